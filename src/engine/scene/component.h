@@ -76,7 +76,9 @@ protected:
 private:
     friend class SceneObject;
     friend class ComponentRuntime;
+    friend class PhaseList;
     friend class SequenceRun;
+    friend class ComponentNotices;
 
     SceneObject* owner_ = nullptr;
     bool enabled_ = true;

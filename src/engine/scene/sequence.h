@@ -137,6 +137,7 @@ public:
 
 private:
     friend class Component;
+    friend class ComponentRuntime;
     friend struct Sequence::promise_type::FinalAwaiter;
     friend struct NextFrame;
     friend struct EndOfFrame;
@@ -150,12 +151,14 @@ private:
     void Step();     // resumes the innermost frame
     void Finish();   // destroys the frames, tells waiters
     void Stop();
+    void ParkIn(std::vector<Ref<SequenceRun>>& list);
 
     Component* owner_;
     Sequence::Handle root_;
     std::coroutine_handle<> current_;
     WaitKind wait_ = WaitKind::None;
     float until_ = 0;
+    std::int64_t frame_ = 0; // the frame in which the current wait began
     Callback<bool()> test_;
     bool running_ = false;
     bool stopAsked_ = false;

@@ -86,6 +86,9 @@ private:
     void Invalidate();
     void DetachFromParent();
 
+    // A scene object is owned through its transform: by its scene when it is a root, else by
+    // its parent's list of children. Cleared when the object is destroyed.
+    Ref<SceneObject> holder_;
     Transform* parent_ = nullptr;
     std::vector<Ref<Transform>> children_;
     Vector3 localPosition_{};
