@@ -23,8 +23,10 @@ void AsyncOperationManager::Remove(const Engine::Ref<IAsyncOperation>& operation
     if (auto it = FindIn(m_addwaiting, operation); it != m_addwaiting.end()) m_addwaiting.erase(it);
     auto it = FindIn(m_working, operation);
     if (it == m_working.end()) return;
-    if (m_workingState) m_remove.push_back(operation);
-    else m_working.erase(it);
+    if (m_workingState)
+        m_remove.push_back(operation);
+    else
+        m_working.erase(it);
 }
 
 void AsyncOperationManager::Update() {
@@ -53,7 +55,8 @@ void AsyncOperationManager::Update() {
 
 void AsyncOperationManager::EndPoll() {
     m_workingState = false;
-    std::erase_if(m_working, [](const Engine::Ref<IAsyncOperation>& operation) { return operation.IsNull(); });
+    std::erase_if(m_working,
+                  [](const Engine::Ref<IAsyncOperation>& operation) { return operation.IsNull(); });
     if (m_remove.empty()) return;
     for (auto& operation : m_remove)
         if (auto it = FindIn(m_working, operation); it != m_working.end()) m_working.erase(it);
@@ -68,7 +71,8 @@ void AsyncOperationManager::OnReleaseAll() {
 }
 
 BaseAsyncOperation::BaseAsyncOperation(Engine::Callback<bool()> check, Engine::Callback<void()> finish)
-    : m_check(std::move(check)), m_finish(std::move(finish)) {
+    : m_check(std::move(check))
+    , m_finish(std::move(finish)) {
     AsyncOperationManager::Instance()->Add(Engine::Ref<IAsyncOperation>(this));
 }
 
@@ -78,12 +82,16 @@ void BaseAsyncOperation::SetFunc(Engine::Callback<bool()> check, Engine::Callbac
     AsyncOperationManager::Instance()->Add(Engine::Ref<IAsyncOperation>(this));
 }
 
-bool BaseAsyncOperation::Check() { return m_check ? m_check() : true; }
+bool BaseAsyncOperation::Check() {
+    return m_check ? m_check() : true;
+}
 
 void BaseAsyncOperation::Finish() {
     if (m_finish) m_finish();
 }
 
-void BaseAsyncOperation::Release() { AsyncOperationManager::Instance()->Remove(Engine::Ref<IAsyncOperation>(this)); }
+void BaseAsyncOperation::Release() {
+    AsyncOperationManager::Instance()->Remove(Engine::Ref<IAsyncOperation>(this));
+}
 
 } // namespace Util

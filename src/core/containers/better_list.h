@@ -123,7 +123,9 @@ public:
     /// Walks the items from index 0 while the index is below the current size.
     class Iterator {
     public:
-        Iterator(BetterList* list, int index) : list_(list), index_(index) {}
+        Iterator(BetterList* list, int index)
+            : list_(list)
+            , index_(index) {}
         T& operator*() const { return list_->buffer[index_]; }
         Iterator& operator++() {
             ++index_;

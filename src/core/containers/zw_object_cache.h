@@ -24,9 +24,11 @@ public:
     /// For users that make an object when the cache is empty.
     using ConstructDelegate = Engine::Callback<T()>;
 
-    ZWObjectCache() : ZWObjectCache(16) {}
+    ZWObjectCache()
+        : ZWObjectCache(16) {}
     /// Capacities below 1 give 16.
-    explicit ZWObjectCache(int capacity) : _capacity(capacity < 1 ? 16 : capacity) {
+    explicit ZWObjectCache(int capacity)
+        : _capacity(capacity < 1 ? 16 : capacity) {
         _cache.resize(static_cast<std::size_t>(_capacity));
     }
 
@@ -86,7 +88,8 @@ public:
         }
         void Put(std::vector<T> array) {
             if (count + 1 >= _capacity) _capacity *= 2;
-            if (_pool.size() < static_cast<std::size_t>(_capacity)) _pool.resize(static_cast<std::size_t>(_capacity));
+            if (_pool.size() < static_cast<std::size_t>(_capacity))
+                _pool.resize(static_cast<std::size_t>(_capacity));
             _pool[static_cast<std::size_t>(count++)] = std::move(array);
         }
 
@@ -97,22 +100,26 @@ public:
         int _capacity = 16;
     };
 
-    ZWObjectArrayCache() : ZWObjectArrayCache(32) {}
+    ZWObjectArrayCache()
+        : ZWObjectArrayCache(32) {}
     /// Capacities below 1 give 32 slots.
-    explicit ZWObjectArrayCache(int capacity) : _capacity(capacity < 1 ? 32 : capacity) {
+    explicit ZWObjectArrayCache(int capacity)
+        : _capacity(capacity < 1 ? 32 : capacity) {
         _cache.resize(static_cast<std::size_t>(_capacity));
     }
 
     /// An array of length elements (length rounded up to a multiple of alignment when alignment
     /// is above 1): a pooled one with whatever content its last user left, else a new one, filled
     /// by allocator when given. None only when allocator throws; the failure is logged.
-    std::optional<std::vector<T>> Take(int length, const AllocateDelegate& allocator = {}, int alignment = 0) {
+    std::optional<std::vector<T>> Take(int length, const AllocateDelegate& allocator = {},
+                                       int alignment = 0) {
         if (alignment > 1)
             length = static_cast<int>(std::ceil(static_cast<float>(length) / static_cast<float>(alignment))) *
                      alignment;
         if (length < 0) throw Engine::OverflowError("Arithmetic operation resulted in an overflow.");
         if (length < _capacity) {
-            if (auto& pool = _cache[static_cast<std::size_t>(length)]; pool && pool->count > 0) return pool->Take();
+            if (auto& pool = _cache[static_cast<std::size_t>(length)]; pool && pool->count > 0)
+                return pool->Take();
         }
         std::vector<T> array(static_cast<std::size_t>(length));
         if (allocator) {

@@ -47,7 +47,9 @@ namespace detail {
 /// The name of a key for the log: an EnumName(key) found next to the enumeration, else its number.
 template <class Enum>
 std::string StateKeyName(Enum key) {
-    if constexpr (requires { { EnumName(key) } -> std::convertible_to<std::string>; }) {
+    if constexpr (requires {
+                      { EnumName(key) } -> std::convertible_to<std::string>;
+                  }) {
         return std::string(EnumName(key));
     } else if constexpr (std::is_enum_v<Enum>) {
         return std::to_string(static_cast<std::underlying_type_t<Enum>>(key));
@@ -64,7 +66,8 @@ class FSMMachine {
 public:
     /// An empty table and no data (a subclass sets m_data).
     FSMMachine() = default;
-    explicit FSMMachine(Engine::Ref<T> data) : m_data(std::move(data)) {}
+    explicit FSMMachine(Engine::Ref<T> data)
+        : m_data(std::move(data)) {}
     virtual ~FSMMachine() = default;
 
     /// Registers state under stateEnum; a second registration under the same key is ignored.

@@ -10,15 +10,24 @@ namespace Util::DebugTools {
 
 std::string DebugTypeName(DebugTypeEnum type) {
     switch (type) {
-    case DebugTypeEnum::Start: return "Start";
-    case DebugTypeEnum::NetWorkLog: return "NetWorkLog";
-    case DebugTypeEnum::Base: return "Base";
-    case DebugTypeEnum::ResourseLog: return "ResourseLog";
-    case DebugTypeEnum::RunningLog: return "RunningLog";
-    case DebugTypeEnum::DownLoadLog: return "DownLoadLog";
-    case DebugTypeEnum::MsgLog: return "MsgLog";
-    case DebugTypeEnum::OtherLog: return "OtherLog";
-    case DebugTypeEnum::End: return "End";
+    case DebugTypeEnum::Start:
+        return "Start";
+    case DebugTypeEnum::NetWorkLog:
+        return "NetWorkLog";
+    case DebugTypeEnum::Base:
+        return "Base";
+    case DebugTypeEnum::ResourseLog:
+        return "ResourseLog";
+    case DebugTypeEnum::RunningLog:
+        return "RunningLog";
+    case DebugTypeEnum::DownLoadLog:
+        return "DownLoadLog";
+    case DebugTypeEnum::MsgLog:
+        return "MsgLog";
+    case DebugTypeEnum::OtherLog:
+        return "OtherLog";
+    case DebugTypeEnum::End:
+        return "End";
     }
     return std::to_string(static_cast<int>(type));
 }
@@ -71,7 +80,8 @@ void DebugHelper::LogFatal(std::string_view str, DebugTypeEnum type) {
 void DebugHelper::LogColor(std::string_view str, std::string_view color) {
     if (!DebugWork() || str.empty()) return;
     if (ShowWindow()) DebugManager::AddData(DebugTypeEnum::Base, std::string(str));
-    Engine::Log::Plain(fmt::format("<color={}> time = {}   log :   </color> {}", color, formattedNowTime(), str));
+    Engine::Log::Plain(
+        fmt::format("<color={}> time = {}   log :   </color> {}", color, formattedNowTime(), str));
 }
 
 } // namespace Util::DebugTools

@@ -26,7 +26,8 @@ Engine::Ref<DebugManager>& InstanceSlot() {
     return *instance;
 }
 
-constexpr const char* kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+constexpr const char* kDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                 "Thursday", "Friday", "Saturday"};
 constexpr const char* kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                    "July",    "August",   "September", "October", "November", "December"};
 
@@ -62,7 +63,9 @@ int DebugData::Count() const {
     return static_cast<int>(m_data.size());
 }
 
-Engine::Ref<DebugManager> DebugManager::GetInstance() { return InstanceSlot(); }
+Engine::Ref<DebugManager> DebugManager::GetInstance() {
+    return InstanceSlot();
+}
 
 void DebugManager::OnAwake() {
     InstanceSlot() = Engine::Ref<DebugManager>(this);

@@ -13,7 +13,9 @@ using Util::DebugTools::DebugTypeEnum;
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 std::string Trim(std::string_view s) {
     std::size_t b = 0, e = s.size();
@@ -79,7 +81,8 @@ std::string FrameText(const char* symbol) {
     if (!name.empty() && name.back() == ')') {
         int depth = 0;
         for (std::size_t i = name.size(); i-- > 0;) {
-            if (name[i] == ')') ++depth;
+            if (name[i] == ')')
+                ++depth;
             else if (name[i] == '(' && --depth == 0) {
                 params = name.substr(i + 1, name.size() - i - 2);
                 name.resize(i);
@@ -136,10 +139,18 @@ void LogHelper::Init() {
     g_previousTerminate = std::set_terminate(&OnTerminate);
 }
 
-void LogHelper::Log(std::string_view str, DebugTypeEnum type) { DebugHelper::Log(str, type); }
-void LogHelper::LogInfo(std::string_view str, DebugTypeEnum type) { DebugHelper::LogInfo(str, type); }
-void LogHelper::LogWarning(std::string_view str, DebugTypeEnum type) { DebugHelper::LogWarning(str, type); }
-void LogHelper::LogError(std::string_view str, DebugTypeEnum type) { DebugHelper::LogError(str, type); }
+void LogHelper::Log(std::string_view str, DebugTypeEnum type) {
+    DebugHelper::Log(str, type);
+}
+void LogHelper::LogInfo(std::string_view str, DebugTypeEnum type) {
+    DebugHelper::LogInfo(str, type);
+}
+void LogHelper::LogWarning(std::string_view str, DebugTypeEnum type) {
+    DebugHelper::LogWarning(str, type);
+}
+void LogHelper::LogError(std::string_view str, DebugTypeEnum type) {
+    DebugHelper::LogError(str, type);
+}
 
 void LogHelper::OnLogMessageReceived(const std::string& message, const std::string& stackTrace,
                                      Engine::LogLevel level) {
@@ -158,7 +169,8 @@ void LogHelper::OnLogMessageReceived(const std::string& message, const std::stri
             } else if (level == Engine::LogLevel::Error && message.starts_with("Unhandled Exception:")) {
                 if (SplitUnhandled(message, type, text)) {
                     name = Trim(type);
-                    if (auto dot = name.rfind('.'); dot != std::string::npos && dot >= 1) name = name.substr(dot + 1);
+                    if (auto dot = name.rfind('.'); dot != std::string::npos && dot >= 1)
+                        name = name.substr(dot + 1);
                     const std::string detail = Trim(text);
                     auto at = detail.find(" at ");
                     if (at == std::string::npos || at < 1) {
@@ -175,7 +187,8 @@ void LogHelper::OnLogMessageReceived(const std::string& message, const std::stri
                         auto q = detail.find(kTraceback);
                         if (q != std::string::npos && q >= 1) {
                             reason = detail.substr(0, q);
-                            stack += "\n" + Trim(ReplaceAll(detail.substr(q + kTraceback.size()), " [", " \n["));
+                            stack +=
+                                "\n" + Trim(ReplaceAll(detail.substr(q + kTraceback.size()), " [", " \n["));
                         }
                     }
                 }

@@ -17,7 +17,8 @@
 class LogHelper {
 public:
     /// Receives every crash report: (name, reason, stack).
-    static inline Engine::Callback<void(std::string name, std::string reason, std::string stack)> s_postException;
+    static inline Engine::Callback<void(std::string name, std::string reason, std::string stack)>
+        s_postException;
 
     /// Hooks the engine log's main-thread notice and the process's handler of uncaught
     /// exceptions; a second call does nothing.
@@ -57,5 +58,8 @@ struct LogStruct {
 
     LogStruct() = default;
     LogStruct(std::int32_t type, std::int64_t time, std::string content, std::string info)
-        : type(type), content(std::move(content)), time(time), info(std::move(info)) {}
+        : type(type)
+        , content(std::move(content))
+        , time(time)
+        , info(std::move(info)) {}
 };

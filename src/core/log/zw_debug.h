@@ -24,8 +24,9 @@ public:
     template <class C>
         requires requires(const C& c) { c.r, c.g, c.b, c.a; }
     static void LogColor(std::string_view message, const C& color) {
-        Engine::Log::Plain(ColorLine(message, static_cast<std::uint8_t>(color.r), static_cast<std::uint8_t>(color.g),
-                                     static_cast<std::uint8_t>(color.b), static_cast<std::uint8_t>(color.a)));
+        Engine::Log::Plain(ColorLine(message, static_cast<std::uint8_t>(color.r),
+                                     static_cast<std::uint8_t>(color.g), static_cast<std::uint8_t>(color.b),
+                                     static_cast<std::uint8_t>(color.a)));
     }
 
     /// The line LogColor writes.
@@ -45,8 +46,8 @@ private:
             } else {
                 line += std::string_view(value);
             }
-        }
-        else line += fmt::format("{}", value);
+        } else
+            line += fmt::format("{}", value);
         line += '\t';
     }
 };

@@ -18,8 +18,10 @@ void InstanceManager::Register(InterfaceInstance& instance) {
     auto* object = dynamic_cast<Engine::Object*>(&instance);
     if (!object) throw Engine::ArgumentError("a registered singleton must be an object");
     Entry entry{instance.GetName(), &instance, Engine::Ref<Engine::Object>(object)};
-    if (auto it = FindEntry(entry.name); it != s_dic.end()) *it = std::move(entry);
-    else s_dic.push_back(std::move(entry));
+    if (auto it = FindEntry(entry.name); it != s_dic.end())
+        *it = std::move(entry);
+    else
+        s_dic.push_back(std::move(entry));
 }
 
 void InstanceManager::Unregister(InterfaceInstance& instance) {

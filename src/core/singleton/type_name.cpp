@@ -15,9 +15,12 @@ std::string SimpleTypeName(const std::type_info& type) {
     int depth = 0;
     for (std::size_t i = 0; i + 1 < name.size(); ++i) {
         char c = name[i];
-        if (c == '<') ++depth;
-        else if (c == '>') --depth;
-        else if (depth == 0 && c == ':' && name[i + 1] == ':') start = i + 2;
+        if (c == '<')
+            ++depth;
+        else if (c == '>')
+            --depth;
+        else if (depth == 0 && c == ':' && name[i + 1] == ':')
+            start = i + 2;
     }
     return name.substr(start);
 }

@@ -9,7 +9,9 @@ namespace {
 constexpr float kHalfPi = 1.5707964f;
 
 // The phase within one repetition, or a negative value for a negative time.
-float Phase(float time, float span, float waitTime) { return std::fmod(time, span + waitTime); }
+float Phase(float time, float span, float waitTime) {
+    return std::fmod(time, span + waitTime);
+}
 
 float Attenuation(float t, float atten) {
     return static_cast<float>(static_cast<long long>(t) / 2) * atten + 1.0f;
@@ -18,9 +20,12 @@ float Attenuation(float t, float atten) {
 // The unattenuated wave's value where an active span of frequency quarter periods ends.
 float EndValue(int frequency) {
     switch (frequency % 4) {
-    case 1: return 1;
-    case 3: return -1;
-    default: return 0;
+    case 1:
+        return 1;
+    case 3:
+        return -1;
+    default:
+        return 0;
     }
 }
 
@@ -52,7 +57,8 @@ float ZWPeriodicFunction::Linear10(float time, float waitTime, int frequency, fl
     return Ramp(time, waitTime, frequency, waitTimeValue, false);
 }
 
-float ZWPeriodicFunction::Sawtooth(float time, float waitTime, int frequency, float waitTimeValue, float atten) {
+float ZWPeriodicFunction::Sawtooth(float time, float waitTime, int frequency, float waitTimeValue,
+                                   float atten) {
     if (time < 0) return 0;
     const float span = static_cast<float>(frequency);
     const float t = Phase(time, span, waitTime);
@@ -60,8 +66,8 @@ float ZWPeriodicFunction::Sawtooth(float time, float waitTime, int frequency, fl
     return waitTimeValue == DEFAULT_WAIT_VALUE ? EndValue(frequency) : waitTimeValue;
 }
 
-float ZWPeriodicFunction::SawtoothWithoutNegative(float time, float waitTime, int frequency, float waitTimeValue,
-                                                  float atten) {
+float ZWPeriodicFunction::SawtoothWithoutNegative(float time, float waitTime, int frequency,
+                                                  float waitTimeValue, float atten) {
     return std::fabs(Sawtooth(time, waitTime, frequency, waitTimeValue, atten));
 }
 

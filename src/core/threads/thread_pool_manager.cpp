@@ -12,17 +12,23 @@ namespace Util::ThreadPool {
 namespace {
 int NiceValue(ThreadPriority priority) {
     switch (priority) {
-    case ThreadPriority::Lowest: return 10;
-    case ThreadPriority::BelowNormal: return 5;
-    case ThreadPriority::Normal: return 0;
-    case ThreadPriority::AboveNormal: return -5;
-    case ThreadPriority::Highest: return -10;
+    case ThreadPriority::Lowest:
+        return 10;
+    case ThreadPriority::BelowNormal:
+        return 5;
+    case ThreadPriority::Normal:
+        return 0;
+    case ThreadPriority::AboveNormal:
+        return -5;
+    case ThreadPriority::Highest:
+        return -10;
     }
     return 0;
 }
 } // namespace
 
-WorkerThread::WorkerThread(Entry entry) : entry_(std::move(entry)) {}
+WorkerThread::WorkerThread(Entry entry)
+    : entry_(std::move(entry)) {}
 
 WorkerThread::~WorkerThread() {
     RequestStop();
@@ -40,7 +46,9 @@ void WorkerThread::Start() {
     thread_ = std::jthread([this](std::stop_token stop) { Run(std::move(stop)); });
 }
 
-bool WorkerThread::IsRunning() const noexcept { return started_ && !finished_.load(std::memory_order_acquire); }
+bool WorkerThread::IsRunning() const noexcept {
+    return started_ && !finished_.load(std::memory_order_acquire);
+}
 
 void WorkerThread::RequestStop() noexcept {
     if (thread_.joinable()) thread_.request_stop();

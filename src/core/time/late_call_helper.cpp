@@ -6,8 +6,10 @@ namespace Util {
 
 namespace {
 Engine::Sequence CallLater(Engine::Callback<void()> fun, float time) {
-    if (time != 0) co_await Engine::Seconds(time);
-    else co_await Engine::NextFrame();
+    if (time != 0)
+        co_await Engine::Seconds(time);
+    else
+        co_await Engine::NextFrame();
     if (fun) fun();
 }
 } // namespace
@@ -23,6 +25,8 @@ void LateCallHelper::StopTask(const Engine::Ref<Engine::SequenceRun>& task) {
     StopSequence(task);
 }
 
-void LateCallHelper::OnDisable() { StopAllSequences(); }
+void LateCallHelper::OnDisable() {
+    StopAllSequences();
+}
 
 } // namespace Util

@@ -18,19 +18,33 @@ std::int64_t LongTimeCounter::LocalTicksNow() {
     return TimeHelper::kEpochTicks + utcTicks + offset * 10000000;
 }
 
-void LongTimeCounter::ResetCounter() { m_startTime = LocalTicksNow(); }
+void LongTimeCounter::ResetCounter() {
+    m_startTime = LocalTicksNow();
+}
 
-float LongTimeCounter::GetPassTime() const { return static_cast<float>(GetPassLongTime()) * 0.0000001f; }
+float LongTimeCounter::GetPassTime() const {
+    return static_cast<float>(GetPassLongTime()) * 0.0000001f;
+}
 
-std::int64_t LongTimeCounter::GetPassLongTime() const { return LocalTicksNow() - m_startTime; }
+std::int64_t LongTimeCounter::GetPassLongTime() const {
+    return LocalTicksNow() - m_startTime;
+}
 
-FloatTimeCounter::FloatTimeCounter(float endtime) : m_startTime(Engine::Time::time()), m_endTime(endtime) {}
+FloatTimeCounter::FloatTimeCounter(float endtime)
+    : m_startTime(Engine::Time::time())
+    , m_endTime(endtime) {}
 
-float FloatTimeCounter::GetPassTime() const { return Engine::Time::time() - m_startTime; }
+float FloatTimeCounter::GetPassTime() const {
+    return Engine::Time::time() - m_startTime;
+}
 
-float FloatTimeCounter::GetEndTime() const { return m_endTime - (Engine::Time::time() - m_startTime); }
+float FloatTimeCounter::GetEndTime() const {
+    return m_endTime - (Engine::Time::time() - m_startTime);
+}
 
-void FloatTimeCounter::ResetCounter() { m_startTime = Engine::Time::time(); }
+void FloatTimeCounter::ResetCounter() {
+    m_startTime = Engine::Time::time();
+}
 
 namespace {
 std::int32_t WrappingDifference(std::int32_t a, std::int32_t b) {

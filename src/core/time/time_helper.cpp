@@ -54,7 +54,8 @@ std::string FormatDate(const std::string& format, const std::int32_t (&values)[3
             continue;
         }
         auto close = format.find('}', i);
-        if (close == std::string::npos) throw Engine::FormatError("Input string was not in a correct format.");
+        if (close == std::string::npos)
+            throw Engine::FormatError("Input string was not in a correct format.");
         std::string item = format.substr(i + 1, close - i - 1);
         std::string spec;
         if (auto colon = item.find(':'); colon != std::string::npos) {
@@ -62,8 +63,9 @@ std::string FormatDate(const std::string& format, const std::int32_t (&values)[3
             item.resize(colon);
         }
         if (item.size() != 1 || item[0] < '0' || item[0] > '2')
-            throw Engine::FormatError("Index (zero based) must be greater than or equal to zero and less than the "
-                                      "size of the argument list.");
+            throw Engine::FormatError(
+                "Index (zero based) must be greater than or equal to zero and less than the "
+                "size of the argument list.");
         std::string digits = std::to_string(values[item[0] - '0']);
         if (!spec.empty() && (spec[0] == 'D' || spec[0] == 'd')) {
             std::size_t width = spec.size() > 1 ? std::stoul(spec.substr(1)) : 0;
@@ -95,10 +97,13 @@ void TimeHelper::ServerTime(std::int64_t time) {
 }
 
 std::int32_t TimeHelper::UnixTime() {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(FloorDiv(DeviceUnixMs(), 1000) - s_serverTimeOffer));
+    return static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(FloorDiv(DeviceUnixMs(), 1000) - s_serverTimeOffer));
 }
 
-std::int64_t TimeHelper::UnixTimeMSec() { return DeviceUnixMs() - s_serverTimeOffsetL; }
+std::int64_t TimeHelper::UnixTimeMSec() {
+    return DeviceUnixMs() - s_serverTimeOffsetL;
+}
 
 std::int64_t TimeHelper::UnixTimeToTime(std::int32_t time) {
     return static_cast<std::int64_t>(time) * 10000000 + kEpochTicks;
@@ -116,7 +121,8 @@ std::string TimeHelper::UnixTimeToYearString(std::int32_t time, const std::strin
     return FormatDate(format, values);
 }
 
-void TimeHelper::UnixTimeToDataTime(std::int64_t time, std::int32_t& year, std::int32_t& month, std::int32_t& day) {
+void TimeHelper::UnixTimeToDataTime(std::int64_t time, std::int32_t& year, std::int32_t& month,
+                                    std::int32_t& day) {
     const std::tm local = LocalTm(FloorDiv(time, 1000));
     year = local.tm_year + 1900;
     month = local.tm_mon + 1;

@@ -35,7 +35,8 @@ public:
     /// and day (the usual {i:D2}-style width is understood too).
     static std::string UnixTimeToYearString(std::int32_t time, const std::string& format);
     /// The local date of a moment in Unix milliseconds.
-    static void UnixTimeToDataTime(std::int64_t time, std::int32_t& year, std::int32_t& month, std::int32_t& day);
+    static void UnixTimeToDataTime(std::int64_t time, std::int32_t& year, std::int32_t& month,
+                                   std::int32_t& day);
     /// Whole days, hours, minutes and seconds of time rounded to whole seconds (halves to even).
     static void SecondToTime(double time, std::int32_t& days, std::int32_t& hours, std::int32_t& minutes,
                              std::int32_t& seconds);

@@ -13,22 +13,32 @@ void Guarded(const char* what, const Engine::Ref<Engine::Object>& target, F&& ca
         call();
     } catch (...) {
         std::string name = target.IsNull() ? std::string() : target.Get()->TypeName();
-        DebugTools::DebugHelper::LogError(std::string(what) + name + "ex is " + Engine::DescribeCurrentException(),
+        DebugTools::DebugHelper::LogError(std::string(what) + name + "ex is " +
+                                              Engine::DescribeCurrentException(),
                                           DebugTools::DebugTypeEnum::RunningLog);
     }
 }
 
 } // namespace
 
-TimeTask::TimeTask(Action over, float time) : m_over(std::move(over)), m_tagTime(time) {}
+TimeTask::TimeTask(Action over, float time)
+    : m_over(std::move(over))
+    , m_tagTime(time) {}
 
 TimeTask::TimeTask(Action fun, float time, float updateTime)
-    : m_fun(std::move(fun)), m_tagTime(time), m_updateTime(updateTime) {}
+    : m_fun(std::move(fun))
+    , m_tagTime(time)
+    , m_updateTime(updateTime) {}
 
 TimeTask::TimeTask(Action fun, float time, float updateTime, Action over)
-    : m_fun(std::move(fun)), m_over(std::move(over)), m_tagTime(time), m_updateTime(updateTime) {}
+    : m_fun(std::move(fun))
+    , m_over(std::move(over))
+    , m_tagTime(time)
+    , m_updateTime(updateTime) {}
 
-TimeTask::TimeTask(ArgAction argFun, float time) : m_argFun(std::move(argFun)), m_tagTime(time) {}
+TimeTask::TimeTask(ArgAction argFun, float time)
+    : m_argFun(std::move(argFun))
+    , m_tagTime(time) {}
 
 void TimeTask::NoUse() {
     m_fun.Reset();
