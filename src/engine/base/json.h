@@ -80,10 +80,10 @@ public:
     std::string AsString(std::string fallback) const;
 
     // Arrays
-    std::size_t Size() const noexcept; // elements of an array, members of an object, else 0
+    std::size_t Size() const noexcept;       // elements of an array, members of an object, else 0
     const Json& At(std::size_t index) const; // throws IndexError
     Json& At(std::size_t index);
-    void Push(Json value); // turns null into an array; throws FormatError on other kinds
+    void Push(Json value);                     // turns null into an array; throws FormatError on other kinds
     const std::vector<Json>& Elements() const; // throws FormatError unless an array
 
     // Objects
