@@ -27,7 +27,7 @@ AppManifest AppManifest::Parse(std::string_view text, std::string source) {
     }
     if (!m.document_.IsObject())
         throw FormatError(fmt::format("{}: the manifest must be a JSON object", m.source_));
-    const Json& id = m.document_["id"];
+    const Json& id = m.Find("id");
     if (id.IsNull()) throw FormatError(fmt::format("{}: \"id\" is missing", m.source_));
     if (!id.IsString()) m.ThrowKind("id", "a string");
     // The id is not repeated in the message: app ids are never logged.
