@@ -83,7 +83,11 @@ std::size_t Utf16ToByteIndex(std::string_view text, std::size_t index) {
 std::size_t ByteToUtf16Index(std::string_view text, std::size_t byteIndex) {
     if (byteIndex > text.size()) throw OutOfRangeError("byte offset is past the end of the text");
     std::size_t units = 0;
-    for (std::size_t i = 0; i < byteIndex;) units += Decode(text, i) >= 0x10000 ? 2 : 1;
+    for (std::size_t i = 0; i < byteIndex;) {
+        const std::size_t w = Decode(text, i) >= 0x10000 ? 2 : 1;
+        if (i > byteIndex) break; // the offset is inside this character
+        units += w;
+    }
     return units;
 }
 

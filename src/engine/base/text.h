@@ -21,7 +21,7 @@ std::size_t Utf16Length(std::string_view text) noexcept;
 std::size_t Utf16ToByteIndex(std::string_view text, std::size_t index);
 
 /// The UTF-16 index of byte offset `byteIndex` (0 to text.size()); an offset inside a character
-/// counts the character as begun. Throws OutOfRangeError past the end.
+/// gives that character's index. Throws OutOfRangeError past the end.
 std::size_t ByteToUtf16Index(std::string_view text, std::size_t byteIndex);
 
 /// The part of `text` from UTF-16 index `start` of `length` units, the way scripts cut text.
