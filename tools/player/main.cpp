@@ -4,6 +4,11 @@
 
 #include "engine/base/error.h"
 #include "engine/base/log.h"
+#include "engine/platform/app_manifest.h"
+#include "engine/platform/device.h"
+#include "engine/platform/folders.h"
+#include "engine/platform/preferences.h"
+#include "engine/platform/secrets.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/time.h"
@@ -55,6 +60,19 @@ int main(int argc, char** argv) {
     }
     CheckApp(options);
 
+    // The app, its folders and the phone it pretends to run on.
+    try {
+        Engine::AppManifest manifest = Engine::AppManifest::Load(options.app);
+        Engine::Folders::Setup(options.app, manifest.Id(), options.data);
+        Engine::AppManifest::SetCurrent(std::move(manifest));
+        if (!options.device.empty())
+            Engine::DeviceProfile::SetCurrent(Engine::DeviceProfile::Load(options.device));
+    } catch (const Engine::Error& e) {
+        Refuse(e.Message());
+    } catch (const std::exception& e) {
+        Refuse(e.what());
+    }
+
     std::optional<Player::InputPlayer> input;
     if (!options.input.empty()) {
         try {
@@ -75,5 +93,7 @@ int main(int argc, char** argv) {
     Engine::SceneManager::CreateScene("Main");
     Engine::FrameLoop::Run(options.frames);
     Engine::FrameLoop::Shutdown();
+    Engine::PreferenceStore::ReleaseInstance();
+    Engine::SecretStore::ReleaseInstance();
     return 0;
 }
