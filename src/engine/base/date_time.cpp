@@ -582,6 +582,16 @@ DateTime DateTime::Parse(std::string_view text) {
     return d;
 }
 
+std::string ToText(const DateTime& t) {
+    return t.ToString();
+}
+std::string ToText(const DateTime& t, std::string_view format) {
+    return t.ToString(format);
+}
+std::string ToText(TimeSpan span) {
+    return span.ToString();
+}
+
 // ---- Local zone -------------------------------------------------------------------------
 
 void SetLocalUtcOffset(std::optional<TimeSpan> offset) noexcept {

@@ -181,6 +181,11 @@ private:
     DateTimeKind kind_ = DateTimeKind::Unspecified;
 };
 
+/// For Format: "{0}" writes the general form, "{0:yyyy-MM-dd}" a pattern.
+std::string ToText(const DateTime& t);
+std::string ToText(const DateTime& t, std::string_view format);
+std::string ToText(TimeSpan span);
+
 /// Fixes the local zone to a constant offset from UTC (the device profile's), or gives it back
 /// to the system's zone with nullopt. Safe from any thread.
 void SetLocalUtcOffset(std::optional<TimeSpan> offset) noexcept;

@@ -658,12 +658,15 @@ std::string ToFixed(double v, int decimals) {
 }
 
 void FormatArg::Write(std::string& out, std::string_view spec) const {
+    char buf[24];
     switch (kind_) {
     case Kind::Empty:
         return;
     case Kind::Int:
+        if (spec.empty()) return void(out.append(buf, std::to_chars(buf, buf + sizeof buf, i_).ptr));
         return AppendNumber(out, Number{Number::Kind::Int, i_, 0, 0, 0, width_}, spec);
     case Kind::UInt:
+        if (spec.empty()) return void(out.append(buf, std::to_chars(buf, buf + sizeof buf, u_).ptr));
         return AppendNumber(out, Number{Number::Kind::UInt, 0, u_, 0, 0, width_}, spec);
     case Kind::Double:
         return AppendNumber(out, Number{Number::Kind::Double, 0, 0, d_, 0, 8}, spec);

@@ -578,6 +578,10 @@ void Write(std::string& out, const Json& v, int indent, int level) {
 
 } // namespace
 
+std::string ToText(const Json& value) {
+    return value.Dump();
+}
+
 std::string Json::Dump(int indent) const {
     std::string out;
     Write(out, *this, indent, 0);

@@ -134,4 +134,7 @@ private:
     std::unique_ptr<ObjectData> object_;
 };
 
+/// For Format: the compact text.
+std::string ToText(const Json& value);
+
 } // namespace Engine

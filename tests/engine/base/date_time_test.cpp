@@ -1,5 +1,6 @@
 #include "engine/base/date_time.h"
 #include "engine/base/error.h"
+#include "engine/base/format.h"
 
 #include <gtest/gtest.h>
 
@@ -172,4 +173,9 @@ TEST(DateTime, ParsingCommonForms) {
         EXPECT_FALSE(DateTime::TryParse(bad, got)) << bad;
     }
     EXPECT_THROW(DateTime::Parse("yesterday"), FormatError);
+}
+
+TEST(DateTime, FormatArguments) {
+    EXPECT_EQ(Format("{0} | {0:yyyy-MM-dd} | {1}", DateTime(2024, 1, 5, 9, 3, 7), TimeSpan::FromSeconds(61)),
+              "1/5/2024 9:03:07 AM | 2024-01-05 | 00:01:01");
 }
