@@ -21,8 +21,12 @@ Ref<Transform> Component::transform() const {
     return owner_->transform();
 }
 
-std::string Component::name() const { return sceneObject()->name(); }
-std::string Component::tag() const { return sceneObject()->tag(); }
+std::string Component::name() const {
+    return sceneObject()->name();
+}
+std::string Component::tag() const {
+    return sceneObject()->tag();
+}
 
 void Component::enabled(bool on) {
     if (!IsAlive()) ThrowDestroyedHandle(this);
@@ -49,7 +53,8 @@ void Component::OnFixedUpdate() {
 Ref<SequenceRun> Component::StartSequence(Sequence sequence) {
     if (!IsAlive()) ThrowDestroyedHandle(this);
     if (!owner_ || !owner_->activeInHierarchy() || destroying_)
-        throw StateError("a sequence cannot start on the inactive object '" + (owner_ ? owner_->name() : "") + "'");
+        throw StateError("a sequence cannot start on the inactive object '" + (owner_ ? owner_->name() : "") +
+                         "'");
     if (!sequence.Valid()) throw ArgumentError("StartSequence: the sequence is empty");
     Ref<SequenceRun> run(new SequenceRun(this, sequence.Release()));
     sequences_.push_back(run);
@@ -62,6 +67,8 @@ void Component::StopSequence(const Ref<SequenceRun>& run) {
     run->Stop();
 }
 
-void Component::StopAllSequences() { ComponentRuntime::StopSequencesOf(this); }
+void Component::StopAllSequences() {
+    ComponentRuntime::StopSequencesOf(this);
+}
 
 } // namespace Engine

@@ -122,7 +122,9 @@ void FrameLoop::Quit() {
     l.playing = false;
 }
 
-bool FrameLoop::QuitRequested() noexcept { return L().quit; }
+bool FrameLoop::QuitRequested() noexcept {
+    return L().quit;
+}
 
 void FrameLoop::Shutdown() {
     SceneManager::CloseAll();
@@ -137,15 +139,31 @@ void FrameLoop::Shutdown() {
     l.playing = true;
 }
 
-Event<>& FrameLoop::Input() { return L().input; }
-Event<>& FrameLoop::BeforeUpdate() { return L().beforeUpdate; }
-Event<>& FrameLoop::Draw() { return L().draw; }
-Event<>& FrameLoop::EndOfFrame() { return L().endOfFrame; }
-Event<>& FrameLoop::Quitting() { return L().quitting; }
+Event<>& FrameLoop::Input() {
+    return L().input;
+}
+Event<>& FrameLoop::BeforeUpdate() {
+    return L().beforeUpdate;
+}
+Event<>& FrameLoop::Draw() {
+    return L().draw;
+}
+Event<>& FrameLoop::EndOfFrame() {
+    return L().endOfFrame;
+}
+Event<>& FrameLoop::Quitting() {
+    return L().quitting;
+}
 
-bool Application::isFocused() noexcept { return L().focused; }
-bool Application::isPaused() noexcept { return L().paused; }
-bool Application::isPlaying() noexcept { return L().playing; }
+bool Application::isFocused() noexcept {
+    return L().focused;
+}
+bool Application::isPaused() noexcept {
+    return L().paused;
+}
+bool Application::isPlaying() noexcept {
+    return L().playing;
+}
 
 void Application::SendFocus(bool focused) {
     if (L().focused == focused) return;
@@ -166,8 +184,14 @@ void Application::SendLowMemory() {
     L().lowMemory.Invoke();
 }
 
-Event<bool>& Application::focusChanged() { return L().focusChanged; }
-Event<bool>& Application::pauseChanged() { return L().pauseChanged; }
-Event<>& Application::lowMemory() { return L().lowMemory; }
+Event<bool>& Application::focusChanged() {
+    return L().focusChanged;
+}
+Event<bool>& Application::pauseChanged() {
+    return L().pauseChanged;
+}
+Event<>& Application::lowMemory() {
+    return L().lowMemory;
+}
 
 } // namespace Engine

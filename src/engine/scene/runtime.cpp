@@ -7,7 +7,8 @@
 namespace Engine {
 
 namespace {
-PhaseList g_lists[3] = {PhaseList(Phase::Update), PhaseList(Phase::LateUpdate), PhaseList(Phase::FixedUpdate)};
+PhaseList g_lists[3] = {PhaseList(Phase::Update), PhaseList(Phase::LateUpdate),
+                        PhaseList(Phase::FixedUpdate)};
 std::vector<Component*> g_pendingStart; // each entry holds a count until its start has run
 std::vector<Component*> g_startDone;
 std::vector<Ref<Object>> g_destroyQueue;
@@ -19,9 +20,12 @@ std::vector<Ref<Object>> g_buriedReleasing;
 
 bool ComponentRuntime::Wants(const Component* c, Phase p) {
     switch (p) {
-    case Phase::Update: return !c->noUpdate_;
-    case Phase::LateUpdate: return !c->noLateUpdate_;
-    case Phase::FixedUpdate: return !c->noFixedUpdate_;
+    case Phase::Update:
+        return !c->noUpdate_;
+    case Phase::LateUpdate:
+        return !c->noLateUpdate_;
+    case Phase::FixedUpdate:
+        return !c->noFixedUpdate_;
     }
     return false;
 }
@@ -87,8 +91,12 @@ void PhaseList::Clear() {
     live_ = 0;
 }
 
-PhaseList& ComponentRuntime::List(Phase p) { return g_lists[static_cast<int>(p)]; }
-std::size_t ComponentRuntime::PhaseCount(Phase p) { return List(p).Count(); }
+PhaseList& ComponentRuntime::List(Phase p) {
+    return g_lists[static_cast<int>(p)];
+}
+std::size_t ComponentRuntime::PhaseCount(Phase p) {
+    return List(p).Count();
+}
 
 template <class F>
 void ComponentRuntime::Guarded(Component* c, F&& f) {
@@ -109,8 +117,8 @@ void ComponentRuntime::Sync(Component* c) {
         c->created_ = true;
         Guarded(c, [&] { c->OnCreate(); });
     }
-    bool want = c->IsAlive() && !c->destroying_ && c->enabled_ && c->owner_ && c->owner_->activeInHierarchy() &&
-                !c->owner_->destroying_ && c->created_;
+    bool want = c->IsAlive() && !c->destroying_ && c->enabled_ && c->owner_ &&
+                c->owner_->activeInHierarchy() && !c->owner_->destroying_ && c->created_;
     if (want && !c->enableCalled_) {
         c->enableCalled_ = true;
         for (Phase p : {Phase::Update, Phase::LateUpdate, Phase::FixedUpdate})
@@ -168,30 +176,53 @@ void ComponentRuntime::RunPendingStarts() {
     g_startDone.clear();
 }
 
+namespace {
+template <Phase P>
+void CallPhase(Component* c) {
+    try {
+        if constexpr (P == Phase::Update)
+            ComponentRuntime::CallUpdate(c);
+        else if constexpr (P == Phase::LateUpdate)
+            ComponentRuntime::CallLateUpdate(c);
+        else
+            ComponentRuntime::CallFixedUpdate(c);
+    } catch (const std::exception& e) {
+        Log::Exception(e);
+    } catch (...) {
+        Log::CurrentException();
+    }
+}
+} // namespace
+
 void ComponentRuntime::RunPhase(Phase p) {
-    auto call = [p](Component* c) {
-        try {
-            switch (p) {
-            case Phase::Update: c->OnUpdate(); break;
-            case Phase::LateUpdate: c->OnLateUpdate(); break;
-            case Phase::FixedUpdate: c->OnFixedUpdate(); break;
-            }
-        } catch (const std::exception& e) {
-            Log::Exception(e);
-        } catch (...) {
-            Log::CurrentException();
-        }
-    };
     // A component disabled earlier in this walk has left the list (its entry is a hole) and is
     // skipped; its memory is kept by its object or by the buried list until the end of the frame.
-    List(p).Walk([&](Component* c) {
-        if (c->started_) call(c);
-    });
+    switch (p) {
+    case Phase::Update:
+        List(p).Walk([](Component* c) {
+            if (c->started_) CallPhase<Phase::Update>(c);
+        });
+        break;
+    case Phase::LateUpdate:
+        List(p).Walk([](Component* c) {
+            if (c->started_) CallPhase<Phase::LateUpdate>(c);
+        });
+        break;
+    case Phase::FixedUpdate:
+        List(p).Walk([](Component* c) {
+            if (c->started_) CallPhase<Phase::FixedUpdate>(c);
+        });
+        break;
+    }
 }
 
-void ComponentRuntime::Bury(Ref<Object> obj) { g_buried.push_back(std::move(obj)); }
+void ComponentRuntime::Bury(Ref<Object> obj) {
+    g_buried.push_back(std::move(obj));
+}
 
-void ComponentRuntime::QueueDestroy(Ref<Object> obj) { g_destroyQueue.push_back(std::move(obj)); }
+void ComponentRuntime::QueueDestroy(Ref<Object> obj) {
+    g_destroyQueue.push_back(std::move(obj));
+}
 
 void ComponentRuntime::RunQueuedDestroys() {
     while (!g_destroyQueue.empty()) {

@@ -14,7 +14,8 @@ enum class Phase { Update = 0, LateUpdate = 1, FixedUpdate = 2 };
 /// which they were enabled. Leaving marks a hole; holes are squeezed out after the walk.
 class PhaseList {
 public:
-    explicit PhaseList(Phase p) : phase_(p) {}
+    explicit PhaseList(Phase p)
+        : phase_(p) {}
     void Join(Component* c);
     void Leave(Component* c);
     template <class F>
@@ -56,6 +57,9 @@ public:
     static void Guarded(Component* c, F&& f);
     static void StopSequencesOf(Component* c);
     static bool Wants(const Component* c, Phase p);
+    static void CallUpdate(Component* c) { c->OnUpdate(); }
+    static void CallLateUpdate(Component* c) { c->OnLateUpdate(); }
+    static void CallFixedUpdate(Component* c) { c->OnFixedUpdate(); }
 };
 
 } // namespace Engine

@@ -40,8 +40,10 @@ void RunLaunchHooks() {
 void Scene::AddRoot(SceneObject* o, int index) {
     Ref<SceneObject> r(o);
     int n = static_cast<int>(roots_.size());
-    if (index < 0 || index > n) roots_.push_back(r);
-    else roots_.insert(roots_.begin() + index, r);
+    if (index < 0 || index > n)
+        roots_.push_back(r);
+    else
+        roots_.insert(roots_.begin() + index, r);
 }
 
 void Scene::RemoveRoot(SceneObject* o) {
@@ -100,7 +102,9 @@ void SceneManager::CloseScene(const Ref<Scene>& scene) {
     s.closed.Invoke(scene);
 }
 
-Ref<Scene> SceneManager::GetActiveScene() { return S().active; }
+Ref<Scene> SceneManager::GetActiveScene() {
+    return S().active;
+}
 
 bool SceneManager::SetActiveScene(const Ref<Scene>& scene) {
     if (!scene || !scene->loaded_) return false;
@@ -139,7 +143,9 @@ Ref<Scene> SceneManager::KeptScene() {
     return s.kept;
 }
 
-std::vector<Ref<Scene>> SceneManager::OpenScenes() { return S().open; }
+std::vector<Ref<Scene>> SceneManager::OpenScenes() {
+    return S().open;
+}
 
 void SceneManager::AddLaunchHook(Callback<void()> hook) {
     if (S().launched) {
@@ -149,8 +155,12 @@ void SceneManager::AddLaunchHook(Callback<void()> hook) {
     S().launchHooks.push_back(std::move(hook));
 }
 
-Event<Ref<Scene>, bool>& SceneManager::sceneOpened() { return S().opened; }
-Event<Ref<Scene>>& SceneManager::sceneClosed() { return S().closed; }
+Event<Ref<Scene>, bool>& SceneManager::sceneOpened() {
+    return S().opened;
+}
+Event<Ref<Scene>>& SceneManager::sceneClosed() {
+    return S().closed;
+}
 
 void SceneManager::CloseAll() {
     auto& s = S();

@@ -19,7 +19,8 @@ private:
     friend class SceneManager;
     friend class SceneObject;
     friend class Transform;
-    explicit Scene(std::string name) : name_(std::move(name)) {}
+    explicit Scene(std::string name)
+        : name_(std::move(name)) {}
     void AddRoot(SceneObject* o, int index = -1);
     void RemoveRoot(SceneObject* o);
 

@@ -39,7 +39,8 @@ void Layers::SetName(int layer, std::string name) {
     LayerNames()[layer] = std::move(name);
 }
 
-SceneObject::SceneObject(std::string name) : name_(std::move(name)) {}
+SceneObject::SceneObject(std::string name)
+    : name_(std::move(name)) {}
 SceneObject::~SceneObject() = default;
 
 Ref<SceneObject> SceneObject::Create(std::string name, Ref<Scene> scene) {
@@ -62,7 +63,9 @@ void SceneObject::layer(int layer) {
     layer_ = layer;
 }
 
-Ref<Scene> SceneObject::scene() const { return Ref<Scene>(scene_); }
+Ref<Scene> SceneObject::scene() const {
+    return Ref<Scene>(scene_);
+}
 
 SceneObject* SceneObject::ParentObject() const noexcept {
     Transform* p = transform_.IsNull() ? nullptr : transform_.Get()->parent_;
@@ -79,7 +82,8 @@ void SceneObject::SetActive(bool active) {
 void SceneObject::RefreshActive() {
     Ref<SceneObject> keep(this);
     SceneObject* parent = ParentObject();
-    bool now = activeSelf_ && !destroying_ && IsAlive() && (parent ? parent->activeInHierarchy_ : scene_ != nullptr);
+    bool now =
+        activeSelf_ && !destroying_ && IsAlive() && (parent ? parent->activeInHierarchy_ : scene_ != nullptr);
     bool was = activeInHierarchy_;
     activeInHierarchy_ = now;
     if (was && !now) {
@@ -122,7 +126,8 @@ void SceneObject::RemoveComponent(Component* c) {
     }
 }
 
-bool SceneObject::VisitDown(bool includeInactive, const std::function<bool(const SceneObject&)>& visit) const {
+bool SceneObject::VisitDown(bool includeInactive,
+                            const std::function<bool(const SceneObject&)>& visit) const {
     if (!includeInactive && !activeInHierarchy_) return false;
     if (visit(*this)) return true;
     if (transform_.IsNull()) return false;

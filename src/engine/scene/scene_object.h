@@ -61,7 +61,8 @@ public:
     template <class T, class... Args>
     Ref<T> AddComponent(Args&&... args) {
         static_assert(std::is_base_of_v<Component, T>);
-        if constexpr (requires { typename T::Requires; }) AddRequired(static_cast<typename T::Requires*>(nullptr));
+        if constexpr (requires { typename T::Requires; })
+            AddRequired(static_cast<typename T::Requires*>(nullptr));
         Ref<T> c = MakeRef<T>(std::forward<Args>(args)...);
         Attach(c, nullptr);
         return c;
@@ -147,7 +148,7 @@ private:
             ...);
     }
 
-    void RefreshActive();      // recomputes the effective flag of this subtree and syncs components
+    void RefreshActive(); // recomputes the effective flag of this subtree and syncs components
     void DestroyNow();
     void RemoveComponent(Component* c);
 

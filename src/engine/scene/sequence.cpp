@@ -8,11 +8,11 @@
 namespace Engine {
 
 namespace {
-std::vector<Ref<SequenceRun>> g_frameWaits;   // next frame, times, tests
+std::vector<Ref<SequenceRun>> g_frameWaits; // next frame, times, tests
 std::vector<Ref<SequenceRun>> g_frameWorking;
-std::vector<Ref<SequenceRun>> g_endWaits;     // end of frame
+std::vector<Ref<SequenceRun>> g_endWaits; // end of frame
 std::vector<Ref<SequenceRun>> g_endWorking;
-std::vector<SequenceRun*> g_running;          // every unfinished run
+std::vector<SequenceRun*> g_running; // every unfinished run
 } // namespace
 
 // --- Sequence -------------------------------------------------------------------------------
@@ -96,7 +96,10 @@ void SequenceRun::await_suspend(Sequence::Handle h) {
 
 // --- SequenceRun ------------------------------------------------------------------------------
 
-SequenceRun::SequenceRun(Component* owner, Sequence::Handle root) : owner_(owner), root_(root), current_(root) {
+SequenceRun::SequenceRun(Component* owner, Sequence::Handle root)
+    : owner_(owner)
+    , root_(root)
+    , current_(root) {
     root_.promise().run = this;
     g_running.push_back(this);
 }
@@ -105,7 +108,9 @@ SequenceRun::~SequenceRun() {
     if (!finished_) Finish();
 }
 
-Ref<Component> SequenceRun::owner() const { return finished_ ? Ref<Component>() : Ref<Component>(owner_); }
+Ref<Component> SequenceRun::owner() const {
+    return finished_ ? Ref<Component>() : Ref<Component>(owner_);
+}
 
 void SequenceRun::Step() {
     if (finished_ || running_) return;
@@ -173,9 +178,15 @@ void SequenceRun::ResumeFrameWaits() {
         // Every wait lasts into a later frame than the one in which it began.
         const bool later = frame > run->frame_;
         switch (run->wait_) {
-        case WaitKind::NextFrame: ready = later; break;
-        case WaitKind::Seconds: ready = later && now >= run->until_; break;
-        case WaitKind::RealSeconds: ready = later && real >= run->until_; break;
+        case WaitKind::NextFrame:
+            ready = later;
+            break;
+        case WaitKind::Seconds:
+            ready = later && now >= run->until_;
+            break;
+        case WaitKind::RealSeconds:
+            ready = later && real >= run->until_;
+            break;
         case WaitKind::Until:
             try {
                 ready = run->test_();
@@ -185,10 +196,13 @@ void SequenceRun::ResumeFrameWaits() {
                 continue;
             }
             break;
-        default: continue; // resumed some other way meanwhile
+        default:
+            continue; // resumed some other way meanwhile
         }
-        if (ready) run->Step();
-        else g_frameWaits.push_back(run);
+        if (ready)
+            run->Step();
+        else
+            g_frameWaits.push_back(run);
     }
     g_frameWorking.clear();
 }
@@ -209,6 +223,8 @@ void SequenceRun::StopAll() {
     g_endWaits.clear();
 }
 
-std::size_t SequenceRun::RunningCount() { return g_running.size(); }
+std::size_t SequenceRun::RunningCount() {
+    return g_running.size();
+}
 
 } // namespace Engine

@@ -33,7 +33,8 @@ public:
     using Handle = std::coroutine_handle<promise_type>;
 
     Sequence() noexcept = default;
-    Sequence(Sequence&& o) noexcept : h_(std::exchange(o.h_, {})) {}
+    Sequence(Sequence&& o) noexcept
+        : h_(std::exchange(o.h_, {})) {}
     Sequence& operator=(Sequence&& o) noexcept {
         if (this != &o) {
             Reset();
@@ -53,7 +54,8 @@ public:
     Handle Release() noexcept { return std::exchange(h_, {}); }
 
 private:
-    explicit Sequence(Handle h) noexcept : h_(h) {}
+    explicit Sequence(Handle h) noexcept
+        : h_(h) {}
     void Reset() noexcept {
         if (h_) std::exchange(h_, {}).destroy();
     }
@@ -74,9 +76,9 @@ struct Sequence::promise_type {
     void return_void() noexcept {}
     void unhandled_exception() noexcept { error = std::current_exception(); }
 
-    std::coroutine_handle<> continuation;  // the awaiting sequence, if any
+    std::coroutine_handle<> continuation; // the awaiting sequence, if any
     std::exception_ptr error;
-    SequenceRun* run = nullptr;            // the run this frame belongs to (set when started)
+    SequenceRun* run = nullptr; // the run this frame belongs to (set when started)
 };
 
 /// Wait descriptions. Each is awaitable inside a Sequence only.
@@ -91,18 +93,21 @@ struct EndOfFrame : WaitBase {
     void await_suspend(Sequence::Handle h) const;
 };
 struct Seconds : WaitBase {
-    explicit Seconds(float s) : seconds(s) {}
+    explicit Seconds(float s)
+        : seconds(s) {}
     void await_suspend(Sequence::Handle h) const;
     float seconds;
 };
 struct RealSeconds : WaitBase {
-    explicit RealSeconds(float s) : seconds(s) {}
+    explicit RealSeconds(float s)
+        : seconds(s) {}
     void await_suspend(Sequence::Handle h) const;
     float seconds;
 };
 /// Resumes in the first frame in which test returns true (tested once per frame).
 struct Until : WaitBase {
-    explicit Until(Callback<bool()> t) : test(std::move(t)) {}
+    explicit Until(Callback<bool()> t)
+        : test(std::move(t)) {}
     bool await_ready() const { return test(); }
     void await_suspend(Sequence::Handle h) const;
     Callback<bool()> test;
@@ -113,7 +118,8 @@ template <class Op>
         { op.IsDone() } -> std::convertible_to<bool>;
     }
 struct UntilDone : Until {
-    explicit UntilDone(Ref<Op> op) : Until([op] { return !op || op->IsDone(); }) {}
+    explicit UntilDone(Ref<Op> op)
+        : Until([op] { return !op || op->IsDone(); }) {}
 };
 
 /// A running sequence, as its owner and scripts hold it. IsDone() once it returned or was stopped.
@@ -148,8 +154,8 @@ private:
 
     SequenceRun(Component* owner, Sequence::Handle root);
     static SequenceRun& Of(Sequence::Handle h);
-    void Step();     // resumes the innermost frame
-    void Finish();   // destroys the frames, tells waiters
+    void Step();   // resumes the innermost frame
+    void Finish(); // destroys the frames, tells waiters
     void Stop();
     void ParkIn(std::vector<Ref<SequenceRun>>& list);
 

@@ -12,10 +12,10 @@ using Clock = std::chrono::steady_clock;
 struct State {
     Clock::time_point start = Clock::now();
     Clock::time_point frameStart = start;
-    double real = 0;       // seconds since start, at the beginning of this frame
+    double real = 0; // seconds since start, at the beginning of this frame
     double scaled = 0;
     double unscaled = 0;
-    double levelLoad = 0;  // scaled time when the active scene was opened
+    double levelLoad = 0; // scaled time when the active scene was opened
     double fixed = 0;
     double fixedAccumulated = 0;
     float delta = 0, unscaledDelta = 0;
@@ -31,38 +31,68 @@ struct State {
 State s;
 } // namespace
 
-float Time::deltaTime() noexcept { return s.inFixed ? s.fixedDelta : s.delta; }
-float Time::unscaledDeltaTime() noexcept { return s.unscaledDelta; }
-float Time::time() noexcept { return static_cast<float>(s.inFixed ? s.fixed : s.scaled); }
-float Time::unscaledTime() noexcept { return static_cast<float>(s.unscaled); }
+float Time::deltaTime() noexcept {
+    return s.inFixed ? s.fixedDelta : s.delta;
+}
+float Time::unscaledDeltaTime() noexcept {
+    return s.unscaledDelta;
+}
+float Time::time() noexcept {
+    return static_cast<float>(s.inFixed ? s.fixed : s.scaled);
+}
+float Time::unscaledTime() noexcept {
+    return static_cast<float>(s.unscaled);
+}
 float Time::realtimeSinceStartup() noexcept {
     if (s.stepped > 0) return static_cast<float>(s.real);
     return std::chrono::duration<float>(Clock::now() - s.start).count();
 }
-float Time::timeSinceLevelLoad() noexcept { return static_cast<float>(s.scaled - s.levelLoad); }
-float Time::timeScale() noexcept { return s.scale; }
+float Time::timeSinceLevelLoad() noexcept {
+    return static_cast<float>(s.scaled - s.levelLoad);
+}
+float Time::timeScale() noexcept {
+    return s.scale;
+}
 void Time::timeScale(float scale) {
     if (!(scale >= 0)) throw ArgumentError("timeScale must be zero or more");
     s.scale = scale;
 }
-float Time::maximumDeltaTime() noexcept { return s.maxDelta; }
+float Time::maximumDeltaTime() noexcept {
+    return s.maxDelta;
+}
 void Time::maximumDeltaTime(float seconds) {
     if (!(seconds > 0)) throw ArgumentError("maximumDeltaTime must be positive");
     s.maxDelta = seconds;
 }
-float Time::fixedDeltaTime() noexcept { return s.fixedDelta; }
+float Time::fixedDeltaTime() noexcept {
+    return s.fixedDelta;
+}
 void Time::fixedDeltaTime(float seconds) {
     if (!(seconds >= 0.0001f)) throw ArgumentError("fixedDeltaTime must be at least 0.0001");
     s.fixedDelta = seconds;
 }
-float Time::fixedTime() noexcept { return static_cast<float>(s.fixed); }
-std::int64_t Time::frameCount() noexcept { return s.frames; }
-int Time::targetFrameRate() noexcept { return s.targetFps; }
-void Time::targetFrameRate(int fps) noexcept { s.targetFps = fps; }
+float Time::fixedTime() noexcept {
+    return static_cast<float>(s.fixed);
+}
+std::int64_t Time::frameCount() noexcept {
+    return s.frames;
+}
+int Time::targetFrameRate() noexcept {
+    return s.targetFps;
+}
+void Time::targetFrameRate(int fps) noexcept {
+    s.targetFps = fps;
+}
 
-void Time::UseSteppedClock(float step) noexcept { s.stepped = step > 0 ? step : 0; }
-bool Time::IsStepped() noexcept { return s.stepped > 0; }
-float Time::SteppedStep() noexcept { return s.stepped; }
+void Time::UseSteppedClock(float step) noexcept {
+    s.stepped = step > 0 ? step : 0;
+}
+bool Time::IsStepped() noexcept {
+    return s.stepped > 0;
+}
+float Time::SteppedStep() noexcept {
+    return s.stepped;
+}
 
 void Time::BeginFrame() {
     double raw;
@@ -87,10 +117,16 @@ void Time::BeginFrame() {
     ++s.frames;
 }
 
-void Time::BeginFixedStep() { s.inFixed = true; }
-void Time::EndFixedSteps() { s.inFixed = false; }
+void Time::BeginFixedStep() {
+    s.inFixed = true;
+}
+void Time::EndFixedSteps() {
+    s.inFixed = false;
+}
 
-void Time::MarkLevelLoad() noexcept { s.levelLoad = s.scaled; }
+void Time::MarkLevelLoad() noexcept {
+    s.levelLoad = s.scaled;
+}
 
 void Time::Reset() noexcept {
     float stepped = s.stepped;
@@ -116,6 +152,8 @@ int TakeFixedSteps(double& fixedTime) {
     fixedTime = s.fixed;
     return n;
 }
-void AdvanceFixedTime() { s.fixed += s.fixedDelta; }
+void AdvanceFixedTime() {
+    s.fixed += s.fixedDelta;
+}
 
 } // namespace Engine

@@ -9,7 +9,9 @@ namespace Engine {
 Transform::Transform() = default;
 Transform::~Transform() = default;
 
-Ref<Transform> Transform::parent() const { return Ref<Transform>(parent_); }
+Ref<Transform> Transform::parent() const {
+    return Ref<Transform>(parent_);
+}
 
 Ref<Transform> Transform::root() const {
     const Transform* t = this;
@@ -52,8 +54,10 @@ void Transform::SetParent(const Ref<Transform>& newParent, bool worldPositionSta
     }
     Ref<Transform> keep(this);
     Scene* oldScene = self->RawScene();
-    if (parent_) DetachFromParent();
-    else if (oldScene) oldScene->RemoveRoot(self);
+    if (parent_)
+        DetachFromParent();
+    else if (oldScene)
+        oldScene->RemoveRoot(self);
 
     if (p) {
         parent_ = p;
@@ -82,14 +86,16 @@ void Transform::SetParent(const Ref<Transform>& newParent, bool worldPositionSta
 
 Ref<Transform> Transform::GetChild(int index) const {
     if (index < 0 || index >= childCount())
-        throw OutOfRangeError("GetChild: index " + std::to_string(index) + " of " + std::to_string(childCount()));
+        throw OutOfRangeError("GetChild: index " + std::to_string(index) + " of " +
+                              std::to_string(childCount()));
     return children_[static_cast<std::size_t>(index)];
 }
 
 int Transform::GetSiblingIndex() const {
     const std::vector<Ref<Transform>>* list = nullptr;
     std::vector<Ref<Transform>> roots;
-    if (parent_) list = &parent_->children_;
+    if (parent_)
+        list = &parent_->children_;
     else if (Owner() && Owner()->RawScene()) {
         for (auto& r : Owner()->RawScene()->GetRootObjects()) roots.push_back(r->transform());
         list = &roots;
@@ -119,7 +125,9 @@ void Transform::SetSiblingIndex(int index) {
     list.insert(list.begin() + index, keep);
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(1 << 30);
+}
 
 Ref<Transform> Transform::Find(std::string_view path) const {
     const Transform* t = this;
@@ -179,7 +187,9 @@ const Matrix4x4& Transform::localToWorldMatrix() const {
     return world_;
 }
 
-Matrix4x4 Transform::worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
+Matrix4x4 Transform::worldToLocalMatrix() const {
+    return localToWorldMatrix().inverse();
+}
 
 Vector3 Transform::position() const {
     const Matrix4x4& m = localToWorldMatrix();
@@ -197,7 +207,8 @@ Quaternion Transform::rotation() const {
 }
 
 void Transform::rotation(Quaternion world) {
-    localRotation_ = parent_ ? (Quaternion::Inverse(parent_->rotation()) * world).normalized() : world.normalized();
+    localRotation_ =
+        parent_ ? (Quaternion::Inverse(parent_->rotation()) * world).normalized() : world.normalized();
     Invalidate();
 }
 
@@ -218,8 +229,10 @@ void Transform::Translate(Vector3 delta, bool worldSpace) {
 
 void Transform::Rotate(Vector3 eulerDeg, bool worldSpace) {
     Quaternion q = Quaternion::Euler(eulerDeg);
-    if (worldSpace) rotation(q * rotation());
-    else localRotation(localRotation_ * q);
+    if (worldSpace)
+        rotation(q * rotation());
+    else
+        localRotation(localRotation_ * q);
 }
 
 void Transform::LookAt(Vector3 target, Vector3 worldUp) {

@@ -17,7 +17,9 @@ std::mt19937* g_rng;
 std::vector<Ref<SceneObject>>* g_objects;
 int g_created = 0, g_destroyed = 0, g_enabled = 0;
 
-int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(*g_rng); }
+int Pick(int n) {
+    return std::uniform_int_distribution<int>(0, n - 1)(*g_rng);
+}
 
 Sequence Wander(int frames) {
     for (int i = 0; i < frames; ++i) co_await NextFrame();
@@ -88,13 +90,16 @@ void Mutate(int depth) {
             break;
         case 7:
             if (a)
-                if (auto w = a->GetComponent<Walker>(); w && a->activeInHierarchy()) w->StartSequence(Wander(Pick(5)));
+                if (auto w = a->GetComponent<Walker>(); w && a->activeInHierarchy())
+                    w->StartSequence(Wander(Pick(5)));
             break;
         case 8:
             if (a)
                 if (auto w = a->GetComponent<Walker>()) {
-                    if (Pick(2)) w->StopAllSequences();
-                    else SceneObject::DestroyImmediate(w);
+                    if (Pick(2))
+                        w->StopAllSequences();
+                    else
+                        SceneObject::DestroyImmediate(w);
                 }
             break;
         }

@@ -10,7 +10,10 @@ struct Host : Component {};
 
 // A local whose destructor proves that the sequence's frame was cleaned up.
 struct Tracker {
-    explicit Tracker(int* alive) : alive(alive) { ++*alive; }
+    explicit Tracker(int* alive)
+        : alive(alive) {
+        ++*alive;
+    }
     ~Tracker() { --*alive; }
     int* alive;
 };
@@ -51,7 +54,6 @@ Sequence StopsItself(Ref<Component> host, int* steps) {
     ++*steps;
 }
 } // namespace
-
 
 TEST_F(SceneTest, FirstStepRunsInsideStartAndDeactivationCleansUp) {
     auto o = SceneObject::Create("A");
