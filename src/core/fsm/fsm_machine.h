@@ -15,12 +15,11 @@
 // Main thread only. No operation catches: an exception of a state goes to the caller.
 #pragma once
 #include "core/log/debug_helper.h"
+#include "engine/base/format.h"
 #include "engine/base/object.h"
 
 #include <any>
-#include <concepts>
 #include <string>
-#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -43,24 +42,8 @@ public:
     virtual void Release(const Engine::Ref<T>& data, const StateArgs& args) = 0;
 };
 
-namespace detail {
-/// The name of a key for the log: an EnumName(key) found next to the enumeration, else its number.
-template <class Enum>
-std::string StateKeyName(Enum key) {
-    if constexpr (requires {
-                      { EnumName(key) } -> std::convertible_to<std::string>;
-                  }) {
-        return std::string(EnumName(key));
-    } else if constexpr (std::is_enum_v<Enum>) {
-        return std::to_string(static_cast<std::underlying_type_t<Enum>>(key));
-    } else {
-        return std::to_string(key);
-    }
-}
-} // namespace detail
-
-/// T: the shared data; U: the state type (an IState<T>); Enum: the key. Subclasses may fill the
-/// table and the data directly.
+/// T: the shared data; U: the state type (an IState<T>); Enum: the key, an enumeration whose
+/// registered names the log uses. Subclasses may fill the table and the data directly.
 template <class T, class U, class Enum>
 class FSMMachine {
 public:
@@ -80,7 +63,7 @@ public:
         auto it = m_dic.find(state);
         if (it == m_dic.end()) {
             m_nextState = nullptr;
-            DebugTools::DebugHelper::Log("没有state  = " + detail::StateKeyName(state));
+            DebugTools::DebugHelper::Log("没有state  = " + Engine::ToText(state));
         } else {
             m_nextState = it->second;
         }

@@ -1,9 +1,9 @@
 #include "core/log/debug_helper.h"
 
 #include "core/log/debug_manager.h"
+#include "engine/base/date_time.h"
 #include "engine/base/log.h"
 
-#include <ctime>
 #include <fmt/format.h>
 
 namespace Util::DebugTools {
@@ -33,15 +33,12 @@ std::string DebugTypeName(DebugTypeEnum type) {
 }
 
 std::string DebugHelper::formattedNowTime() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    char text[32];
-    if (now == static_cast<std::time_t>(-1) || !localtime_r(&now, &local) ||
-        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local) == 0) {
-        Engine::Log::Error("the local time could not be formatted");
+    try {
+        return Engine::DateTime::Now().ToString("yyyy-MM-dd HH:mm:ss");
+    } catch (const std::exception& e) {
+        Engine::Log::Error(e.what());
         return "unknown";
     }
-    return text;
 }
 
 namespace {

@@ -1,6 +1,5 @@
 #include "core/log/debug_manager.h"
 
-#include <ctime>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -26,21 +25,10 @@ Engine::Ref<DebugManager>& InstanceSlot() {
     return *instance;
 }
 
-constexpr const char* kDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                 "Thursday", "Friday", "Saturday"};
-constexpr const char* kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                                   "July",    "August",   "September", "October", "November", "December"};
-
 } // namespace
 
 std::string DebugNodeData::ToString() const {
-    std::time_t t = std::chrono::system_clock::to_time_t(m_time);
-    std::tm local{};
-    if (!localtime_r(&t, &local)) return "  " + m_data;
-    char day[8];
-    std::snprintf(day, sizeof day, "%02d", local.tm_mday);
-    return std::string(kDays[local.tm_wday]) + ", " + day + " " + kMonths[local.tm_mon] + " " +
-           std::to_string(local.tm_year + 1900) + "  " + m_data;
+    return m_time.ToLongDateString() + "  " + m_data;
 }
 
 void DebugData::Add(std::string text) {
@@ -49,7 +37,7 @@ void DebugData::Add(std::string text) {
 }
 
 void DebugData::AddLocked(std::string text) {
-    m_data.push_back(DebugNodeData{std::move(text), std::chrono::system_clock::now()});
+    m_data.push_back(DebugNodeData{std::move(text), Engine::DateTime::Now()});
     if (m_data.size() > static_cast<std::size_t>(kMaxLines)) m_data.pop_front();
 }
 

@@ -8,7 +8,8 @@
 #include "core/log/debug_helper.h"
 #include "engine/scene/component.h"
 
-#include <chrono>
+#include "engine/base/date_time.h"
+
 #include <deque>
 #include <string>
 #include <vector>
@@ -18,9 +19,9 @@ namespace Util::DebugTools {
 /// One stored line: the caller's text and the moment it was stored.
 struct DebugNodeData {
     std::string m_data;
-    std::chrono::system_clock::time_point m_time;
+    Engine::DateTime m_time; // local
 
-    /// The local date in long form and the text: "Wednesday, 01 May 2024  text".
+    /// The local date in long form and the text: "Wednesday, May 1, 2024  text".
     std::string ToString() const;
 };
 

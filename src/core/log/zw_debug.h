@@ -1,13 +1,14 @@
 // ZWDebug: the hub's log. Lines are written at plain level whatever the debug switch says; hub
 // callers start their texts with "【Yarlo】" themselves.
 #pragma once
+#include "engine/base/format.h"
+#include "engine/base/html_color.h"
 #include "engine/base/log.h"
 
+#include <array>
 #include <cstdint>
-#include <fmt/format.h>
 #include <string>
 #include <string_view>
-#include <type_traits>
 
 class ZWDebug {
 public:
@@ -32,22 +33,13 @@ public:
     /// The line LogColor writes.
     static std::string ColorLine(std::string_view message, std::uint8_t r, std::uint8_t g, std::uint8_t b,
                                  std::uint8_t a) {
-        return fmt::format("<color=#{:02X}{:02X}{:02X}{:02X}>{}</color>", r, g, b, a, message);
+        return "<color=#" + Engine::ToHtmlRGBA(r, g, b, a) + ">" + std::string(message) + "</color>";
     }
 
 private:
     template <class V>
     static void Append(std::string& line, const V& value) {
-        if constexpr (std::is_same_v<V, bool>) {
-            line += value ? "True" : "False";
-        } else if constexpr (std::is_convertible_v<const V&, std::string_view>) {
-            if constexpr (std::is_pointer_v<V>) {
-                if (value) line += value; // a null text writes nothing
-            } else {
-                line += std::string_view(value);
-            }
-        } else
-            line += fmt::format("{}", value);
-        line += '\t';
+        Engine::FormatTo(line, "{0}\t",
+                         std::span<const Engine::FormatArg>(std::array{Engine::FormatArg(value)}));
     }
 };

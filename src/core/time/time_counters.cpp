@@ -3,19 +3,10 @@
 #include "core/time/time_helper.h"
 #include "engine/scene/time.h"
 
-#include <chrono>
-#include <ctime>
-
 namespace Util {
 
 std::int64_t LongTimeCounter::LocalTicksNow() {
-    using namespace std::chrono;
-    const auto now = system_clock::now();
-    const std::int64_t utcTicks = duration_cast<nanoseconds>(now.time_since_epoch()).count() / 100;
-    std::time_t t = system_clock::to_time_t(now);
-    std::tm local{};
-    const std::int64_t offset = localtime_r(&t, &local) ? static_cast<std::int64_t>(local.tm_gmtoff) : 0;
-    return TimeHelper::kEpochTicks + utcTicks + offset * 10000000;
+    return Engine::DateTime::Now().Ticks();
 }
 
 void LongTimeCounter::ResetCounter() {

@@ -1,10 +1,10 @@
 #include "core/time/time_helper.h"
 
 #include "engine/base/error.h"
+#include "engine/base/format.h"
 
 #include <chrono>
 #include <cmath>
-#include <ctime>
 #include <limits>
 
 namespace Util {
@@ -22,59 +22,9 @@ std::int32_t RoundSeconds(double time) {
     return static_cast<std::int32_t>(n);
 }
 
-std::tm LocalTm(std::int64_t unixSeconds) {
-    std::time_t t = static_cast<std::time_t>(unixSeconds);
-    std::tm local{};
-    if (!localtime_r(&t, &local)) throw Engine::OutOfRangeError("the time is outside the calendar");
-    return local;
-}
-
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
     std::int64_t q = a / b;
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
-
-// Replaces {0}, {1}, {2} (with an optional ":D<width>") by the values; other text stays.
-std::string FormatDate(const std::string& format, const std::int32_t (&values)[3]) {
-    std::string out;
-    for (std::size_t i = 0; i < format.size(); ++i) {
-        char c = format[i];
-        if (c == '{' && i + 1 < format.size() && format[i + 1] == '{') {
-            out += '{';
-            ++i;
-            continue;
-        }
-        if (c == '}' && i + 1 < format.size() && format[i + 1] == '}') {
-            out += '}';
-            ++i;
-            continue;
-        }
-        if (c != '{') {
-            out += c;
-            continue;
-        }
-        auto close = format.find('}', i);
-        if (close == std::string::npos)
-            throw Engine::FormatError("Input string was not in a correct format.");
-        std::string item = format.substr(i + 1, close - i - 1);
-        std::string spec;
-        if (auto colon = item.find(':'); colon != std::string::npos) {
-            spec = item.substr(colon + 1);
-            item.resize(colon);
-        }
-        if (item.size() != 1 || item[0] < '0' || item[0] > '2')
-            throw Engine::FormatError(
-                "Index (zero based) must be greater than or equal to zero and less than the "
-                "size of the argument list.");
-        std::string digits = std::to_string(values[item[0] - '0']);
-        if (!spec.empty() && (spec[0] == 'D' || spec[0] == 'd')) {
-            std::size_t width = spec.size() > 1 ? std::stoul(spec.substr(1)) : 0;
-            if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
-        }
-        out += digits;
-        i = close;
-    }
-    return out;
 }
 
 } // namespace
@@ -106,27 +56,25 @@ std::int64_t TimeHelper::UnixTimeMSec() {
 }
 
 std::int64_t TimeHelper::UnixTimeToTime(std::int32_t time) {
-    return static_cast<std::int64_t>(time) * 10000000 + kEpochTicks;
+    return static_cast<std::int64_t>(time) * Engine::TimeSpan::TicksPerSecond +
+           Engine::DateTime::UnixEpochTicks;
 }
 
-std::int64_t TimeHelper::GetUTCTime(std::int64_t time) {
-    const std::int64_t seconds = FloorDiv(time, 1000);
-    const std::tm local = LocalTm(seconds);
-    return kEpochTicks + (time + static_cast<std::int64_t>(local.tm_gmtoff) * 1000) * 10000;
+Engine::DateTime TimeHelper::GetUTCTime(std::int64_t time) {
+    return Engine::DateTime::FromUnixMilliseconds(time).ToLocalTime();
 }
 
 std::string TimeHelper::UnixTimeToYearString(std::int32_t time, const std::string& format) {
-    const std::tm local = LocalTm(time);
-    const std::int32_t values[3] = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-    return FormatDate(format, values);
+    const Engine::DateTime local = Engine::DateTime::FromUnixSeconds(time).ToLocalTime();
+    return Engine::Format(format, local.Year(), local.Month(), local.Day());
 }
 
 void TimeHelper::UnixTimeToDataTime(std::int64_t time, std::int32_t& year, std::int32_t& month,
                                     std::int32_t& day) {
-    const std::tm local = LocalTm(FloorDiv(time, 1000));
-    year = local.tm_year + 1900;
-    month = local.tm_mon + 1;
-    day = local.tm_mday;
+    const Engine::DateTime local = GetUTCTime(time);
+    year = local.Year();
+    month = local.Month();
+    day = local.Day();
 }
 
 void TimeHelper::SecondToTime(double time, std::int32_t& days, std::int32_t& hours, std::int32_t& minutes,

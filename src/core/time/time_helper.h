@@ -5,6 +5,8 @@
 // times count from 1970-01-01 00:00 UTC; date-time values are ticks of 100 ns from 0001-01-01.
 // Dates are the device's local dates. Main thread only.
 #pragma once
+#include "engine/base/date_time.h"
+
 #include <cstdint>
 #include <string>
 
@@ -18,9 +20,6 @@ public:
     /// Device clock minus server clock in milliseconds, from the last ServerTime.
     static inline std::int64_t s_serverTimeOffsetL = 0;
 
-    /// Ticks of the Unix epoch.
-    static constexpr std::int64_t kEpochTicks = 621355968000000000;
-
     /// Synchronises both offsets with the server's time in milliseconds.
     static void ServerTime(std::int64_t time);
     /// Unix seconds on the server's clock, truncated to 32 bits.
@@ -29,10 +28,10 @@ public:
     static std::int64_t UnixTimeMSec();
     /// Date-time ticks of a Unix second.
     static std::int64_t UnixTimeToTime(std::int32_t time);
-    /// The local date-time (ticks) of a moment given in Unix milliseconds.
-    static std::int64_t GetUTCTime(std::int64_t time);
+    /// The local date-time of a moment given in Unix milliseconds.
+    static Engine::DateTime GetUTCTime(std::int64_t time);
     /// The local date of a Unix second, written with format's {0}, {1} and {2} as year, month
-    /// and day (the usual {i:D2}-style width is understood too).
+    /// and day (number specs such as {1:D2} work too).
     static std::string UnixTimeToYearString(std::int32_t time, const std::string& format);
     /// The local date of a moment in Unix milliseconds.
     static void UnixTimeToDataTime(std::int64_t time, std::int32_t& year, std::int32_t& month,

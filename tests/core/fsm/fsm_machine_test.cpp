@@ -1,4 +1,5 @@
 #include "core/fsm/fsm_machine.h"
+#include "engine/base/format.h"
 #include "engine/base/log.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +13,6 @@ struct Data : Engine::Object {
 };
 
 enum class Key { A, B, C, Missing };
-std::string EnumName(Key k) {
-    return std::string(1, "ABCM"[static_cast<int>(k)]);
-}
 
 class Step final : public Util::IState<Data> {
 public:
@@ -101,6 +99,7 @@ TEST(FSMMachine, AnUnknownKeyCancelsThePendingRequestAndIsLogged) {
     Engine::Callback<void(const std::string&, const std::string&, Engine::LogLevel)> sub =
         [&](const std::string& text, const std::string&, Engine::LogLevel) { lines.push_back(text); };
     Engine::Log::Notice().Add(sub);
+    Engine::RegisterEnumNames<Key>({{Key::A, "A"}, {Key::Missing, "Missing"}});
     Machine m;
     m.ChangeState(Key::A);
     m.Update();
@@ -114,7 +113,7 @@ TEST(FSMMachine, AnUnknownKeyCancelsThePendingRequestAndIsLogged) {
     EXPECT_TRUE(m.GetNextState().IsNull());
     EXPECT_EQ(m.GetCurType(), Key::Missing);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("没有state  = M"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("没有state  = Missing"), std::string::npos) << lines[0];
 }
 
 TEST(FSMMachine, RequestingTheCurrentStateAgainReentersIt) {

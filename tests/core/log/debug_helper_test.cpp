@@ -1,8 +1,10 @@
 #include "core/log/debug_helper.h"
+#include "core/log/debug_log_save_file.h"
 #include "core/log/debug_manager.h"
 #include "core/log/zw_debug.h"
 #include "core/profiler/profiler.h"
 #include "engine/base/error.h"
+#include "engine/platform/scratch.h"
 #include "engine/scene/scene_fixture.h"
 #include "engine/scene/scene_object.h"
 
@@ -113,7 +115,7 @@ TEST_F(DebugHelperTest, TheStoreKeepsTheNewest200LinesOfAChannelOnceItIsOn) {
     EXPECT_EQ(net->Lines().front().m_data, "line 2");
     EXPECT_EQ(net->Lines().back().m_data, "line 201");
     EXPECT_TRUE(std::regex_match(net->Lines().back().ToString(),
-                                 std::regex(R"([A-Z][a-z]+day, \d\d [A-Z][a-z]+ \d{4}  line 201)")))
+                                 std::regex(R"([A-Z][a-z]+day, [A-Z][a-z]+ \d\d?, \d{4}  line 201)")))
         << net->Lines().back().ToString();
     EXPECT_EQ(DebugManager::GetData(DebugTypeEnum::Base)->Lines().back().m_data, "coloured");
 
@@ -136,4 +138,30 @@ TEST_F(DebugHelperTest, HubLines) {
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].text, "a\t1\t");
     EXPECT_EQ(lines[2].text, "<color=#FF0A0080>【Yarlo】hello</color>");
+}
+
+TEST_F(DebugHelperTest, LogFileReplacesAnEarlierOneAndReportsItsSize) {
+    Engine::Testing::ScratchFolder scratch;
+    DebugLogSaveFile::s_foldPath = (scratch.Path() / "log").string();
+    {
+        DebugLogSaveFile old(3, "net");
+        old.Write("old content that is longer");
+        old.Save();
+    }
+    DebugLogSaveFile file(3, "net");
+    EXPECT_EQ(file.Path(), (scratch.Path() / "log" / "net" / "Debug_log3.txt").string());
+    file.Write("first");
+    file.Write("二");
+    EXPECT_EQ(file.GetSize(), 10);
+    file.Save();
+    EXPECT_THROW(file.Write("late"), Engine::StateError);
+    std::ifstream in(file.Path(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "first\n二\n");
+
+    DebugLogSaveFile top(0);
+    EXPECT_EQ(top.Path(), (scratch.Path() / "log" / "Debug_log0.txt").string());
+    DebugLogSaveFile::s_foldPath = (scratch.Path() / "Debug_log0.txt" / "x").string(); // under a file
+    std::ofstream(scratch.Path() / "Debug_log0.txt") << "a file";
+    EXPECT_THROW(DebugLogSaveFile(1), Engine::IoError);
+    DebugLogSaveFile::s_foldPath.clear();
 }

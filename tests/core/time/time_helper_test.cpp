@@ -2,8 +2,6 @@
 #include "core/time/time_helper.h"
 #include "engine/base/error.h"
 
-#include <cstdlib>
-#include <ctime>
 #include <gtest/gtest.h>
 
 using Util::TimeHelper;
@@ -11,9 +9,9 @@ using Util::TimeHelper;
 namespace {
 class TimeHelperTest : public ::testing::Test {
 protected:
+    void TearDown() override { Engine::SetLocalUtcOffset(std::nullopt); }
     void SetUp() override {
-        setenv("TZ", "UTC", 1);
-        tzset();
+        Engine::SetLocalUtcOffset(Engine::TimeSpan(0));
         TimeHelper::s_serverTimeOffer = 0;
         TimeHelper::s_serverTimeOffsetL = 0;
     }
@@ -85,13 +83,18 @@ TEST_F(TimeHelperTest, UnixConversions) {
     EXPECT_EQ(TimeHelper::UnixTimeToTime(0), 621355968000000000);
     EXPECT_EQ(TimeHelper::UnixTimeToTime(1), 621355968010000000);
     EXPECT_EQ(TimeHelper::UnixTimeToTime(-1), 621355967990000000);
-    EXPECT_EQ(TimeHelper::GetUTCTime(1500), 621355968015000000);
+    EXPECT_EQ(TimeHelper::GetUTCTime(1500).Ticks(), 621355968015000000);
+    Engine::SetLocalUtcOffset(Engine::TimeSpan::FromHours(8));
+    EXPECT_EQ(TimeHelper::GetUTCTime(0).Hour(), 8) << "local time";
+    int y, m, d;
+    TimeHelper::UnixTimeToDataTime(1714608000LL * 1000 - 1, y, m, d); // 23:59:59 UTC, next day at +8
+    EXPECT_EQ((std::vector<int>{y, m, d}), (std::vector<int>{2024, 5, 2}));
+    Engine::SetLocalUtcOffset(Engine::TimeSpan(0));
 
     const int moment = 1714564800; // 2024-05-01 12:00:00 UTC
     EXPECT_EQ(TimeHelper::UnixTimeToYearString(moment, "{0}年{1}月{2}日"), "2024年5月1日");
     EXPECT_EQ(TimeHelper::UnixTimeToYearString(moment, "{0}-{1:D2}-{2:D2}"), "2024-05-01");
     EXPECT_THROW(TimeHelper::UnixTimeToYearString(moment, "{3}"), Engine::FormatError);
-    int y, m, d;
     TimeHelper::UnixTimeToDataTime(static_cast<std::int64_t>(moment) * 1000, y, m, d);
     EXPECT_EQ((std::vector<int>{y, m, d}), (std::vector<int>{2024, 5, 1}));
 }
