@@ -1,4 +1,5 @@
 #include "core/async/coroutine_loader.h"
+#include "core/async/sequence_hosts.h"
 #include "core/singleton/mono_single_instance.h"
 #include "core/singleton/single_instance.h"
 #include "engine/base/error.h"
@@ -171,4 +172,27 @@ TEST_F(SingletonTest, CoroutineLoaderRunsSequencesAcrossSceneLoads) {
     EXPECT_EQ(frames, 5);
     EXPECT_FALSE(run->IsDone());
     EXPECT_TRUE(Util::CoroutineLoader::Instance()->Do([] { return Engine::Sequence(); }).IsNull());
+}
+
+TEST_F(SingletonTest, HubHostComponentsCallTheirActionsAndKeepTheirObjects) {
+    std::vector<std::string> journal;
+    auto note = [&](const char* what) {
+        return Engine::Callback<void()>([&journal, what] { journal.push_back(what); });
+    };
+    auto object = Engine::SceneObject::Create("host");
+    auto behaviour = object->AddComponent<ZWEmptyBehaviour>(); // its actions are not set yet
+    behaviour->onStart = note("start");
+    behaviour->onEnable = note("enable");
+    behaviour->onDisable = note("disable");
+    behaviour->onDestroy = note("destroy");
+    Frames(1);
+    behaviour->enabled(false);
+    behaviour->enabled(true);
+    Engine::SceneObject::DestroyImmediate(object);
+    EXPECT_EQ(journal, (std::vector<std::string>{"start", "disable", "enable", "disable", "destroy"}));
+
+    auto kept = Engine::SceneObject::Create("kept");
+    kept->AddComponent<Yarlo::ZWDontDestroyOnLoad>();
+    Engine::SceneManager::OpenScene("Next", false);
+    EXPECT_TRUE(kept);
 }

@@ -90,9 +90,7 @@ TEST_F(WorkerLogTest, WorkersLogIntoTheStoreWhileTheMainThreadReadsIt) {
     std::size_t reads = 0;
     while (!done) {
         reads += DebugManager::GetData(DebugTypeEnum::DownLoadLog)->Lines().size();
-        done = DebugManager::GetData(DebugTypeEnum::DownLoadLog)->Count() == DebugData::kMaxLines &&
-               workers.size() == 3;
-        if (done) break;
+        done = DebugManager::GetData(DebugTypeEnum::DownLoadLog)->Count() == DebugData::kMaxLines;
     }
     workers.clear();
     Engine::Log::DeliverQueued();
