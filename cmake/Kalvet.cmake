@@ -9,10 +9,15 @@ function(kalvet_library name)
   target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src/engine/base/pch.h)
 endfunction()
 
-# kalvet_test(NAME sources... DEPS ... [THREADED]): one GoogleTest program; its cases run in
-# parallel under CTest. THREADED tests also run under the thread sanitizer.
+# kalvet_test(NAME sources... DEPS ... [THREADED] [COUNTS_ALLOCATIONS]): one GoogleTest program;
+# its cases run in parallel under CTest. THREADED tests also run under the thread sanitizer.
+# COUNTS_ALLOCATIONS programs replace operator new, as the thread sanitizer does, so they are left
+# out of that build.
 function(kalvet_test name)
-  cmake_parse_arguments(ARG "THREADED" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "THREADED;COUNTS_ALLOCATIONS" "" "SOURCES;DEPS" ${ARGN})
+  if(ARG_COUNTS_ALLOCATIONS AND "thread" IN_LIST KALVET_SANITIZE)
+    return()
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
