@@ -521,12 +521,24 @@ struct SignatureOf<R(A...)> {
     static constexpr Signature value{TypeRefOf<R>(), params, sizeof...(A)};
 };
 
+template <class T>
+struct IsTuple : std::false_type {};
+template <class... T>
+struct IsTuple<std::tuple<T...>> : std::true_type {};
+template <class A, class B>
+struct IsTuple<std::pair<A, B>> : std::true_type {};
+
+/// A function's results as R: all of them for a tuple, else the first.
 template <class R>
-R ResultFrom(const Value& v) {
-    if constexpr (std::is_void_v<R>)
+R ResultFrom(Value::List results) {
+    if constexpr (std::is_void_v<R>) {
         return;
-    else
-        return Marshal<std::remove_cvref_t<R>>::From(v);
+    } else if constexpr (IsTuple<std::remove_cvref_t<R>>::value) {
+        return Marshal<std::remove_cvref_t<R>>::From(Value(std::move(results)));
+    } else {
+        static const Value none;
+        return Marshal<std::remove_cvref_t<R>>::From(results.empty() ? none : results[0]);
+    }
 }
 
 /// A native callback seen from a script.
@@ -536,8 +548,14 @@ public:
     explicit NativeFunction(Callback<R(A...)> cb)
         : cb_(std::move(cb)) {}
     bool Valid() const override { return static_cast<bool>(cb_); }
-    Value Invoke(std::span<const Value> args) override {
-        return Apply(args, std::index_sequence_for<A...>{});
+    Value::List Invoke(std::span<const Value> args) override {
+        Value r = Apply(args, std::index_sequence_for<A...>{});
+        if constexpr (IsTuple<std::remove_cvref_t<R>>::value)
+            return std::move(r.AsList());
+        else if constexpr (std::is_void_v<R>)
+            return {};
+        else
+            return Value::List{std::move(r)};
     }
     const Callback<R(A...)>& Get() const { return cb_; }
 

@@ -35,23 +35,7 @@ public:
         : Error("InvalidCastException", std::move(message)) {}
 };
 
-/// A function any language can call with Values: a script's function, or a native callback that
-/// a script holds. Reads as invalid once its script environment is gone.
-class Function : public Object {
-public:
-    virtual bool Valid() const { return true; }
-    /// Several results come back as a list.
-    virtual Value Invoke(std::span<const Value> args) = 0;
-
-    // The native callback made from this function for one signature, so that callbacks made
-    // from one script function compare equal. The target forgets itself when it goes.
-    Object* FindTarget(const void* signature) const;
-    void RememberTarget(const void* signature, Object* target);
-    void ForgetTarget(const void* signature);
-
-private:
-    std::vector<std::pair<const void*, Object*>> targets_;
-};
+class Function;
 
 class Value {
 public:
@@ -168,6 +152,24 @@ private:
                  std::unique_ptr<StructBox>, std::unique_ptr<List>, std::unique_ptr<Map>, FunctionRef,
                  const Reflect::TypeInfo*>
         v_;
+};
+
+/// A function any language can call with Values: a script's function, or a native callback that
+/// a script holds. Reads as invalid once its script environment is gone.
+class Function : public Object {
+public:
+    virtual bool Valid() const { return true; }
+    /// Every result, as a list (empty when there is none).
+    virtual Value::List Invoke(std::span<const Value> args) = 0;
+
+    // The native callback made from this function for one signature, so that callbacks made
+    // from one script function compare equal. The target forgets itself when it goes.
+    Object* FindTarget(const void* signature) const;
+    void RememberTarget(const void* signature, Object* target);
+    void ForgetTarget(const void* signature);
+
+private:
+    std::vector<std::pair<const void*, Object*>> targets_;
 };
 
 } // namespace Engine

@@ -109,5 +109,5 @@ TEST(ValueCalls, CallbacksKeepIdentityAcrossConversions) {
     Cb adder = Probe::Fixture::Adder(2);
     Value v = Marshal<Cb>::To(adder);
     EXPECT_TRUE(Marshal<Cb>::From(v) == adder); // a native callback comes back as itself
-    EXPECT_EQ(v.AsFunction()->Invoke(std::vector<Value>{Value(5)}).AsInt(), 7);
+    EXPECT_EQ(v.AsFunction()->Invoke(std::vector<Value>{Value(5)}).at(0).AsInt(), 7);
 }
