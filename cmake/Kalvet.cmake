@@ -40,7 +40,7 @@ function(kalvet_reflect target)
   set(_dirs "$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>")
   file(GENERATE OUTPUT ${_flags}
     CONTENT "-I${PROJECT_SOURCE_DIR}/src\n$<$<BOOL:${_dirs}>:-I$<JOIN:${_dirs},\n-I>>\n")
-  set(_anchor kalvet_reflect_${target})
+  string(MAKE_C_IDENTIFIER "kalvet_reflect_${target}" _anchor)
   add_custom_command(OUTPUT ${_out}
     COMMAND ${KALVET_PYTHON} ${PROJECT_SOURCE_DIR}/tools/reflect/reflect.py
             --out ${_out} --anchor ${_anchor} --flags ${_flags} ${_headers}

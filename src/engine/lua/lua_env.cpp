@@ -63,13 +63,10 @@ const char* LuaTypeName(lua_State* L, int idx) {
     return luaL_typename(L, idx);
 }
 
-UdHeader* ToUd(lua_State* L, State& s, int idx) {
-    if (lua_type(L, idx) != LUA_TUSERDATA) return nullptr;
-    if (!lua_getmetatable(L, idx)) return nullptr;
-    const void* mt = lua_topointer(L, -1);
-    lua_pop(L, 1);
-    if (!s.metas.contains(mt)) return nullptr;
-    return static_cast<UdHeader*>(lua_touserdata(L, idx));
+UdHeader* ToUd(lua_State* L, State&, int idx) {
+    if (lua_type(L, idx) != LUA_TUSERDATA || lua_rawlen(L, idx) < sizeof(UdHeader)) return nullptr;
+    auto* h = static_cast<UdHeader*>(lua_touserdata(L, idx));
+    return h->cookie == kUdCookie ? h : nullptr;
 }
 
 std::string DescribeLua(lua_State* L, State& s, int idx) {
@@ -375,7 +372,8 @@ void PushValue(lua_State* L, State& s, const Value& v) {
             return;
         }
         auto* u = static_cast<FunctionUd*>(lua_newuserdatauv(L, sizeof(FunctionUd), 0));
-        u->kind = UdKind::Function;
+        u->cookie = kUdCookie;
+    u->kind = UdKind::Function;
         u->type = nullptr;
         u->fn = fn;
         fn->AddRef();
@@ -521,10 +519,10 @@ public:
                 Value map = ToValue(L_, s_, idx);
                 Reflect::ValueCall build(std::span<const Value>(&map, 1));
                 try {
-                    scratch_.push_back(Value());
+                    if (!scratch_) scratch_ = std::make_unique<std::deque<Value>>();
                     void* data = build.GetStruct(0, type);
-                    scratch_.back() = Value::FromStruct(type, data);
-                    return scratch_.back().StructData();
+                    scratch_->push_back(Value::FromStruct(type, data));
+                    return scratch_->back().StructData();
                 } catch (const ArgumentMismatch& e) {
                     throw ArgumentMismatch(i, e.Message());
                 }
@@ -618,7 +616,7 @@ private:
     int self_;
     int top_;
     bool selfTaken_ = false;
-    std::deque<Value> scratch_;
+    std::unique_ptr<std::deque<Value>> scratch_; // made only when a table becomes a record
 };
 
 /// "Probe.Fixture:Add: argument #1: integer expected, got string".
@@ -974,6 +972,7 @@ void PushHandle(lua_State* L, State& s, Object* o, const TypeInfo* staticType) {
     if (!t) t = Reflect::TypeOf<Object>();
     const int meta = EnsureBinding(L, s, t).meta;
     auto* h = static_cast<HandleUd*>(lua_newuserdatauv(L, sizeof(HandleUd), 0));
+    h->cookie = kUdCookie;
     h->kind = UdKind::Handle;
     h->type = t;
     h->object = o;
@@ -989,6 +988,7 @@ void PushStruct(lua_State* L, State& s, const void* data, const TypeInfo* t) {
     if (t->align > 16) throw NotSupportedError(std::string(t->fullName) + " is aligned beyond 16 bytes");
     const int meta = EnsureBinding(L, s, t).meta;
     auto* u = static_cast<StructUd*>(lua_newuserdatauv(L, StructUd::Offset() + t->size, 0));
+    u->cookie = kUdCookie;
     u->kind = UdKind::Struct;
     u->type = nullptr; // not yet constructed: nothing to destroy
     t->copy(u->Data(), data);
@@ -1000,6 +1000,7 @@ void PushStruct(lua_State* L, State& s, const void* data, const TypeInfo* t) {
 void PushView(lua_State* L, State& s, void* address, const TypeRef* ref, Object* owner, int ownerIndex) {
     const int slot = ref->kind == Kind::List ? 0 : ref->kind == Kind::Map ? 1 : 2;
     auto* v = static_cast<ViewUd*>(lua_newuserdatauv(L, sizeof(ViewUd), 1));
+    v->cookie = kUdCookie;
     v->kind = slot == 0 ? UdKind::List : slot == 1 ? UdKind::Map : UdKind::Event;
     v->type = nullptr;
     v->address = address;

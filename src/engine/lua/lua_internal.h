@@ -21,7 +21,12 @@ public:
 
 enum class UdKind : std::uint8_t { Handle, Struct, List, Map, Event, Function };
 
+/// Every userdata of ours starts with the cookie, so that one is told from a library's (a file
+/// handle, say) by its size and first word, without fetching its metatable.
+inline constexpr std::uint64_t kUdCookie = 0x6b616c7665745544ULL;
+
 struct UdHeader {
+    std::uint64_t cookie;
     UdKind kind;
     const TypeInfo* type;
 };
@@ -31,6 +36,7 @@ struct HandleUd : UdHeader {
 struct StructUd : UdHeader {
     void* Data() { return reinterpret_cast<char*>(this) + Offset(); }
     static constexpr std::size_t Offset() { return (sizeof(UdHeader) + 15) & ~std::size_t(15); }
+
 };
 struct ViewUd : UdHeader {
     void* address;
