@@ -18,8 +18,8 @@ const char* const kWriteLoop = "function Run(o) for i = 1, 1000 do o.Value = i e
 
 /// Time per script operation, beside the time per loop of kCalls.
 void Report(benchmark::State& state) {
-    state.counters["per_op"] =
-        benchmark::Counter(kCalls, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_op"] = benchmark::Counter(kCalls, benchmark::Counter::kIsIterationInvariantRate |
+                                                              benchmark::Counter::kInvert);
 }
 
 void Generated(benchmark::State& state, const char* loop) {
@@ -55,19 +55,26 @@ int HandIndex(lua_State* L) {
     const char* key = luaL_checkstring(L, 2);
     lua_pushvalue(L, 2);
     if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) return 1;
-    if (std::strcmp(key, "Value") == 0) lua_pushnumber(L, c->Value());
-    else if (std::strcmp(key, "Count") == 0) lua_pushinteger(L, c->Count());
-    else if (std::strcmp(key, "Enabled") == 0) lua_pushboolean(L, c->Enabled());
-    else lua_pushnil(L);
+    if (std::strcmp(key, "Value") == 0)
+        lua_pushnumber(L, c->Value());
+    else if (std::strcmp(key, "Count") == 0)
+        lua_pushinteger(L, c->Count());
+    else if (std::strcmp(key, "Enabled") == 0)
+        lua_pushboolean(L, c->Enabled());
+    else
+        lua_pushnil(L);
     return 1;
 }
 
 int HandNewIndex(lua_State* L) {
     Bench::Counter* c = Check(L);
     const char* key = luaL_checkstring(L, 2);
-    if (std::strcmp(key, "Value") == 0) c->Value(static_cast<float>(luaL_checknumber(L, 3)));
-    else if (std::strcmp(key, "Count") == 0) c->Count(static_cast<int>(luaL_checkinteger(L, 3)));
-    else luaL_error(L, "no field %s", key);
+    if (std::strcmp(key, "Value") == 0)
+        c->Value(static_cast<float>(luaL_checknumber(L, 3)));
+    else if (std::strcmp(key, "Count") == 0)
+        c->Count(static_cast<int>(luaL_checkinteger(L, 3)));
+    else
+        luaL_error(L, "no field %s", key);
     return 0;
 }
 
@@ -111,10 +118,18 @@ void Baseline(benchmark::State& state, const char* loop) {
     lua_close(L);
 }
 
-void LuaCall(benchmark::State& state) { Generated(state, kCallLoop); }
-void LuaCall_Baseline(benchmark::State& state) { Baseline(state, kCallLoop); }
-void LuaProperty(benchmark::State& state) { Generated(state, kWriteLoop); }
-void LuaProperty_Baseline(benchmark::State& state) { Baseline(state, kWriteLoop); }
+void LuaCall(benchmark::State& state) {
+    Generated(state, kCallLoop);
+}
+void LuaCall_Baseline(benchmark::State& state) {
+    Baseline(state, kCallLoop);
+}
+void LuaProperty(benchmark::State& state) {
+    Generated(state, kWriteLoop);
+}
+void LuaProperty_Baseline(benchmark::State& state) {
+    Baseline(state, kWriteLoop);
+}
 
 } // namespace
 

@@ -373,7 +373,7 @@ void PushValue(lua_State* L, State& s, const Value& v) {
         }
         auto* u = static_cast<FunctionUd*>(lua_newuserdatauv(L, sizeof(FunctionUd), 0));
         u->cookie = kUdCookie;
-    u->kind = UdKind::Function;
+        u->kind = UdKind::Function;
         u->type = nullptr;
         u->fn = fn;
         fn->AddRef();
@@ -1372,7 +1372,8 @@ int Searcher(lua_State* L) {
         return 1;
     }
     const std::string chunk = "@" + name;
-    if (luaL_loadbuffer(L, source->data(), source->size(), chunk.c_str()) != LUA_OK) return lua_error(L);
+    if (luaL_loadbufferx(L, source->data(), source->size(), chunk.c_str(), "t") != LUA_OK)
+        return lua_error(L);
     lua_pushstring(L, name.c_str());
     return 2;
 }
@@ -1399,6 +1400,28 @@ void Open(State& s) {
     luaL_openlibs(L);
     lua_pushcfunction(L, &Print);
     lua_setglobal(L, "print");
+    // Scripts must not be able to break the bindings' invariants: no binary chunks (malformed
+    // bytecode crashes the machine), and none of the debug functions that reach the registry or
+    // rewrite native closures and metatables.
+    static const char* const kHarden = R"(
+        local load, loadfile = load, loadfile
+        _G.load = function(chunk, name, mode, env) return load(chunk, name, "t", env) end
+        _G.loadfile = function(file, mode, env) return loadfile(file, "t", env) end
+        _G.dofile = function(file)
+            local f = assert(loadfile(file, "t"))
+            return f()
+        end
+        for _, name in ipairs({"getregistry", "getupvalue", "setupvalue", "upvaluejoin", "upvalueid",
+                               "setmetatable", "getmetatable", "setuservalue", "getuservalue"}) do
+            debug[name] = nil
+        end
+    )";
+    if (luaL_loadbufferx(L, kHarden, std::strlen(kHarden), "=harden", "t") != LUA_OK ||
+        lua_pcall(L, 0, 0, 0) != LUA_OK) {
+        lua_close(L);
+        s.L = nullptr;
+        throw StateError("the Lua environment could not be prepared");
+    }
 
     // The environment's loaders come right after the preloaded modules.
     lua_getglobal(L, "package");
@@ -1505,7 +1528,7 @@ void LuaEnv::AddLoader(Loader loader) {
 std::vector<Value> LuaEnv::DoString(std::string_view code, std::string_view chunkName) {
     lua_State* L = Running(*state_);
     const std::string chunk = "@" + std::string(chunkName);
-    if (luaL_loadbuffer(L, code.data(), code.size(), chunk.c_str()) != LUA_OK) {
+    if (luaL_loadbufferx(L, code.data(), code.size(), chunk.c_str(), "t") != LUA_OK) {
         std::string message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "syntax error";
         lua_pop(L, 1);
         throw LuaError(std::move(message));

@@ -1,7 +1,35 @@
 #include "engine/lua/lua_env.h"
 #include "fixture.h"
 
+#include <atomic>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <new>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KALVET_ASAN 1
+#endif
+#endif
+
+#if !defined(KALVET_ASAN)
+// Live native allocations, to see that environments leave nothing behind. (The allocator's own
+// caches make its statistics useless for this; the sanitizers count leaks themselves.)
+static std::atomic<long> g_liveAllocations{0};
+void* operator new(std::size_t n) {
+    void* p = std::malloc(n ? n : 1);
+    if (!p) throw std::bad_alloc();
+    ++g_liveAllocations;
+    return p;
+}
+void operator delete(void* p) noexcept {
+    if (p) --g_liveAllocations;
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    operator delete(p);
+}
+#endif
 
 using namespace Engine;
 using Probe::Fixture;
@@ -302,6 +330,15 @@ TEST_F(Lua, BindingsAreMadeOnFirstUseOrWarmedOneAtATime) {
     env->Tick();
 }
 
+TEST_F(Lua, ScriptsCannotReachTheBindingsInternals) {
+    Run(R"(
+        assert(getmetatable(Native.Probe.Fixture()) == "native")
+        assert(debug.getregistry == nil and debug.setupvalue == nil and debug.setmetatable == nil)
+        assert(not load(string.dump(function() end)))     -- no binary chunks
+        assert(not pcall(setmetatable, Native.Probe.Fixture, {}))
+    )");
+}
+
 TEST(LuaMemory, TwoHundredEnvironmentsLeaveMemoryFlat) {
     auto round = [](Callback<int(int)>* keep) {
         auto env = MakeRef<LuaEnv>();
@@ -320,9 +357,16 @@ TEST(LuaMemory, TwoHundredEnvironmentsLeaveMemoryFlat) {
     };
     Callback<int(int)> kept;
     round(&kept);
+    round(&kept);
     const int instances = Probe::Fixture::s_instances;
+#if !defined(KALVET_ASAN)
+    const long before = g_liveAllocations.load();
+#endif
     for (int i = 0; i < 200; ++i) round(&kept);
     EXPECT_EQ(Probe::Fixture::s_instances, instances); // every object of every environment went
+#if !defined(KALVET_ASAN)
+    EXPECT_EQ(g_liveAllocations.load(), before);
+#endif
     EXPECT_FALSE(kept);
     EXPECT_EQ(kept(1), 0); // a callback kept from a disposed environment does nothing
     kept = nullptr;
