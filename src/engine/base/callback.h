@@ -33,12 +33,14 @@ public:
 
     Callback() noexcept = default;
     Callback(std::nullptr_t) noexcept {}
-    explicit Callback(Ref<Target> target) noexcept : target_(std::move(target)) {}
+    explicit Callback(Ref<Target> target) noexcept
+        : target_(std::move(target)) {}
 
     template <class F>
         requires(!std::is_same_v<std::decay_t<F>, Callback> && std::is_invocable_r_v<R, F&, A...> &&
                  !std::is_same_v<std::decay_t<F>, std::nullptr_t>)
-    Callback(F f) : target_(MakeRef<Native<std::decay_t<F>>>(std::move(f))) {}
+    Callback(F f)
+        : target_(MakeRef<Native<std::decay_t<F>>>(std::move(f))) {}
 
     /// A callback that calls method on object, and reads as unset once object is destroyed.
     template <class O, class M>
@@ -51,8 +53,10 @@ public:
     R operator()(A... args) const {
         Ref<Target> keep = target_; // the callback may be cleared while it runs
         if (!keep || !keep->Valid()) {
-            if constexpr (std::is_void_v<R>) return;
-            else return R{};
+            if constexpr (std::is_void_v<R>)
+                return;
+            else
+                return R{};
         }
         return keep->Invoke(std::forward<A>(args)...);
     }
@@ -67,7 +71,8 @@ private:
     template <class F>
     class Native final : public Target {
     public:
-        explicit Native(F f) : f_(std::move(f)) {}
+        explicit Native(F f)
+            : f_(std::move(f)) {}
         R Invoke(A... args) override { return f_(std::forward<A>(args)...); }
 
     private:
@@ -77,7 +82,9 @@ private:
     template <class O, class M>
     class Bound final : public Target {
     public:
-        Bound(Ref<O> o, M m) : o_(std::move(o)), m_(m) {}
+        Bound(Ref<O> o, M m)
+            : o_(std::move(o))
+            , m_(m) {}
         bool Valid() const override { return static_cast<bool>(o_); }
         R Invoke(A... args) override { return (o_.Checked()->*m_)(std::forward<A>(args)...); }
 

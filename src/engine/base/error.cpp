@@ -2,10 +2,13 @@
 
 namespace Engine {
 
-Error::Error(std::string message) : Error("Exception", std::move(message)) {}
+Error::Error(std::string message)
+    : Error("Exception", std::move(message)) {}
 
 Error::Error(std::string type, std::string message)
-    : type_(std::move(type)), message_(std::move(message)), text_(type_ + ": " + message_) {}
+    : type_(std::move(type))
+    , message_(std::move(message))
+    , text_(type_ + ": " + message_) {}
 
 std::string DescribeException(const std::exception& e) {
     if (dynamic_cast<const Error*>(&e) != nullptr) return e.what();

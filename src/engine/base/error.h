@@ -26,10 +26,11 @@ private:
     std::string text_;
 };
 
-#define KALVET_ERROR_TYPE(Name, TypeName)                                                               \
-    class Name : public Error {                                                                        \
-    public:                                                                                            \
-        explicit Name(std::string message) : Error(TypeName, std::move(message)) {}                    \
+#define KALVET_ERROR_TYPE(Name, TypeName)                                                                    \
+    class Name : public Error {                                                                              \
+    public:                                                                                                  \
+        explicit Name(std::string message)                                                                   \
+            : Error(TypeName, std::move(message)) {}                                                         \
     };
 
 KALVET_ERROR_TYPE(ArgumentError, "ArgumentException")

@@ -19,10 +19,10 @@ struct Line {
     LogLevel level;
 };
 
-std::mutex g_lock;           // guards the queue and the terminal
-std::deque<Line> g_queued;   // lines waiting for the main-thread notice
+std::mutex g_lock;         // guards the queue and the terminal
+std::deque<Line> g_queued; // lines waiting for the main-thread notice
 std::atomic<bool> g_terminal{true};
-bool g_delivering = false;   // main thread only
+bool g_delivering = false; // main thread only
 
 Event<const std::string&, const std::string&, LogLevel>& NoticeEvent() {
     static auto* event = new Event<const std::string&, const std::string&, LogLevel>();
@@ -34,11 +34,20 @@ void ToTerminal(LogLevel level, std::string_view text) {
     FILE* out = level == LogLevel::Plain ? stdout : stderr;
     const char* tag = "";
     switch (level) {
-    case LogLevel::Warning: tag = "warning: "; break;
-    case LogLevel::Error: tag = "error: "; break;
-    case LogLevel::Assert: tag = "assert: "; break;
-    case LogLevel::Exception: tag = "exception: "; break;
-    case LogLevel::Plain: break;
+    case LogLevel::Warning:
+        tag = "warning: ";
+        break;
+    case LogLevel::Error:
+        tag = "error: ";
+        break;
+    case LogLevel::Assert:
+        tag = "assert: ";
+        break;
+    case LogLevel::Exception:
+        tag = "exception: ";
+        break;
+    case LogLevel::Plain:
+        break;
     }
     std::fprintf(out, "%s%.*s\n", tag, static_cast<int>(text.size()), text.data());
     std::fflush(out);
@@ -70,18 +79,24 @@ void DeliverAll() {
 
 const char* LogLevelName(LogLevel level) noexcept {
     switch (level) {
-    case LogLevel::Error: return "Error";
-    case LogLevel::Assert: return "Assert";
-    case LogLevel::Warning: return "Warning";
-    case LogLevel::Plain: return "Log";
-    case LogLevel::Exception: return "Exception";
+    case LogLevel::Error:
+        return "Error";
+    case LogLevel::Assert:
+        return "Assert";
+    case LogLevel::Warning:
+        return "Warning";
+    case LogLevel::Plain:
+        return "Log";
+    case LogLevel::Exception:
+        return "Exception";
     }
     return "Log";
 }
 
 void Log::Write(LogLevel level, std::string_view text, std::string_view stack) {
     std::string fullStack(stack);
-    if (fullStack.empty() && (level == LogLevel::Error || level == LogLevel::Exception)) fullStack = CurrentStack();
+    if (fullStack.empty() && (level == LogLevel::Error || level == LogLevel::Exception))
+        fullStack = CurrentStack();
     {
         std::lock_guard lock(g_lock);
         ToTerminal(level, text);
@@ -90,17 +105,25 @@ void Log::Write(LogLevel level, std::string_view text, std::string_view stack) {
     if (IsMainThread()) DeliverAll();
 }
 
-void Log::Exception(const std::exception& e) { Write(LogLevel::Exception, DescribeException(e)); }
+void Log::Exception(const std::exception& e) {
+    Write(LogLevel::Exception, DescribeException(e));
+}
 
-void Log::CurrentException() { Write(LogLevel::Exception, DescribeCurrentException()); }
+void Log::CurrentException() {
+    Write(LogLevel::Exception, DescribeCurrentException());
+}
 
-Event<const std::string&, const std::string&, LogLevel>& Log::Notice() { return NoticeEvent(); }
+Event<const std::string&, const std::string&, LogLevel>& Log::Notice() {
+    return NoticeEvent();
+}
 
 void Log::DeliverQueued() {
     if (IsMainThread()) DeliverAll();
 }
 
-void Log::SetTerminal(bool on) noexcept { g_terminal.store(on, std::memory_order_relaxed); }
+void Log::SetTerminal(bool on) noexcept {
+    g_terminal.store(on, std::memory_order_relaxed);
+}
 
 std::string Log::CurrentStack() {
     void* frames[32];

@@ -20,10 +20,18 @@ const char* LogLevelName(LogLevel level) noexcept;
 
 namespace Log {
 void Write(LogLevel level, std::string_view text, std::string_view stack = {});
-inline void Plain(std::string_view text) { Write(LogLevel::Plain, text); }
-inline void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
-inline void Error(std::string_view text) { Write(LogLevel::Error, text); }
-inline void Assert(std::string_view text) { Write(LogLevel::Assert, text); }
+inline void Plain(std::string_view text) {
+    Write(LogLevel::Plain, text);
+}
+inline void Warning(std::string_view text) {
+    Write(LogLevel::Warning, text);
+}
+inline void Error(std::string_view text) {
+    Write(LogLevel::Error, text);
+}
+inline void Assert(std::string_view text) {
+    Write(LogLevel::Assert, text);
+}
 /// An exception line, "Type: message", with the current stack.
 void Exception(const std::exception& e);
 /// The exception being handled in the current catch block.

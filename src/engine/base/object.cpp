@@ -13,7 +13,8 @@ namespace {
 std::atomic<std::int64_t> g_nextId{1};
 }
 
-Object::Object() : id_(g_nextId.fetch_add(1, std::memory_order_relaxed)) {}
+Object::Object()
+    : id_(g_nextId.fetch_add(1, std::memory_order_relaxed)) {}
 Object::~Object() = default;
 
 std::string Object::TypeName() const {
@@ -27,7 +28,9 @@ std::string Object::TypeName() const {
     return colon == std::string::npos ? name : name.substr(colon + 2);
 }
 
-void ThrowNullHandle() { throw NullError("Object reference not set to an instance of an object"); }
+void ThrowNullHandle() {
+    throw NullError("Object reference not set to an instance of an object");
+}
 
 void ThrowDestroyedHandle(const Object* object) {
     throw NullError("The object of type '" + object->TypeName() +

@@ -60,17 +60,22 @@ public:
 
     Ref() noexcept = default;
     Ref(std::nullptr_t) noexcept {}
-    Ref(T* p) noexcept : p_(p) {
+    Ref(T* p) noexcept
+        : p_(p) {
         if (p_) p_->AddRef();
     }
-    Ref(const Ref& o) noexcept : Ref(o.p_) {}
-    Ref(Ref&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+    Ref(const Ref& o) noexcept
+        : Ref(o.p_) {}
+    Ref(Ref&& o) noexcept
+        : p_(std::exchange(o.p_, nullptr)) {}
     template <class U>
         requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& o) noexcept : Ref(o.Get()) {}
+    Ref(const Ref<U>& o) noexcept
+        : Ref(o.Get()) {}
     template <class U>
         requires std::is_convertible_v<U*, T*>
-    Ref(Ref<U>&& o) noexcept : p_(o.Detach()) {}
+    Ref(Ref<U>&& o) noexcept
+        : p_(o.Detach()) {}
     ~Ref() {
         if (p_) p_->DropRef();
     }
@@ -133,5 +138,7 @@ Ref<T> Cast(const Ref<U>& r) noexcept {
 
 template <class T>
 struct std::hash<Engine::Ref<T>> {
-    std::size_t operator()(const Engine::Ref<T>& r) const noexcept { return std::hash<const void*>()(r.Get()); }
+    std::size_t operator()(const Engine::Ref<T>& r) const noexcept {
+        return std::hash<const void*>()(r.Get());
+    }
 };

@@ -16,8 +16,12 @@ std::vector<std::function<void()>> g_queue;
 std::vector<std::function<void()>> g_running;
 } // namespace
 
-bool IsMainThread() noexcept { return std::this_thread::get_id() == g_main; }
-void SetMainThread() noexcept { g_main = std::this_thread::get_id(); }
+bool IsMainThread() noexcept {
+    return std::this_thread::get_id() == g_main;
+}
+void SetMainThread() noexcept {
+    g_main = std::this_thread::get_id();
+}
 
 void MainQueue::Post(std::function<void()> work) {
     std::lock_guard lock(g_queueLock);

@@ -14,7 +14,10 @@ namespace Engine {
 template <class T>
 class WalkList {
 public:
-    void Add(T value) { slots_.push_back(Slot{std::move(value), true}); ++live_; }
+    void Add(T value) {
+        slots_.push_back(Slot{std::move(value), true});
+        ++live_;
+    }
 
     /// Removes the first live entry equal to value; false when there is none.
     bool Remove(const T& value) {
@@ -96,7 +99,10 @@ private:
         bool live;
     };
     struct Guard {
-        explicit Guard(WalkList& l) : list(l) { ++list.walking_; }
+        explicit Guard(WalkList& l)
+            : list(l) {
+            ++list.walking_;
+        }
         ~Guard() {
             if (--list.walking_ == 0 && list.dirty_) list.Compact();
         }

@@ -1,0 +1,96 @@
+// Component: behaviour attached to a SceneObject.
+//
+// A component belongs to its object; it ends when it or the object is destroyed. Its callbacks,
+// in the order of its life:
+//   OnCreate    once, when its object is first active (inside AddComponent on an active
+//               object; stored fields are already set)
+//   OnEnable    whenever it becomes active and enabled
+//   OnStart     once, before its first update
+//   OnFixedUpdate, OnUpdate, OnLateUpdate   every fixed step / frame while active and enabled
+//   OnDisable   whenever it stops being active and enabled
+//   OnDestroy   once, when destroyed, only if OnCreate ran
+// A component may deactivate or destroy itself or anything else inside any callback. An
+// exception ends that callback only and is logged. A component that does not override OnUpdate,
+// OnLateUpdate or OnFixedUpdate costs nothing per frame after its first.
+#pragma once
+#include "engine/base/object.h"
+
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+class SceneObject;
+class Transform;
+class Sequence;
+class SequenceRun;
+
+class Component : public Object {
+public:
+    Component();
+    ~Component() override;
+
+    /// The object this component is attached to.
+    Ref<SceneObject> sceneObject() const;
+    Ref<Transform> transform() const;
+    /// Raw access for the engine's own hot paths; null once detached.
+    SceneObject* Owner() const noexcept { return owner_; }
+
+    bool enabled() const noexcept { return enabled_; }
+    void enabled(bool on);
+    /// Active in the hierarchy, enabled, and OnEnable has run.
+    bool isActiveAndEnabled() const noexcept { return enableCalled_; }
+
+    std::string name() const;
+    std::string tag() const;
+
+    template <class T>
+    Ref<T> GetComponent() const;
+
+    /// Starts a sequence on this component. Its first step runs inside this call. It ends when it
+    /// returns, when it is stopped, or when this object is deactivated or destroyed; then its
+    /// locals are destroyed. Starting on an inactive object is refused (StateError).
+    Ref<SequenceRun> StartSequence(Sequence sequence);
+    /// Stops the sequence; none, finished and foreign ones are ignored. It may be the sequence
+    /// that is running this very call: it ends at its next wait.
+    void StopSequence(const Ref<SequenceRun>& run);
+    void StopAllSequences();
+
+    /// Lower runs first; components of equal order run in the order they were enabled.
+    virtual int ExecutionOrder() const { return 0; }
+
+protected:
+    virtual void OnCreate() {}
+    virtual void OnEnable() {}
+    virtual void OnStart() {}
+    virtual void OnUpdate();
+    virtual void OnLateUpdate();
+    virtual void OnFixedUpdate();
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnFocus(bool focused) {}
+    virtual void OnPause(bool paused) {}
+    virtual void OnLowMemory() {}
+    virtual void OnQuit() {}
+
+private:
+    friend class SceneObject;
+    friend class ComponentRuntime;
+    friend class PhaseList;
+    friend class SequenceRun;
+    friend class ComponentNotices;
+
+    SceneObject* owner_ = nullptr;
+    bool enabled_ = true;
+    bool created_ = false;
+    bool enableCalled_ = false;
+    bool started_ = false;
+    bool startQueued_ = false;
+    bool destroying_ = false;
+    // Which per-frame lists this component has proven that it does not need.
+    bool noUpdate_ = false, noLateUpdate_ = false, noFixedUpdate_ = false;
+    int slot_[3] = {-1, -1, -1};
+    std::vector<Ref<SequenceRun>> sequences_;
+};
+
+} // namespace Engine

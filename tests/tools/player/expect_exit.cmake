@@ -1,0 +1,17 @@
+# Runs PLAYER with ARGS and checks its exit code and, when EXPECT is set, that its error output
+# is one line containing EXPECT.
+execute_process(COMMAND ${PLAYER} ${ARGS} RESULT_VARIABLE code ERROR_VARIABLE err OUTPUT_VARIABLE out)
+if(NOT code EQUAL EXPECT_CODE)
+  message(FATAL_ERROR "exit code ${code}, expected ${EXPECT_CODE}\n${err}")
+endif()
+if(EXPECT)
+  string(FIND "${err}" "${EXPECT}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "expected '${EXPECT}' in: ${err}")
+  endif()
+  string(REGEX MATCHALL "\n" lines "${err}")
+  list(LENGTH lines n)
+  if(NOT n EQUAL 1)
+    message(FATAL_ERROR "expected one line, got: ${err}")
+  endif()
+endif()

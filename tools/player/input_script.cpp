@@ -1,0 +1,76 @@
+#include "input_script.h"
+
+#include "engine/base/error.h"
+#include "engine/scene/frame_loop.h"
+#include "engine/scene/time.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace Player {
+
+namespace {
+bool ParseBool(const std::string& s, bool& out) {
+    if (s == "true") return out = true, true;
+    if (s == "false") return out = false, true;
+    return false;
+}
+} // namespace
+
+std::vector<InputEvent> LoadInputScript(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw Engine::ArgumentError("cannot read the input file '" + path + "'");
+    std::vector<InputEvent> events;
+    std::string line;
+    int number = 0;
+    double last = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+        std::istringstream words(line);
+        InputEvent e;
+        e.line = number;
+        std::string time;
+        if (!(words >> time)) continue;
+        auto where = [&] { return path + ":" + std::to_string(number) + ": "; };
+        try {
+            std::size_t used = 0;
+            e.time = std::stod(time, &used);
+            if (used != time.size() || e.time < 0) throw std::invalid_argument(time);
+        } catch (const std::exception&) {
+            throw Engine::ArgumentError(where() + "'" + time + "' is not a time in seconds");
+        }
+        if (e.time < last) throw Engine::ArgumentError(where() + "events must be in order of time");
+        last = e.time;
+        if (!(words >> e.kind)) throw Engine::ArgumentError(where() + "no event after the time");
+        for (std::string w; words >> w;) e.args.push_back(w);
+        bool b = false;
+        if (e.kind == "focus" || e.kind == "pause") {
+            if (e.args.size() != 1 || !ParseBool(e.args[0], b))
+                throw Engine::ArgumentError(where() + e.kind + " takes true or false");
+        } else if (e.kind == "lowmemory" || e.kind == "quit") {
+            if (!e.args.empty()) throw Engine::ArgumentError(where() + e.kind + " takes no arguments");
+        } else {
+            throw Engine::ArgumentError(where() + "unknown event '" + e.kind + "'");
+        }
+        events.push_back(std::move(e));
+    }
+    return events;
+}
+
+void InputPlayer::Tick() {
+    const double now = Engine::Time::unscaledTime();
+    while (next_ < events_.size() && events_[next_].time <= now) {
+        const InputEvent& e = events_[next_++];
+        if (e.kind == "focus")
+            Engine::Application::SendFocus(e.args[0] == "true");
+        else if (e.kind == "pause")
+            Engine::Application::SendPause(e.args[0] == "true");
+        else if (e.kind == "lowmemory")
+            Engine::Application::SendLowMemory();
+        else if (e.kind == "quit")
+            Engine::FrameLoop::Quit();
+    }
+}
+
+} // namespace Player

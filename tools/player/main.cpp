@@ -1,0 +1,99 @@
+// kalvet-player: plays a packed app folder.
+#include "input_script.h"
+#include "player_options.h"
+
+#include "engine/base/error.h"
+#include "engine/base/log.h"
+#include "engine/platform/app_manifest.h"
+#include "engine/platform/device.h"
+#include "engine/platform/folders.h"
+#include "engine/platform/preferences.h"
+#include "engine/platform/secrets.h"
+#include "engine/scene/frame_loop.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/time.h"
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+void OnSignal(int) {
+    g_stop = 1;
+}
+
+[[noreturn]] void Refuse(const std::string& reason) {
+    std::fprintf(stderr, "kalvet-player: %s\n", reason.c_str());
+    std::exit(2);
+}
+
+void CheckApp(const Player::Options& o) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory(o.app, ec)) Refuse("no app folder at '" + o.app + "'");
+    if (!fs::is_regular_file(fs::path(o.app) / "app.json", ec))
+        Refuse("'" + o.app + "' is not an app: it has no app.json");
+    if (!o.device.empty() && !fs::is_regular_file(o.device, ec))
+        Refuse("no device profile at '" + o.device + "'");
+    if (!o.screenshot.empty()) {
+        auto dir = fs::path(o.screenshot).parent_path();
+        if (!dir.empty() && !fs::is_directory(dir, ec))
+            Refuse("the folder of the screenshot '" + o.screenshot + "' does not exist");
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Player::Options options;
+    try {
+        options = Player::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const Engine::Error& e) {
+        Refuse(e.Message() + " (kalvet-player --help shows the options)");
+    }
+    if (options.help) {
+        std::fputs(Player::Usage(), stdout);
+        return 0;
+    }
+    CheckApp(options);
+
+    // The app, its folders and the phone it pretends to run on.
+    try {
+        Engine::AppManifest manifest = Engine::AppManifest::Load(options.app);
+        Engine::Folders::Setup(options.app, manifest.Id(), options.data);
+        Engine::AppManifest::SetCurrent(std::move(manifest));
+        if (!options.device.empty())
+            Engine::DeviceProfile::SetCurrent(Engine::DeviceProfile::Load(options.device));
+    } catch (const Engine::Error& e) {
+        Refuse(e.Message());
+    } catch (const std::exception& e) {
+        Refuse(e.what());
+    }
+
+    std::optional<Player::InputPlayer> input;
+    if (!options.input.empty()) {
+        try {
+            input.emplace(Player::LoadInputScript(options.input));
+        } catch (const Engine::Error& e) {
+            Refuse(e.Message());
+        }
+    }
+
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    if (options.step > 0) Engine::Time::UseSteppedClock(options.step);
+
+    Engine::FrameLoop::Input().Add([&] {
+        if (g_stop) Engine::FrameLoop::Quit();
+        if (input) input->Tick();
+    });
+    Engine::SceneManager::CreateScene("Main");
+    Engine::FrameLoop::Run(options.frames);
+    Engine::FrameLoop::Shutdown();
+    Engine::PreferenceStore::ReleaseInstance();
+    Engine::SecretStore::ReleaseInstance();
+    return 0;
+}
