@@ -36,7 +36,6 @@ struct HandleUd : UdHeader {
 struct StructUd : UdHeader {
     void* Data() { return reinterpret_cast<char*>(this) + Offset(); }
     static constexpr std::size_t Offset() { return (sizeof(UdHeader) + 15) & ~std::size_t(15); }
-
 };
 struct ViewUd : UdHeader {
     void* address;
