@@ -7,8 +7,8 @@
 #include <new>
 
 #if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KALVET_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KALVET_ASAN 1 // the sanitizers replace operator new themselves
 #endif
 #endif
 
