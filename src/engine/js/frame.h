@@ -98,7 +98,11 @@ public:
     /// The object's wrapper (always the same one while the script holds it); null for none.
     /// type is the static type; the wrapper gets the most derived bound class.
     void PushObject(Object* o, const ClassDef* type = nullptr);
+    /// The object itself when it belongs to this environment, else a cross-environment reference
+    /// (a dead object once its environment is disposed).
     void PushScript(const ScriptObject& v);
+    /// True when v belongs to the environment that this frame runs in.
+    bool IsLocal(const ScriptObject& v) const;
     /// A script function that calls fn(call, holder.Get()); it keeps holder alive.
     void PushFunction(NativeFn fn, Ref<Object> holder);
     /// Pushes an array made of the last n values pushed.
@@ -371,7 +375,9 @@ struct Convert<Callback<R(A...)>> {
     static void Push(Frame& f, const CB& cb) {
         const Ref<Target>& t = cb.GetTarget();
         if (!t) return f.PushNone();
-        if (auto* s = dynamic_cast<ScriptTarget<R(A...)>*>(t.Get()); s && s->Function().Valid())
+        // A function of this environment is itself; any other callback (also another
+        // environment's function) is called through the callback, which checks that it is set.
+        if (auto* s = dynamic_cast<ScriptTarget<R(A...)>*>(t.Get()); s && f.IsLocal(s->Function()))
             return f.PushScript(s->Function());
         f.PushFunction(&Call, Ref<Object>(t));
     }

@@ -9,6 +9,7 @@
 //    tracer marks while the environment is open; disposing it drops them all, so that one
 //    collection frees the whole global.
 //  - RootImpl is a ScriptObject's root: linked into its environment, cut loose at disposal.
+#include "engine/js/baseline.h"
 #include "engine/js/environment.h"
 #include "engine/js/native_class.h"
 #include "engine/js/script_error.h"
@@ -1076,7 +1077,13 @@ void EnvState::DisposeNow() {
     phase = Phase::Disposed;
     std::erase(rt.envs, this);
     JSContext* cx = rt.cx;
-    if (global) JS::SetReservedSlot(global, kEnvSlot, JS::UndefinedValue());
+    if (global) {
+        JS::SetReservedSlot(global, kEnvSlot, JS::UndefinedValue());
+        // Whatever another environment still holds of this one becomes a dead object.
+        JS::RootedObject g(cx, global);
+        js::NukeCrossCompartmentWrappers(cx, js::AllCompartments(), JS::GetObjectRealmOrNull(g),
+                                         js::NukeWindowReferences, js::NukeAllReferences);
+    }
     for (RootImpl* r = firstRoot; r;) {
         RootImpl* next = r->next;
         r->prev = r->next = nullptr;
@@ -1617,6 +1624,10 @@ void Frame::PushScript(const ScriptObject& v) {
     if (!JS_WrapValue(cx, &value)) ThrowPending(cx);
     KALVET_PUSH(value);
 }
+bool Frame::IsLocal(const ScriptObject& v) const {
+    RootImpl* r = RootOf(v);
+    return r && r->Valid() && r->env.Get() == EnvOf(JS::CurrentGlobalOrNull(Cx(cx_)));
+}
 void Frame::PushFunction(NativeFn fn, Ref<Object> holder) {
     JSContext* cx = Cx(cx_);
     auto h = MakeRef<FunctionHolder>(fn, std::move(holder));
@@ -1895,6 +1906,25 @@ Stats GetStats(bool collect) {
     }
     return Stats{rt.envs.size(), rt.liveWrappers,
                  static_cast<std::size_t>(JS_GetGCParameter(rt.cx, JSGC_BYTES))};
+}
+
+namespace {
+bool BareTwice(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    double x = 0;
+    if (!JS::ToNumber(cx, args.get(0), &x)) return false;
+    args.rval().setNumber(x * 2);
+    return true;
+}
+} // namespace
+
+void DefineBareFunction(Environment& env, const char* name) {
+    auto* s = static_cast<EnvState*>(env.State().Get());
+    if (!s->IsOpen()) throw StateError("the JavaScript environment is disposed");
+    JSContext* cx = Rt().cx;
+    JSAutoRealm realm(cx, s->global);
+    JS::RootedObject global(cx, s->global);
+    if (!JS_DefineFunction(cx, global, name, BareTwice, 1, 0)) ThrowPending(cx);
 }
 
 } // namespace Engine::Js

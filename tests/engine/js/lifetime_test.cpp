@@ -66,6 +66,7 @@ TEST_F(JsTest, CreatingAndDisposingLeavesMemoryFlat) {
         e.ExecuteModule("app.mjs");
         kept.push_back(e.GetExport<Callback<int()>>("app.mjs", "tick"));
         e.Tick();
+        lines.clear(); // the log keeps nothing: each round logs its unhandled rejection
     };
     for (int i = 0; i < 20; ++i) round();
     const Stats warm = GetStats(true);
@@ -128,4 +129,29 @@ TEST_F(JsTest, AFailingGeneratorEndsItsSequenceAndIsLogged) {
     Frames(2);
     EXPECT_TRUE(run->IsDone());
     EXPECT_TRUE(Logged(LogLevel::Exception, "gen.js:1: gen broke"));
+}
+
+TEST_F(JsTest, EnvironmentsAreSeparateWorlds) {
+    auto otherLoader = MakeRef<MemoryLoader>();
+    loader->files["m.mjs"] = "export const who = 'first';";
+    otherLoader->files["m.mjs"] = "export const who = 'second';";
+    Environment other(otherLoader);
+    EXPECT_EQ(env->GetExport<std::string>("m.mjs", "who"), "first");
+    EXPECT_EQ(other.GetExport<std::string>("m.mjs", "who"), "second");
+    env->Eval("globalThis.mark = 1; globalThis.fired = 0; setTimeout(() => fired++, 0);");
+    other.Eval("globalThis.fired = 0; setTimeout(() => fired++, 0);");
+    EXPECT_EQ(other.Eval<std::string>("typeof mark"), "undefined");
+    env->Tick();
+    EXPECT_EQ(env->Eval<int>("fired"), 1);
+    EXPECT_EQ(other.Eval<int>("fired"), 0);
+
+    // What one hands to the other ends with its own environment.
+    other.Global().Set("fromFirst", env->Eval<Callback<int()>>("() => 5"));
+    other.Global().Set("objFromFirst", env->Eval<ScriptObject>("({ n: 3 })"));
+    EXPECT_EQ(other.Eval<int>("fromFirst() + objFromFirst.n"), 8);
+    env->Dispose();
+    EXPECT_EQ(other.Eval<int>("fromFirst()"), 0);
+    EXPECT_THROW(other.Eval("objFromFirst.n"), ScriptError);
+    other.Tick();
+    EXPECT_EQ(other.Eval<int>("fired"), 1);
 }
