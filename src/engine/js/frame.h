@@ -10,6 +10,8 @@
 //   Bytes -> Uint8Array (copied)   Ref<T> -> the object's one wrapper   ScriptObject -> itself
 //   Callback<Sig> -> function (a script function becomes a callback that reads as unset once its
 //   environment is disposed)       std::optional<T> -> null or T        std::vector<T> -> array
+//   std::map / std::unordered_map with text keys -> plain object
+// A none value reads as an empty string and empty bytes; every other kind is strict.
 //
 // A value that does not fit throws ArgumentError naming the argument; the script receives it as
 // an exception of that type. Frames live on the stack of the call they serve and never outlive it.
@@ -23,11 +25,13 @@
 #include <cstdint>
 #include <forward_list>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -107,9 +111,16 @@ public:
     void PushFunction(NativeFn fn, Ref<Object> holder);
     /// Pushes an array made of the last n values pushed.
     void PushArray(int n);
+    /// Pushes a plain object made of the last n key and value pairs pushed (2n values; keys are
+    /// read as text).
+    void PushMap(int n);
     /// Makes element j of array i the next value to read, and returns its index (an array of
     /// values is read element by element through this).
     int ReadElement(int i, std::size_t j);
+    /// The own enumerable keys of object i, in order.
+    std::vector<std::string> GetKeys(int i) const;
+    /// Makes property key of object i the next value to read, and returns its index.
+    int ReadProperty(int i, std::string_view key);
 
     template <class T>
     T Get(int i);
@@ -333,6 +344,30 @@ struct Convert<std::vector<T>> {
         f.PushArray(static_cast<int>(v.size()));
     }
 };
+
+template <class M>
+struct ConvertTextMap {
+    using T = typename M::mapped_type;
+    static M Get(Frame& f, int i) {
+        M out;
+        if (f.IsNone(i)) return out;
+        for (const std::string& key : f.GetKeys(i))
+            out.emplace(key, Convert<T>::Get(f, f.ReadProperty(i, key)));
+        return out;
+    }
+    static void Push(Frame& f, const M& m) {
+        for (const auto& [k, v] : m) {
+            f.PushString(k);
+            Convert<T>::Push(f, v);
+        }
+        f.PushMap(static_cast<int>(m.size()));
+    }
+};
+template <class T, class C, class A>
+struct Convert<std::map<std::string, T, C, A>> : ConvertTextMap<std::map<std::string, T, C, A>> {};
+template <class T, class H, class E, class A>
+struct Convert<std::unordered_map<std::string, T, H, E, A>>
+    : ConvertTextMap<std::unordered_map<std::string, T, H, E, A>> {};
 
 /// The callback target that a script function becomes for one signature.
 template <class Signature>

@@ -1545,6 +1545,37 @@ int Frame::ReadElement(int i, std::size_t j) {
     return inCount_ + static_cast<int>(e.length() - 1);
 }
 
+std::vector<std::string> Frame::GetKeys(int i) const {
+    JSContext* cx = Cx(cx_);
+    JS::HandleValue v = KALVET_IN(i);
+    if (!v.isObject()) Mismatch(*this, i, mode_ == Mode::Native, "an object");
+    JS::RootedObject obj(cx, &v.toObject());
+    JS::Rooted<JS::IdVector> ids(cx, JS::IdVector(cx));
+    if (!JS_Enumerate(cx, obj, &ids)) ThrowPending(cx);
+    std::vector<std::string> keys;
+    keys.reserve(ids.length());
+    JS::RootedValue key(cx);
+    for (std::size_t k = 0; k < ids.length(); ++k) {
+        if (!JS_IdToValue(cx, ids[k], &key)) ThrowPending(cx);
+        keys.push_back(Utf8(cx, key));
+    }
+    return keys;
+}
+
+int Frame::ReadProperty(int i, std::string_view key) {
+    JSContext* cx = Cx(cx_);
+    JS::HandleValue from = KALVET_IN(i);
+    if (!from.isObject()) Mismatch(*this, i, mode_ == Mode::Native, "an object");
+    JS::RootedObject obj(cx, &from.toObject());
+    JS::RootedId id(cx);
+    JS::RootedValue v(cx);
+    if (!NameId(cx, key, &id) || !JS_GetPropertyById(cx, obj, id, &v)) ThrowPending(cx);
+    if (!elements_) elements_ = new Elements(cx);
+    auto& e = static_cast<Elements*>(elements_)->get();
+    if (!e.append(v)) throw StateError("out of memory");
+    return inCount_ + static_cast<int>(e.length() - 1);
+}
+
 #undef KALVET_IN
 
 namespace {
@@ -1654,6 +1685,26 @@ void Frame::PushArray(int n) {
     KALVET_PUSH(JS::ObjectValue(*a));
 }
 
+void Frame::PushMap(int n) {
+    JSContext* cx = Cx(cx_);
+    const bool native = mode_ == Mode::Native;
+    if (n < 0 || 2 * n > outCount_) throw ArgumentError("PushMap: not enough values pushed");
+    JS::RootedObject obj(cx, JS_NewPlainObject(cx));
+    if (!obj) ThrowPending(cx);
+    JS::RootedValue key(cx), value(cx);
+    JS::RootedId id(cx);
+    for (int k = outCount_ - 2 * n; k < outCount_; k += 2) {
+        key = Out(vp_, native, base_, k);
+        value = Out(vp_, native, base_, k + 1);
+        if (!JS_ValueToId(cx, key, &id) || !JS_DefinePropertyById(cx, obj, id, value, JSPROP_ENUMERATE))
+            ThrowPending(cx);
+    }
+    outCount_ -= 2 * n;
+    const std::size_t keep = base_ + (native ? std::max(outCount_ - 1, 0) : outCount_);
+    if (Stack().length() > keep) Stack().shrinkTo(keep);
+    KALVET_PUSH(JS::ObjectValue(*obj));
+}
+
 #undef KALVET_PUSH
 
 namespace Detail {
@@ -1721,6 +1772,7 @@ ScriptCall::ScriptCall(const Environment& env)
 }
 
 void ScriptCall::Enter() {
+    if (!IsMainThread()) throw StateError("JavaScript runs on the main thread only");
     Runtime& rt = Rt();
     cx_ = rt.cx;
     ++rt.depth;

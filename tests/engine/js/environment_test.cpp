@@ -79,6 +79,8 @@ TEST_F(JsTest, ScriptErrorsCarryTheirFileAndLine) {
          "scripts/zwCode/thrower.mjs", "too far", 2},
         {[&] { env->Eval("let x = 1;\nthrow 'plain';", "chunk"); }, "Error", "chunk", "plain", 2},
         {[&] { env->Eval("let y = ;", "syntax.js"); }, "SyntaxError", "syntax.js", "expected expression", 1},
+        {[&] { env->Eval("\nfunction f() { return f() + 1; }\nf();", "deep.js"); }, "InternalError",
+         "deep.js", "too much recursion", 2},
     };
     for (const Case& c : cases) {
         try {
@@ -167,6 +169,10 @@ TEST_F(JsTest, TypedEvaluationConvertsResults) {
     EXPECT_EQ(env->Eval<std::optional<int>>("null"), std::nullopt);
     EXPECT_EQ(env->Eval<std::vector<int>>("[1, 2, 3]"), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(env->Eval<Bytes>("new Uint8Array([1, 2, 255])"), (Bytes{1, 2, 255}));
+    using Scores = std::map<std::string, std::vector<int>>;
+    EXPECT_EQ(env->Eval<Scores>("({ ann: [1, 2], bob: [] })"), (Scores{{"ann", {1, 2}}, {"bob", {}}}));
+    auto echo = env->Eval<ScriptObject>("(m) => JSON.stringify(m)");
+    EXPECT_EQ(echo.Call<std::string>(Scores{{"ann", {3}}}), R"({"ann":[3]})");
     EXPECT_THROW(env->Eval<int>("'text'"), ArgumentError);
     EXPECT_THROW(env->Eval<int>("1.5"), ArgumentError);
     EXPECT_THROW(env->Eval<std::int8_t>("300"), OverflowError);
