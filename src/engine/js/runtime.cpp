@@ -62,6 +62,7 @@ using ValueStack = JS::GCVector<JS::Value, 0, js::SystemAllocPolicy>;
 // ---- the process's engine ---------------------------------------------------------------------
 
 class JobQueueImpl;
+class ThrownValue;
 
 struct Runtime {
     JSContext* cx = nullptr;
@@ -69,7 +70,8 @@ struct Runtime {
     JS::PersistentRooted<ValueStack>* stack = nullptr;
     std::vector<EnvState*> envs; // open or closing; each holds itself alive
     std::vector<Ref<EnvState>> pendingDisposal;
-    std::vector<Object*> drops; // references of collected wrappers, released later
+    std::vector<Object*> drops;       // references of collected wrappers, released later
+    std::vector<ThrownValue*> thrown; // values held by ScriptErrors
     std::size_t liveWrappers = 0;
     int depth = 0; // nesting of calls from native code into scripts
     bool settling = false;
@@ -125,10 +127,25 @@ class ThrownValue final : public Object {
 public:
     ThrownValue(JSContext* cx, JS::HandleValue v, JSObject* global)
         : value(cx, v)
-        , global(cx, global) {}
+        , global(cx, global) {
+        g_runtime->thrown.push_back(this);
+    }
+    ~ThrownValue() override {
+        if (g_runtime) std::erase(g_runtime->thrown, this);
+    }
+    /// Lets the value go (its environment is disposed, or the engine stops).
+    void Release() {
+        value.reset();
+        global.reset();
+    }
     JS::PersistentRooted<JS::Value> value;
     JS::PersistentRooted<JSObject*> global;
 };
+
+void ReleaseThrown(JSObject* global) {
+    for (ThrownValue* t : g_runtime->thrown)
+        if (!global || t->global.get() == global) t->Release();
+}
 
 std::string PropertyText(JSContext* cx, JS::HandleObject obj, const char* name) {
     JS::RootedValue v(cx);
@@ -1101,6 +1118,7 @@ void EnvState::DisposeNow() {
     required.clear();
     classes.clear();
     wrappers.clear();
+    if (global) ReleaseThrown(global);
     roots = nullptr;
     genericProto = nullptr;
     global = nullptr;
@@ -1189,8 +1207,10 @@ void ShutDown() {
     while (!rt->envs.empty()) rt->envs.back()->DisposeNow();
     rt->pendingDisposal.clear();
     DrainDrops();
+    ReleaseThrown(nullptr);
     delete rt->stack;
     JS_DestroyContext(rt->cx);
+    DrainDrops();
     delete rt->jobs;
     JS_ShutDown();
     g_runtime = nullptr;

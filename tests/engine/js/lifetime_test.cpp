@@ -61,10 +61,16 @@ TEST_F(JsTest, CreatingAndDisposingLeavesMemoryFlat) {
     env.reset();
     const int counters = Fixture::Counter::alive;
     std::vector<Callback<int()>> kept;
+    std::vector<ScriptError> errors;
     auto round = [&] {
         Environment e(loader);
         e.ExecuteModule("app.mjs");
         kept.push_back(e.GetExport<Callback<int()>>("app.mjs", "tick"));
+        try {
+            e.Eval("throw new Error('kept error')");
+        } catch (const ScriptError& error) {
+            errors.push_back(error); // holds the thrown value only while its environment lives
+        }
         e.Tick();
         lines.clear(); // the log keeps nothing: each round logs its unhandled rejection
     };
