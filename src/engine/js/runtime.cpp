@@ -1362,9 +1362,13 @@ using Elements = JS::PersistentRooted<ValueStack>;
 
 } // namespace
 
+// A native call finds its place on the shared stack only when it pushes a second result: until
+// then nothing of it is there, and nested calls leave the stack as they found it.
+constexpr std::size_t kNoBase = static_cast<std::size_t>(-1);
+
 Frame::~Frame() {
     delete static_cast<Elements*>(elements_);
-    if (cx_) {
+    if (cx_ && base_ != kNoBase) {
         ValueStack& stack = Stack();
         if (stack.length() > base_) stack.shrinkTo(base_);
     }
@@ -1610,18 +1614,26 @@ JS::Value& Out(void* vp, bool native, std::size_t base, int k) {
     return Stack()[base + k];
 }
 
-void PushRaw(void* vp, bool native, int& outCount, const JS::Value& v) {
+void PushRaw(void* vp, bool native, std::size_t& base, int& outCount, const JS::Value& v) {
     if (native && outCount == 0) {
         static_cast<JS::Value*>(vp)[0] = v;
-    } else if (!Stack().append(v)) {
-        throw StateError("out of memory");
+    } else {
+        if (base == kNoBase) base = Stack().length();
+        if (!Stack().append(v)) throw StateError("out of memory");
     }
     ++outCount;
 }
 
+// Drops the outputs past the first count of them from the shared stack.
+void KeepOutputs(bool native, std::size_t base, int count) {
+    if (base == kNoBase) return;
+    const std::size_t keep = base + static_cast<std::size_t>(native ? std::max(count - 1, 0) : count);
+    if (Stack().length() > keep) Stack().shrinkTo(keep);
+}
+
 } // namespace
 
-#define KALVET_PUSH(v) PushRaw(vp_, mode_ == Mode::Native, outCount_, (v))
+#define KALVET_PUSH(v) PushRaw(vp_, mode_ == Mode::Native, base_, outCount_, (v))
 
 void Frame::PushNone() {
     KALVET_PUSH(JS::NullValue());
@@ -1698,8 +1710,7 @@ void Frame::PushArray(int n) {
     for (int k = outCount_ - n; k < outCount_; ++k)
         if (!values.append(Out(vp_, native, base_, k))) throw StateError("out of memory");
     outCount_ -= n;
-    const std::size_t keep = base_ + (native ? std::max(outCount_ - 1, 0) : outCount_);
-    if (Stack().length() > keep) Stack().shrinkTo(keep);
+    KeepOutputs(native, base_, outCount_);
     JSObject* a = JS::NewArrayObject(cx, values);
     if (!a) ThrowPending(cx);
     KALVET_PUSH(JS::ObjectValue(*a));
@@ -1720,8 +1731,7 @@ void Frame::PushMap(int n) {
             ThrowPending(cx);
     }
     outCount_ -= 2 * n;
-    const std::size_t keep = base_ + (native ? std::max(outCount_ - 1, 0) : outCount_);
-    if (Stack().length() > keep) Stack().shrinkTo(keep);
+    KeepOutputs(native, base_, outCount_);
     KALVET_PUSH(JS::ObjectValue(*obj));
 }
 
@@ -1743,7 +1753,7 @@ NativeCall::NativeCall(void* cx, unsigned argc, void* vp) noexcept
     args_ = static_cast<JS::Value*>(vp) + 2;
     argc_ = static_cast<int>(argc);
     inCount_ = argc_;
-    base_ = Stack().length();
+    base_ = kNoBase;
 }
 
 NativeCall::~NativeCall() = default;
