@@ -202,11 +202,7 @@ template <class T>
 struct Convert; // no conversion for this type: bind it through the type table
 
 namespace Detail {
-[[noreturn]] void ThrowRange(const Frame& f, int i, std::int64_t v, const char* type);
-template <class>
-struct IsCallback : std::false_type {};
-template <class S>
-struct IsCallback<Callback<S>> : std::true_type {};
+[[noreturn]] void ThrowRange(int i, std::int64_t v, std::int64_t min, std::int64_t max);
 } // namespace Detail
 
 template <>
@@ -228,7 +224,7 @@ struct Convert<T> {
             const std::int64_t v = f.GetInt(i);
             if (v < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
                 v > static_cast<std::int64_t>(std::numeric_limits<T>::max()))
-                Detail::ThrowRange(f, i, v, typeid(T).name());
+                Detail::ThrowRange(i, v, std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
             return static_cast<T>(v);
         }
     }

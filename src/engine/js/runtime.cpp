@@ -1738,9 +1738,9 @@ void Frame::PushMap(int n) {
 #undef KALVET_PUSH
 
 namespace Detail {
-void ThrowRange(const Frame& f, int i, std::int64_t v, const char*) {
-    throw OverflowError("value " + std::to_string(v) + " of argument " + std::to_string(i + 1) +
-                        " is out of range (" + f.DescribeArg(i) + ")");
+void ThrowRange(int i, std::int64_t v, std::int64_t min, std::int64_t max) {
+    throw OverflowError("argument " + std::to_string(i + 1) + ": " + std::to_string(v) + " is outside [" +
+                        std::to_string(min) + ", " + std::to_string(max) + "]");
 }
 } // namespace Detail
 
