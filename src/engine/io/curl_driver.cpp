@@ -8,6 +8,7 @@
 #include "engine/platform/folders.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -36,7 +37,12 @@ struct ClientConfig {
 namespace {
 void GlobalInit() {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        // A peer that closes while a TLS record is written must give an error, not end the game.
+        struct sigaction old{};
+        if (::sigaction(SIGPIPE, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) ::signal(SIGPIPE, SIG_IGN);
+    });
 }
 
 std::shared_ptr<const ClientConfig> MakeConfig(const HttpSettings& settings) {
