@@ -24,21 +24,31 @@ namespace fs = std::filesystem;
 namespace {
 bool SameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
 const char* Phrase(int status) {
     switch (status) {
-    case 200: return "OK";
-    case 204: return "No Content";
-    case 206: return "Partial Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 404: return "Not Found";
-    case 416: return "Range Not Satisfiable";
-    case 500: return "Internal Server Error";
-    default: return "Whatever";
+    case 200:
+        return "OK";
+    case 204:
+        return "No Content";
+    case 206:
+        return "Partial Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 404:
+        return "Not Found";
+    case 416:
+        return "Range Not Satisfiable";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Whatever";
     }
 }
 
@@ -68,8 +78,8 @@ X509* NewCertificate(const char* commonName, EVP_PKEY* key, X509* issuer, EVP_PK
     X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
     X509_gmtime_adj(X509_getm_notAfter(cert), 3600L * 24 * 30);
     X509_NAME* name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName), -1, -1,
-                               0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName),
+                               -1, -1, 0);
     X509_set_issuer_name(cert, issuer ? X509_get_subject_name(issuer) : name);
     X509_set_pubkey(cert, key);
     X509* signer = issuer ? issuer : cert;
@@ -91,7 +101,8 @@ X509* NewCertificate(const char* commonName, EVP_PKEY* key, X509* issuer, EVP_PK
 void WritePem(const fs::path& path, X509* cert, EVP_PKEY* key) {
     FILE* f = std::fopen(path.c_str(), "w");
     if (!f) throw std::runtime_error("cannot write " + path.string());
-    bool ok = cert ? PEM_write_X509(f, cert) : PEM_write_PrivateKey(f, key, nullptr, nullptr, 0, nullptr, nullptr);
+    bool ok =
+        cert ? PEM_write_X509(f, cert) : PEM_write_PrivateKey(f, key, nullptr, nullptr, 0, nullptr, nullptr);
     std::fclose(f);
     if (!ok) throw std::runtime_error("cannot write " + path.string());
 }
@@ -191,9 +202,10 @@ void TestHttpServer::ServeFile(std::string path, std::string content, TestFileOp
                 return reply;
             }
             reply.status = 206;
-            reply.headers.emplace_back("Content-Range", "bytes " + std::to_string(from) + "-" + std::to_string(to) +
-                                                            "/" + std::to_string(size));
-            reply.body = content.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from + 1));
+            reply.headers.emplace_back("Content-Range", "bytes " + std::to_string(from) + "-" +
+                                                            std::to_string(to) + "/" + std::to_string(size));
+            reply.body =
+                content.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from + 1));
         } else {
             reply.body = content;
         }
@@ -243,9 +255,9 @@ std::size_t TestHttpServer::RequestCount(std::string_view path) const {
 void TestHttpServer::WaitForRequests(std::string_view path, std::size_t n) const {
     std::unique_lock lock(lock_);
     changed_.wait(lock, [&] {
-        return stopping_ || static_cast<std::size_t>(std::count_if(requests_.begin(), requests_.end(), [&](const auto& r) {
-                                return r.path == path;
-                            })) >= n;
+        return stopping_ ||
+               static_cast<std::size_t>(std::count_if(requests_.begin(), requests_.end(),
+                                                      [&](const auto& r) { return r.path == path; })) >= n;
     });
 }
 
@@ -267,7 +279,8 @@ void TestHttpServer::AcceptLoop() {
         open_.push_back(fd);
         int now = ++openCount_;
         int seen = maxOpen_.load();
-        while (now > seen && !maxOpen_.compare_exchange_weak(seen, now)) {}
+        while (now > seen && !maxOpen_.compare_exchange_weak(seen, now)) {
+        }
         connections_.emplace_back([this, fd] { Serve(fd); });
     }
 }
@@ -419,10 +432,11 @@ void TestHttpServer::Serve(int fd) {
                 hasLength = hasLength || SameName(k, "Content-Length");
             }
             if (!hasLength)
-                head += "Content-Length: " +
-                        std::to_string(reply.declaredLength >= 0 ? reply.declaredLength
-                                                                 : static_cast<std::int64_t>(reply.body.size())) +
-                        "\r\n";
+                head +=
+                    "Content-Length: " +
+                    std::to_string(reply.declaredLength >= 0 ? reply.declaredLength
+                                                             : static_cast<std::int64_t>(reply.body.size())) +
+                    "\r\n";
             head += "\r\n";
             if (!link.Write(head)) break;
             std::string_view body = reply.body;
@@ -433,7 +447,8 @@ void TestHttpServer::Serve(int fd) {
                 break;
             }
             if (!link.Write(body)) break;
-            if (reply.declaredLength >= 0 && reply.declaredLength != static_cast<std::int64_t>(reply.body.size()))
+            if (reply.declaredLength >= 0 &&
+                reply.declaredLength != static_cast<std::int64_t>(reply.body.size()))
                 break; // the length was a lie: close, so the client sees the cut
             if (auto c = request.Header("Connection"); c && SameName(*c, "close")) break;
             request = TestHttpRequest{};

@@ -6,8 +6,8 @@
 //
 //     TestHttpServer server;
 //     server.ServeFile("/v/1.zip", bytes);
-//     server.Route("/slow", [](const TestHttpRequest&) { return TestHttpReply{.misbehave = Misbehave::StallInBody}; });
-//     auto r = HttpClient::Fetch({.url = server.Url("/v/1.zip")});
+//     server.Route("/slow", [](const TestHttpRequest&) { return TestHttpReply{.misbehave =
+//     Misbehave::StallInBody}; }); auto r = HttpClient::Fetch({.url = server.Url("/v/1.zip")});
 //
 // Stalls last until ReleaseStalls() or the server stops, so no test waits on a clock.
 // Everything here is safe to call from the test's thread while connections run.

@@ -18,9 +18,12 @@ namespace fs = std::filesystem;
 
 const char* CodecName(Codec codec) noexcept {
     switch (codec) {
-    case Codec::Zlib: return "zlib";
-    case Codec::Gzip: return "gzip";
-    case Codec::Bzip2: return "bzip2";
+    case Codec::Zlib:
+        return "zlib";
+    case Codec::Gzip:
+        return "gzip";
+    case Codec::Bzip2:
+        return "bzip2";
     }
     return "?";
 }
@@ -307,7 +310,8 @@ std::string TarPack(std::string_view data, std::string_view entryName) {
     archive_entry_set_perm(entry.e, 0644);
     archive_entry_set_size(entry.e, static_cast<la_int64_t>(data.size()));
     if (archive_write_header(w.a, entry.e) != ARCHIVE_OK) ThrowTar(w.a, "cannot write a tar entry");
-    if (!data.empty() && archive_write_data(w.a, data.data(), data.size()) != static_cast<la_ssize_t>(data.size()))
+    if (!data.empty() &&
+        archive_write_data(w.a, data.data(), data.size()) != static_cast<la_ssize_t>(data.size()))
         ThrowTar(w.a, "cannot write a tar entry");
     if (archive_write_close(w.a) != ARCHIVE_OK) ThrowTar(w.a, "cannot finish a tar stream");
     return out;
@@ -332,7 +336,8 @@ std::string TarUnpack(std::string_view tar) {
             if (n == 0) break;
             out.append(buffer, static_cast<std::size_t>(n));
         }
-        if (archive_entry_size_is_set(entry) && static_cast<la_int64_t>(out.size()) != archive_entry_size(entry))
+        if (archive_entry_size_is_set(entry) &&
+            static_cast<la_int64_t>(out.size()) != archive_entry_size(entry))
             throw IoError("damaged tar stream: the entry is cut");
         return out;
     }

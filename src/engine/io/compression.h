@@ -70,8 +70,8 @@ std::string Decompress(Codec codec, std::string_view data);
 /// requested (nothing is left behind); throws IoError (naming the file) on failure.
 bool CompressFile(Codec codec, const std::filesystem::path& source, const std::filesystem::path& destination,
                   int level = DefaultLevel, std::stop_token stop = {});
-bool DecompressFile(Codec codec, const std::filesystem::path& source, const std::filesystem::path& destination,
-                    std::stop_token stop = {});
+bool DecompressFile(Codec codec, const std::filesystem::path& source,
+                    const std::filesystem::path& destination, std::stop_token stop = {});
 
 /// A tar stream (POSIX ustar) of one regular file entry named entryName holding data.
 std::string TarPack(std::string_view data, std::string_view entryName = "data");

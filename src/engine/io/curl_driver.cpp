@@ -58,11 +58,13 @@ std::shared_ptr<const ClientConfig> MakeConfig(const HttpSettings& settings) {
                                           settings.extraAuthority.string(), std::strerror(errno)));
             char buffer[8192];
             ssize_t n;
-            while ((n = ::read(fd, buffer, sizeof buffer)) > 0) pem.append(buffer, static_cast<std::size_t>(n));
+            while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+                pem.append(buffer, static_cast<std::size_t>(n));
             ::close(fd);
         }
         BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
-        while (X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) config->authorities.push_back(cert);
+        while (X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr))
+            config->authorities.push_back(cert);
         BIO_free(bio);
         ERR_clear_error();
         if (config->authorities.empty())
@@ -108,7 +110,8 @@ HttpSettings HttpSettings::FromManifest(const AppManifest& manifest, const fs::p
     std::string authority = manifest.GetString("http.extraAuthority");
     if (!authority.empty()) {
         s.extraAuthority = authority;
-        if (s.extraAuthority.is_relative() && !appFolder.empty()) s.extraAuthority = appFolder / s.extraAuthority;
+        if (s.extraAuthority.is_relative() && !appFolder.empty())
+            s.extraAuthority = appFolder / s.extraAuthority;
     }
     s.maxConnectionsPerHost = manifest.GetInt("http.maxConnectionsPerHost", s.maxConnectionsPerHost);
     s.proxy = manifest.GetString("http.proxy");
@@ -142,7 +145,8 @@ struct LocalAddress {
 std::string PercentDecode(std::string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() + 0 && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+        if (text[i] == '%' && i + 2 < text.size() + 0 &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
             std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
             out += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
             i += 2;
@@ -204,7 +208,8 @@ std::size_t HeaderTrampoline(char* data, std::size_t size, std::size_t count, vo
 std::size_t BodyTrampoline(char* data, std::size_t size, std::size_t count, void* self) {
     return static_cast<CurlTransfer*>(self)->OnBody(data, size * count);
 }
-int ProgressTrampoline(void* self, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow) {
+int ProgressTrampoline(void* self, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal,
+                       curl_off_t ulNow) {
     static_cast<CurlTransfer*>(self)->OnProgress(dlTotal, dlNow, ulTotal, ulNow);
     return 0;
 }
@@ -219,22 +224,31 @@ CURLcode SslTrampoline(CURL*, void* sslContext, void* self) {
 
 HttpError ErrorOfCode(CURLcode code) {
     switch (code) {
-    case CURLE_OK: return HttpError::None;
+    case CURLE_OK:
+        return HttpError::None;
     case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY: return HttpError::CannotResolve;
-    case CURLE_COULDNT_CONNECT: return HttpError::CannotConnect;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return HttpError::CannotResolve;
+    case CURLE_COULDNT_CONNECT:
+        return HttpError::CannotConnect;
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_ISSUER_ERROR:
     case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-    case CURLE_SSL_INVALIDCERTSTATUS: return HttpError::Certificate;
+    case CURLE_SSL_INVALIDCERTSTATUS:
+        return HttpError::Certificate;
     case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_TOO_MANY_REDIRECTS:
-    case CURLE_URL_MALFORMAT: return HttpError::Refused;
-    case CURLE_OPERATION_TIMEDOUT: return HttpError::ReadTimeout;
-    case CURLE_ABORTED_BY_CALLBACK: return HttpError::Aborted;
-    case CURLE_WRITE_ERROR: return HttpError::Sink;
-    default: return HttpError::Transport;
+    case CURLE_URL_MALFORMAT:
+        return HttpError::Refused;
+    case CURLE_OPERATION_TIMEDOUT:
+        return HttpError::ReadTimeout;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return HttpError::Aborted;
+    case CURLE_WRITE_ERROR:
+        return HttpError::Sink;
+    default:
+        return HttpError::Transport;
     }
 }
 } // namespace
@@ -251,8 +265,8 @@ CurlTransfer::CurlTransfer(HttpRequest request, std::shared_ptr<const ClientConf
         if (scheme != "http" && scheme != "https") {
             done_ = true;
             response_.error = HttpError::Refused;
-            response_.errorText = fmt::format("Refused: only http and https are spoken, not {} ({})", scheme,
-                                              request_.url);
+            response_.errorText =
+                fmt::format("Refused: only http and https are spoken, not {} ({})", scheme, request_.url);
             return;
         }
         Setup();
@@ -302,8 +316,11 @@ void CurlTransfer::Setup() {
     for (const auto& [name, value] : request_.headers)
         headers = curl_slist_append(headers, (name + ": " + value).c_str());
     switch (request_.method) {
-    case HttpMethod::Get: break;
-    case HttpMethod::Head: curl_easy_setopt(e, CURLOPT_NOBODY, 1L); break;
+    case HttpMethod::Get:
+        break;
+    case HttpMethod::Head:
+        curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+        break;
     case HttpMethod::Post:
         headers = curl_slist_append(headers, "Expect:");
         if (!request_.form.empty()) {
@@ -325,7 +342,8 @@ void CurlTransfer::Setup() {
         } else {
             curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.body.size()));
             curl_easy_setopt(e, CURLOPT_POSTFIELDS, request_.body.data());
-            std::string type = request_.contentType.empty() ? "application/octet-stream" : request_.contentType;
+            std::string type =
+                request_.contentType.empty() ? "application/octet-stream" : request_.contentType;
             headers = curl_slist_append(headers, ("Content-Type: " + type).c_str());
         }
         break;
@@ -415,8 +433,8 @@ std::size_t CurlTransfer::OnBody(const char* data, std::size_t size) {
         if (request_.maxBodySize > 0 &&
             static_cast<std::int64_t>(response_.body.size() + size) > request_.maxBodySize) {
             response_.error = HttpError::TooLarge;
-            response_.errorText =
-                fmt::format("TooLarge: the body is longer than {} bytes ({})", request_.maxBodySize, request_.url);
+            response_.errorText = fmt::format("TooLarge: the body is longer than {} bytes ({})",
+                                              request_.maxBodySize, request_.url);
             return 0;
         }
         response_.body.append(data, size);
@@ -465,7 +483,8 @@ HttpError CurlTransfer::CheckTime(double now, std::string& text) const {
     }
     if (sent_ && !HasResponse() && r.readTimeout > 0 && progress_.sent < progress_.toSend &&
         now - activity_ > r.readTimeout) {
-        text = fmt::format("ReadTimeout: the request's body did not move for {} s ({})", r.readTimeout, r.url);
+        text =
+            fmt::format("ReadTimeout: the request's body did not move for {} s ({})", r.readTimeout, r.url);
         return HttpError::ReadTimeout;
     }
     return HttpError::None;
@@ -500,8 +519,8 @@ void CurlTransfer::FinishWithCode(int code) {
     HttpError error = ErrorOfCode(c);
     std::string text;
     if (error != HttpError::None)
-        text = fmt::format("{}: {} ({})", HttpErrorName(error), errorBuffer_[0] ? errorBuffer_ : curl_easy_strerror(c),
-                           response_.url);
+        text = fmt::format("{}: {} ({})", HttpErrorName(error),
+                           errorBuffer_[0] ? errorBuffer_ : curl_easy_strerror(c), response_.url);
     Finish(error, std::move(text));
 }
 
@@ -513,7 +532,8 @@ std::size_t CurlTransfer::Read(std::span<char> buffer) {
         pulled_.clear();
         pulledAt_ = 0;
     }
-    if (paused && driver && Available() < request_.pullWindow) static_cast<CurlDriver*>(driver)->Resume(*this);
+    if (paused && driver && Available() < request_.pullWindow)
+        static_cast<CurlDriver*>(driver)->Resume(*this);
     return n;
 }
 
@@ -530,7 +550,8 @@ void CurlTransfer::RunLocal() {
             content = zip.Read(index);
         } else {
             int fd = ::open(a.file.c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0) throw IoError(fmt::format("cannot open {}: {}", a.file.string(), std::strerror(errno)));
+            if (fd < 0)
+                throw IoError(fmt::format("cannot open {}: {}", a.file.string(), std::strerror(errno)));
             struct stat st{};
             if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
                 ::close(fd);
@@ -539,7 +560,8 @@ void CurlTransfer::RunLocal() {
             if (request_.method != HttpMethod::Head) {
                 char buffer[65536];
                 ssize_t n;
-                while ((n = ::read(fd, buffer, sizeof buffer)) > 0) content.append(buffer, static_cast<std::size_t>(n));
+                while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+                    content.append(buffer, static_cast<std::size_t>(n));
                 if (n < 0) {
                     int err = errno;
                     ::close(fd);
@@ -571,7 +593,8 @@ void CurlTransfer::RunLocal() {
         }
     }
     response_.reason = HttpReasonPhrase(response_.status);
-    response_.headers.emplace_back("Content-Length", std::to_string(std::max<std::int64_t>(to - from + 1, 0)));
+    response_.headers.emplace_back("Content-Length",
+                                   std::to_string(std::max<std::int64_t>(to - from + 1, 0)));
     sent_ = true;
     BeginBody();
     if (request_.method != HttpMethod::Head && to >= from) {

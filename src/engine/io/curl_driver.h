@@ -69,10 +69,10 @@ private:
     void* mime_ = nullptr;
     bool local_ = false;
     bool done_ = false;
-    bool begun_ = false;  // the sink has been told Begin
+    bool begun_ = false; // the sink has been told Begin
     bool inHeaders_ = false;
     bool sent_ = false;
-    double now_ = 0;      // the driver's clock at the last step
+    double now_ = 0; // the driver's clock at the last step
     double started_ = 0;
     double sentAt_ = 0;
     double activity_ = 0; // the last byte moved

@@ -20,9 +20,12 @@ namespace fs = std::filesystem;
 
 const char* DownloadStatusName(DownloadService::Status status) noexcept {
     switch (status) {
-    case DownloadService::Status::Downloading: return "downloading";
-    case DownloadService::Status::Done: return "done";
-    case DownloadService::Status::Failed: return "failed";
+    case DownloadService::Status::Downloading:
+        return "downloading";
+    case DownloadService::Status::Done:
+        return "done";
+    case DownloadService::Status::Failed:
+        return "failed";
     }
     return "?";
 }
@@ -122,8 +125,8 @@ struct DownloadService::State {
     void Run();
     void BeginJob(const std::string& key, std::uint64_t gen);
     void EndJob(Job& job);
-    void Settle(const std::string& key, std::uint64_t gen, Status status, std::int64_t received, std::int64_t total,
-                std::string error);
+    void Settle(const std::string& key, std::uint64_t gen, Status status, std::int64_t received,
+                std::int64_t total, std::string error);
     void SaveIfChanged();
     std::string Snapshot() const; // under lock
 };
@@ -215,8 +218,8 @@ void DownloadService::State::SaveIfChanged() {
     written.notify_all();
 }
 
-void DownloadService::State::Settle(const std::string& key, std::uint64_t gen, Status status, std::int64_t received,
-                                    std::int64_t total, std::string error) {
+void DownloadService::State::Settle(const std::string& key, std::uint64_t gen, Status status,
+                                    std::int64_t received, std::int64_t total, std::string error) {
     std::lock_guard l(lock);
     std::size_t i = IndexOf(key);
     if (i == records.size() || generation[i] != gen) return; // disposed meanwhile
@@ -277,7 +280,8 @@ void DownloadService::State::BeginJob(const std::string& key, std::uint64_t gen)
     auto sink = std::make_shared<HttpFileSink>(part, offset);
     request.sink = sink;
     try {
-        auto transfer = std::make_shared<IoDetail::CurlTransfer>(std::move(request), IoDetail::CurrentConfig());
+        auto transfer =
+            std::make_shared<IoDetail::CurlTransfer>(std::move(request), IoDetail::CurrentConfig());
         driver->Add(transfer);
         jobs.push_back(Job{key, gen, url, size, dest, std::move(sink), offset, std::move(transfer)});
     } catch (const std::exception& e) {
@@ -310,8 +314,10 @@ void DownloadService::State::EndJob(Job& job) {
         return;
     }
     try {
-        if (job.sink->Offset() < 0) WriteFileAtomically(job.destination, {});
-        else fs::rename(part, job.destination);
+        if (job.sink->Offset() < 0)
+            WriteFileAtomically(job.destination, {});
+        else
+            fs::rename(part, job.destination);
     } catch (const std::exception& e) {
         Settle(job.key, job.generation, Status::Failed, have, total, DescribeException(e));
         return;
@@ -345,7 +351,8 @@ void DownloadService::State::Run() {
         }
         auto ended = driver->Perform();
         for (auto& transfer : ended) {
-            auto it = std::find_if(jobs.begin(), jobs.end(), [&](const Job& j) { return j.transfer == transfer; });
+            auto it =
+                std::find_if(jobs.begin(), jobs.end(), [&](const Job& j) { return j.transfer == transfer; });
             if (it == jobs.end()) continue;
             EndJob(*it);
             jobs.erase(it);
@@ -381,7 +388,9 @@ DownloadService::DownloadService(fs::path root, fs::path registry)
     state_->Load();
     auto started = std::chrono::steady_clock::now();
     state_->driver = std::make_unique<IoDetail::CurlDriver>(
-        [started] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); },
+        [started] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        },
         IoDetail::MaxConnectionsPerHost(*IoDetail::CurrentConfig()));
     state_->worker = std::thread([s = state_.get()] { s->Run(); });
 }

@@ -20,7 +20,8 @@
 //     auto& downloads = DownloadService::Instance();
 //     downloads.Start(url, "HotfixCache/downloadFile/12.zip", size);
 //     ...each frame:
-//     if (auto d = downloads.Find(key); d && d->status == DownloadService::Status::Done) { ...; downloads.Dispose(key); }
+//     if (auto d = downloads.Find(key); d && d->status == DownloadService::Status::Done) { ...;
+//     downloads.Dispose(key); }
 //
 // The transfers run on one worker thread of the service (no thread per download); every
 // member may be called from any thread and returns at once. Destroying the service (or

@@ -44,7 +44,8 @@ public:
             if (!fs::exists(st)) {
                 if (!create_) throw FolderProblem{fmt::format("the folder {} does not exist", at.string())};
                 if (!fs::create_directory(at, ec) && ec)
-                    throw FolderProblem{fmt::format("cannot create the folder {}: {}", at.string(), ec.message())};
+                    throw FolderProblem{
+                        fmt::format("cannot create the folder {}: {}", at.string(), ec.message())};
             } else if (!fs::is_directory(st)) {
                 throw FolderProblem{fmt::format("{} is in the way of a folder", at.string())};
             }

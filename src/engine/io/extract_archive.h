@@ -48,7 +48,8 @@ struct ExtractOptions {
     /// A file that cannot be written at its place (a folder in the way, no rights, a full disk):
     /// return another path to write the entry there instead (a failure there ends the
     /// extraction), or nothing to end the extraction with the error.
-    std::function<std::optional<std::filesystem::path>(const std::filesystem::path& target, const IoError& error)>
+    std::function<std::optional<std::filesystem::path>(const std::filesystem::path& target,
+                                                       const IoError& error)>
         onWriteFailure;
     /// Create the folders that entries need. When false, a missing folder is a write failure.
     bool createFolders = true;

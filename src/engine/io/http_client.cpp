@@ -21,19 +21,32 @@ namespace fs = std::filesystem;
 
 const char* HttpErrorName(HttpError error) noexcept {
     switch (error) {
-    case HttpError::None: return "None";
-    case HttpError::Aborted: return "Aborted";
-    case HttpError::ConnectTimeout: return "ConnectTimeout";
-    case HttpError::ResponseTimeout: return "ResponseTimeout";
-    case HttpError::ReadTimeout: return "ReadTimeout";
-    case HttpError::CannotResolve: return "CannotResolve";
-    case HttpError::CannotConnect: return "CannotConnect";
-    case HttpError::Certificate: return "Certificate";
-    case HttpError::Refused: return "Refused";
-    case HttpError::Transport: return "Transport";
-    case HttpError::TooLarge: return "TooLarge";
-    case HttpError::File: return "File";
-    case HttpError::Sink: return "Sink";
+    case HttpError::None:
+        return "None";
+    case HttpError::Aborted:
+        return "Aborted";
+    case HttpError::ConnectTimeout:
+        return "ConnectTimeout";
+    case HttpError::ResponseTimeout:
+        return "ResponseTimeout";
+    case HttpError::ReadTimeout:
+        return "ReadTimeout";
+    case HttpError::CannotResolve:
+        return "CannotResolve";
+    case HttpError::CannotConnect:
+        return "CannotConnect";
+    case HttpError::Certificate:
+        return "Certificate";
+    case HttpError::Refused:
+        return "Refused";
+    case HttpError::Transport:
+        return "Transport";
+    case HttpError::TooLarge:
+        return "TooLarge";
+    case HttpError::File:
+        return "File";
+    case HttpError::Sink:
+        return "Sink";
     }
     return "?";
 }
@@ -43,9 +56,9 @@ const char* HttpErrorName(HttpError error) noexcept {
 std::optional<std::string> HttpResponse::Header(std::string_view name) const {
     for (auto it = headers.rbegin(); it != headers.rend(); ++it) {
         const std::string& key = it->first;
-        if (key.size() == name.size() &&
-            std::equal(key.begin(), key.end(), name.begin(), [](char a, char b) {
-                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        if (key.size() == name.size() && std::equal(key.begin(), key.end(), name.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) ==
+                       std::tolower(static_cast<unsigned char>(b));
             }))
             return it->second;
     }
@@ -135,7 +148,8 @@ void HttpFileSink::Write(std::string_view bytes) {
 void HttpFileSink::End(const HttpResponse&) {
     if (fd_ < 0) return;
     int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0) throw IoError(fmt::format("cannot write {}: {}", path_.string(), std::strerror(errno)));
+    if (::close(fd) != 0)
+        throw IoError(fmt::format("cannot write {}: {}", path_.string(), std::strerror(errno)));
 }
 
 // ----- polled transfers
@@ -163,7 +177,8 @@ HttpClient& HttpClient::Main() {
 }
 
 Ref<HttpTransfer> HttpClient::Send(HttpRequest request, Callback<void(const Ref<HttpTransfer>&)> onDone) {
-    if (!IsMainThread()) throw StateError("polled HTTP transfers belong to the main thread; use Fetch elsewhere");
+    if (!IsMainThread())
+        throw StateError("polled HTTP transfers belong to the main thread; use Fetch elsewhere");
     auto config = IoDetail::CurrentConfig();
     if (config != state_->config) {
         state_->config = config;
@@ -252,7 +267,9 @@ HttpResponse HttpClient::Fetch(const HttpRequest& request, std::stop_token stop,
     auto config = IoDetail::CurrentConfig();
     auto started = std::chrono::steady_clock::now();
     IoDetail::CurlDriver driver(
-        [started] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); },
+        [started] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        },
         IoDetail::MaxConnectionsPerHost(*config));
     auto core = std::make_shared<IoDetail::CurlTransfer>(request, std::move(config));
     driver.Add(core);

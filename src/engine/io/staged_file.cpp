@@ -76,10 +76,12 @@ int RemoveStagedLeftovers(const fs::path& folder) {
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) return 0;
     std::vector<fs::path> found;
-    for (auto it = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
+    for (auto it =
+             fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (name.size() > StagedFile::Suffix.size() && name.ends_with(StagedFile::Suffix) && !it->is_directory(ec))
+        if (name.size() > StagedFile::Suffix.size() && name.ends_with(StagedFile::Suffix) &&
+            !it->is_directory(ec))
             found.push_back(it->path());
     }
     int removed = 0;

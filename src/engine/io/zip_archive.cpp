@@ -65,7 +65,8 @@ ZipReader::ZipReader(const fs::path& path)
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(state_->zip, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+        if (zip_stat_index(state_->zip, static_cast<zip_uint64_t>(i), 0, &st) != 0 ||
+            !(st.valid & ZIP_STAT_NAME))
             throw IoError(fmt::format("damaged zip archive {}: entry {} cannot be read", path.string(), i));
         ZipEntry e;
         e.name = st.name;
@@ -77,8 +78,8 @@ ZipReader::ZipReader(const fs::path& path)
         e.isFolder = !e.name.empty() && e.name.back() == '/';
         zip_uint8_t system = 0;
         zip_uint32_t attributes = 0;
-        if (zip_file_get_external_attributes(state_->zip, static_cast<zip_uint64_t>(i), 0, &system, &attributes) ==
-                0 &&
+        if (zip_file_get_external_attributes(state_->zip, static_cast<zip_uint64_t>(i), 0, &system,
+                                             &attributes) == 0 &&
             system == ZIP_OPSYS_UNIX)
             e.isLink = S_ISLNK(attributes >> 16);
         state_->entries.push_back(std::move(e));
@@ -116,8 +117,8 @@ std::string ZipReader::Read(std::int64_t index) const {
     return out;
 }
 
-bool ZipReader::Read(std::int64_t index, const std::function<void(std::string_view)>& sink, std::stop_token stop,
-                     std::size_t blockSize) const {
+bool ZipReader::Read(std::int64_t index, const std::function<void(std::string_view)>& sink,
+                     std::stop_token stop, std::size_t blockSize) const {
     const ZipEntry& entry = Entry(index);
     auto fail = [&](const std::string& why) -> IoError {
         return IoError(fmt::format("cannot read \"{}\" from {}: {}", entry.name, state_->path.string(), why));
@@ -163,7 +164,8 @@ struct ZipWriter::State {
     void Added(zip_int64_t index, std::string_view name) {
         if (index < 0) {
             if (zip_error_code_zip(zip_get_error(zip)) == ZIP_ER_EXISTS)
-                throw ArgumentError(fmt::format("\"{}\" is in the zip archive {} already", name, path.string()));
+                throw ArgumentError(
+                    fmt::format("\"{}\" is in the zip archive {} already", name, path.string()));
             Throw(fmt::format("cannot add \"{}\"", name));
         }
         auto i = static_cast<zip_uint64_t>(index);
@@ -196,7 +198,8 @@ void ZipWriter::AddFile(std::string_view name, const fs::path& file) {
     if (name.back() == '/') throw ArgumentError(fmt::format("\"{}\" names a folder", name));
     std::error_code ec;
     if (!fs::is_regular_file(file, ec))
-        throw IoError(fmt::format("cannot add {} to {}: it is not a file", file.string(), state_->path.string()));
+        throw IoError(
+            fmt::format("cannot add {} to {}: it is not a file", file.string(), state_->path.string()));
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_file_create(file.c_str(), 0, -1, &error);
@@ -234,7 +237,8 @@ void ZipWriter::AddFolder(std::string_view name) {
     CheckZipEntryName(n);
     if (zip_dir_add(state_->zip, n.c_str(), ZIP_FL_ENC_UTF_8) < 0) {
         if (zip_error_code_zip(zip_get_error(state_->zip)) == ZIP_ER_EXISTS)
-            throw ArgumentError(fmt::format("\"{}\" is in the zip archive {} already", n, state_->path.string()));
+            throw ArgumentError(
+                fmt::format("\"{}\" is in the zip archive {} already", n, state_->path.string()));
         state_->Throw(fmt::format("cannot add \"{}\"", n));
     }
 }
@@ -248,12 +252,13 @@ bool ZipWriter::Close(std::stop_token stop, const std::function<void(double)>& p
     state_->stop = stop;
     state_->progress = progress ? &progress : nullptr;
     zip_register_cancel_callback_with_state(
-        state_->zip, [](zip_t*, void* ud) -> int { return static_cast<State*>(ud)->stop.stop_requested() ? 1 : 0; },
+        state_->zip,
+        [](zip_t*, void* ud) -> int { return static_cast<State*>(ud)->stop.stop_requested() ? 1 : 0; },
         nullptr, state_.get());
     if (progress)
         zip_register_progress_callback_with_state(
-            state_->zip, 0.01, [](zip_t*, double p, void* ud) { (*static_cast<State*>(ud)->progress)(p); }, nullptr,
-            state_.get());
+            state_->zip, 0.01, [](zip_t*, double p, void* ud) { (*static_cast<State*>(ud)->progress)(p); },
+            nullptr, state_.get());
     // An archive without entries is not written at all by the library; write the empty form.
     if (zip_get_num_entries(state_->zip, 0) == 0) {
         zip_discard(std::exchange(state_->zip, nullptr));

@@ -59,8 +59,8 @@ public:
     std::string Read(std::int64_t index) const;
     /// Streams the entry to sink in pieces of at most blockSize bytes, checking it the same
     /// way once it is read. Returns false, with part of the entry sent, when stop is requested.
-    bool Read(std::int64_t index, const std::function<void(std::string_view)>& sink, std::stop_token stop = {},
-              std::size_t blockSize = 64 * 1024) const;
+    bool Read(std::int64_t index, const std::function<void(std::string_view)>& sink,
+              std::stop_token stop = {}, std::size_t blockSize = 64 * 1024) const;
 
     const std::filesystem::path& Path() const noexcept;
 

@@ -40,7 +40,8 @@ TEST(Compression, StreamsTakeTheirInputInAnyPieces) {
         Compressor z(codec, Compressor::Direction::Decompress);
         std::string out;
         auto sink = [&](std::string_view piece) { out.append(piece); };
-        for (std::size_t at = 0; at < packed.size(); at += 777) z.Update(std::string_view(packed).substr(at, 777), sink);
+        for (std::size_t at = 0; at < packed.size(); at += 777)
+            z.Update(std::string_view(packed).substr(at, 777), sink);
         z.Finish(sink);
         EXPECT_EQ(out, data) << CodecName(codec);
     }
@@ -73,8 +74,10 @@ TEST(Compression, CutDamagedAndForeignStreamsAreErrors) {
 }
 
 TEST(Compression, ConcatenatedGzipMembersAndBzip2StreamsReadAsOne) {
-    EXPECT_EQ(Decompress(Codec::Gzip, Compress(Codec::Gzip, "one ") + Compress(Codec::Gzip, "two")), "one two");
-    EXPECT_EQ(Decompress(Codec::Bzip2, Compress(Codec::Bzip2, "one ") + Compress(Codec::Bzip2, "two")), "one two");
+    EXPECT_EQ(Decompress(Codec::Gzip, Compress(Codec::Gzip, "one ") + Compress(Codec::Gzip, "two")),
+              "one two");
+    EXPECT_EQ(Decompress(Codec::Bzip2, Compress(Codec::Bzip2, "one ") + Compress(Codec::Bzip2, "two")),
+              "one two");
 }
 
 TEST(Compression, LevelsOutsideTheRangeAreRefused) {
@@ -104,7 +107,8 @@ TEST(Compression, FilesAreReadFirstAndReplacedOnlyWhenWhole) {
     stop.request_stop();
     EXPECT_FALSE(CompressFile(Codec::Zlib, dir / "a.txt", dir / "keep", DefaultLevel, stop.get_token()));
     EXPECT_EQ(ReadFile(dir / "keep"), "old");
-    for (const auto& name : Engine::Testing::FileNames(dir.Path())) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+    for (const auto& name : Engine::Testing::FileNames(dir.Path()))
+        EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
 }
 
 TEST(Compression, TarHoldsOneEntryBothWays) {

@@ -127,8 +127,9 @@ TEST_F(Http, PostsRawBodiesAndForms) {
     std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "pixels";
     WriteFileAtomically(dir / "shot.png", png);
     HttpRequest form{.url = server.Url("/echo"), .method = HttpMethod::Post};
-    form.form = {{.name = "file", .fileName = "shot.png", .contentType = "image/png", .file = dir / "shot.png"},
-                 {.name = "note", .value = "hello"}};
+    form.form = {
+        {.name = "file", .fileName = "shot.png", .contentType = "image/png", .file = dir / "shot.png"},
+        {.name = "note", .value = "hello"}};
     HttpResponse sent = HttpClient::Fetch(form);
     EXPECT_TRUE(sent.body.starts_with("multipart/form-data; boundary=")) << sent.body;
     EXPECT_NE(sent.body.find("name=\"file\"; filename=\"shot.png\"\r\nContent-Type: image/png\r\n\r\n" + png),
@@ -186,7 +187,8 @@ TEST_F(Http, LocalAddressesReadTheDisk) {
 
     // Polled, a local read ends in a later frame like any other transfer.
     bool called = false;
-    Ref<HttpTransfer> t = HttpClient::Main().Send({.url = path}, [&](const Ref<HttpTransfer>&) { called = true; });
+    Ref<HttpTransfer> t =
+        HttpClient::Main().Send({.url = path}, [&](const Ref<HttpTransfer>&) { called = true; });
     EXPECT_FALSE(called);
     ASSERT_TRUE(RunUntil([&] { return called; }));
     EXPECT_EQ(t->Response().body, "0123456789");
@@ -198,11 +200,12 @@ TEST_F(Http, PolledTransfersReportOnceInALaterFrame) {
     std::vector<int> calls(3, 0);
     std::vector<Ref<HttpTransfer>> transfers;
     for (int i = 0; i < 3; ++i)
-        transfers.push_back(HttpClient::Main().Send({.url = server.Url("/big")}, [&calls, i](const Ref<HttpTransfer>& t) {
-            EXPECT_TRUE(IsMainThread());
-            EXPECT_TRUE(t->IsDone());
-            ++calls[static_cast<std::size_t>(i)];
-        }));
+        transfers.push_back(
+            HttpClient::Main().Send({.url = server.Url("/big")}, [&calls, i](const Ref<HttpTransfer>& t) {
+                EXPECT_TRUE(IsMainThread());
+                EXPECT_TRUE(t->IsDone());
+                ++calls[static_cast<std::size_t>(i)];
+            }));
     EXPECT_EQ(calls, (std::vector<int>{0, 0, 0}));
     ASSERT_TRUE(RunUntil([&] { return HttpClient::Main().ActiveCount() == 0; }));
     EXPECT_EQ(calls, (std::vector<int>{1, 1, 1}));
@@ -216,10 +219,12 @@ TEST_F(Http, PolledTransfersReportOnceInALaterFrame) {
 }
 
 TEST_F(Http, AbortEndsATransferAndReportsItNextFrame) {
-    server.Route("/stall", [](const TestHttpRequest&) { return TestHttpReply{.misbehave = Misbehave::StallBeforeAnswer}; });
+    server.Route("/stall", [](const TestHttpRequest&) {
+        return TestHttpReply{.misbehave = Misbehave::StallBeforeAnswer};
+    });
     HttpError seen = HttpError::None;
-    Ref<HttpTransfer> t = HttpClient::Main().Send({.url = server.Url("/stall")},
-                                                  [&](const Ref<HttpTransfer>& x) { seen = x->Response().error; });
+    Ref<HttpTransfer> t = HttpClient::Main().Send(
+        {.url = server.Url("/stall")}, [&](const Ref<HttpTransfer>& x) { seen = x->Response().error; });
     ASSERT_TRUE(RunUntil([&] { return server.RequestCount("/stall") == 1; }));
     t->Abort();
     EXPECT_TRUE(t->IsDone());
@@ -229,14 +234,17 @@ TEST_F(Http, AbortEndsATransferAndReportsItNextFrame) {
 }
 
 TEST_F(Http, StallsTimeOutOnTheStepClock) {
-    server.Route("/silent", [](const TestHttpRequest&) { return TestHttpReply{.misbehave = Misbehave::StallBeforeAnswer}; });
+    server.Route("/silent", [](const TestHttpRequest&) {
+        return TestHttpReply{.misbehave = Misbehave::StallBeforeAnswer};
+    });
     server.Route("/stuck", [](const TestHttpRequest&) {
         return TestHttpReply{.body = Content(1000), .misbehave = Misbehave::StallInBody, .bodyBytes = 10};
     });
     Ref<HttpTransfer> silent = HttpClient::Main().Send({.url = server.Url("/silent"), .responseTimeout = 3});
     Ref<HttpTransfer> stuck = HttpClient::Main().Send({.url = server.Url("/stuck"), .readTimeout = 5});
     Ref<HttpTransfer> patient = HttpClient::Main().Send({.url = server.Url("/silent"), .readTimeout = 5});
-    ASSERT_TRUE(RunUntil([&] { return server.RequestCount("/silent") == 2 && stuck->Progress().received == 10; }));
+    ASSERT_TRUE(
+        RunUntil([&] { return server.RequestCount("/silent") == 2 && stuck->Progress().received == 10; }));
     // Now that nothing will move any more, let game time run.
     Time::UseSteppedClock(1);
     for (int i = 0; i < 8; ++i) FrameLoop::Step();
@@ -247,9 +255,12 @@ TEST_F(Http, StallsTimeOutOnTheStepClock) {
 }
 
 TEST_F(Http, ABlockingFetchStopsPromptlyFromAnotherThread) {
-    server.Route("/stall", [](const TestHttpRequest&) { return TestHttpReply{.misbehave = Misbehave::StallBeforeAnswer}; });
+    server.Route("/stall", [](const TestHttpRequest&) {
+        return TestHttpReply{.misbehave = Misbehave::StallBeforeAnswer};
+    });
     HttpResponse result;
-    std::jthread worker([&](std::stop_token stop) { result = HttpClient::Fetch({.url = server.Url("/stall")}, stop); });
+    std::jthread worker(
+        [&](std::stop_token stop) { result = HttpClient::Fetch({.url = server.Url("/stall")}, stop); });
     server.WaitForRequests("/stall", 1);
     worker.request_stop();
     worker.join();
@@ -258,7 +269,9 @@ TEST_F(Http, ABlockingFetchStopsPromptlyFromAnotherThread) {
 
 TEST_F(Http, ConnectionsPerHostAreLimited) {
     HttpClient::Configure({.maxConnectionsPerHost = 2});
-    server.Route("/stall", [](const TestHttpRequest&) { return TestHttpReply{.misbehave = Misbehave::StallBeforeAnswer}; });
+    server.Route("/stall", [](const TestHttpRequest&) {
+        return TestHttpReply{.misbehave = Misbehave::StallBeforeAnswer};
+    });
     std::vector<Ref<HttpTransfer>> transfers;
     for (int i = 0; i < 5; ++i) transfers.push_back(HttpClient::Main().Send({.url = server.Url("/stall")}));
     ASSERT_TRUE(RunUntil([&] { return server.RequestCount("/stall") == 2; }));
@@ -276,7 +289,8 @@ TEST_F(Http, ConnectionsPerHostAreLimited) {
 TEST_F(Http, APulledBodyWaitsForItsReader) {
     std::string body = Content(1 << 20);
     server.ServeFile("/big", body);
-    Ref<HttpTransfer> t = HttpClient::Main().Send({.url = server.Url("/big"), .pullBody = true, .pullWindow = 32768});
+    Ref<HttpTransfer> t =
+        HttpClient::Main().Send({.url = server.Url("/big"), .pullBody = true, .pullWindow = 32768});
     std::string got;
     std::size_t most = 0;
     char block[4096];
@@ -296,7 +310,8 @@ TEST_F(Http, CutBodiesAndLyingLengthsAreTransportErrors) {
     server.Route("/cut", [](const TestHttpRequest&) {
         return TestHttpReply{.body = Content(1000), .misbehave = Misbehave::CutBody, .bodyBytes = 100};
     });
-    server.Route("/short", [](const TestHttpRequest&) { return TestHttpReply{.body = "tiny", .declaredLength = 50}; });
+    server.Route("/short",
+                 [](const TestHttpRequest&) { return TestHttpReply{.body = "tiny", .declaredLength = 50}; });
     for (const char* path : {"/cut", "/short"}) {
         HttpResponse r = HttpClient::Fetch({.url = server.Url(path)});
         EXPECT_EQ(r.error, HttpError::Transport) << path;
@@ -325,11 +340,12 @@ TEST_F(Http, AFileSinkNeverMixesTwoAnswers) {
     }
     // An error page is not written.
     WriteFileAtomically(dir / "keep", "kept");
-    HttpClient::Fetch({.url = server.Url("/nothing"), .sink = std::make_shared<HttpFileSink>(dir / "keep", 4)});
+    HttpClient::Fetch(
+        {.url = server.Url("/nothing"), .sink = std::make_shared<HttpFileSink>(dir / "keep", 4)});
     EXPECT_EQ(ReadFile(dir / "keep"), "kept");
     // A sink that cannot write ends the transfer.
-    HttpResponse r =
-        HttpClient::Fetch({.url = server.Url("/whole"), .sink = std::make_shared<HttpFileSink>(dir / "no" / "f")});
+    HttpResponse r = HttpClient::Fetch(
+        {.url = server.Url("/whole"), .sink = std::make_shared<HttpFileSink>(dir / "no" / "f")});
     EXPECT_EQ(r.error, HttpError::Sink);
 }
 

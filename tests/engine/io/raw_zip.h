@@ -32,20 +32,25 @@ inline std::string RawZip(const std::vector<RawZipEntry>& entries) {
         std::uint32_t offset = static_cast<std::uint32_t>(out.size());
         u32(out, 0x04034b50);
         u16(out, 20), u16(out, 0), u16(out, 0), u16(out, 0), u16(out, 0x21);
-        u32(out, crc), u32(out, static_cast<std::uint32_t>(e.data.size())), u32(out, static_cast<std::uint32_t>(e.data.size()));
+        u32(out, crc), u32(out, static_cast<std::uint32_t>(e.data.size())),
+            u32(out, static_cast<std::uint32_t>(e.data.size()));
         u16(out, static_cast<unsigned>(e.name.size())), u16(out, 0);
         out += e.name + e.data;
         u32(central, 0x02014b50);
-        u16(central, 0x031e), u16(central, 20), u16(central, 0), u16(central, 0), u16(central, 0), u16(central, 0x21);
-        u32(central, crc), u32(central, static_cast<std::uint32_t>(e.data.size())), u32(central, static_cast<std::uint32_t>(e.data.size()));
-        u16(central, static_cast<unsigned>(e.name.size())), u16(central, 0), u16(central, 0), u16(central, 0), u16(central, 0);
+        u16(central, 0x031e), u16(central, 20), u16(central, 0), u16(central, 0), u16(central, 0),
+            u16(central, 0x21);
+        u32(central, crc), u32(central, static_cast<std::uint32_t>(e.data.size())),
+            u32(central, static_cast<std::uint32_t>(e.data.size()));
+        u16(central, static_cast<unsigned>(e.name.size())), u16(central, 0), u16(central, 0), u16(central, 0),
+            u16(central, 0);
         u32(central, e.unixMode << 16), u32(central, offset);
         central += e.name;
     }
     std::uint32_t at = static_cast<std::uint32_t>(out.size());
     out += central;
     u32(out, 0x06054b50);
-    u16(out, 0), u16(out, 0), u16(out, static_cast<unsigned>(entries.size())), u16(out, static_cast<unsigned>(entries.size()));
+    u16(out, 0), u16(out, 0), u16(out, static_cast<unsigned>(entries.size())),
+        u16(out, static_cast<unsigned>(entries.size()));
     u32(out, static_cast<std::uint32_t>(central.size())), u32(out, at), u16(out, 0);
     return out;
 }

@@ -1,10 +1,10 @@
 #include "engine/base/error.h"
 #include "engine/base/file.h"
 #include "engine/io/extract_archive.h"
+#include "engine/io/raw_zip.h"
 #include "engine/io/staged_file.h"
 #include "engine/io/zip_archive.h"
 #include "engine/platform/scratch.h"
-#include "engine/io/raw_zip.h"
 
 #include <gtest/gtest.h>
 
@@ -125,7 +125,8 @@ TEST(Extract, UnpacksTreesAndReportsEveryEntry) {
     EXPECT_EQ(result.files, 3);
     EXPECT_EQ(result.folders, 1);
     EXPECT_EQ(progress, (std::vector<float>{0.25f, 0.5f, 0.75f, 1.f}));
-    EXPECT_EQ(Tree(dir / "out"), (std::vector<std::string>{"a/", "a/b/", "a/b/c.txt", "a/e.txt", "a/empty/", "d.txt"}));
+    EXPECT_EQ(Tree(dir / "out"),
+              (std::vector<std::string>{"a/", "a/b/", "a/b/c.txt", "a/e.txt", "a/empty/", "d.txt"}));
     EXPECT_EQ(ReadFile(dir / "out" / "d.txt"), Big(100000));
 }
 
@@ -196,7 +197,8 @@ TEST(Extract, ADamagedEntryLeavesTheOldFileAndNoTemporary) {
 TEST(Extract, AFileThatCannotBeWrittenGoesWhereTheCallerSays) {
     ScratchFolder dir;
     fs::create_directories(dir / "out" / "busy"); // a folder where the file should go
-    WriteFileAtomically(dir / "a.zip", RawZip({{.name = "busy", .data = "content"}, {.name = "next", .data = "n"}}));
+    WriteFileAtomically(dir / "a.zip",
+                        RawZip({{.name = "busy", .data = "content"}, {.name = "next", .data = "n"}}));
 
     EXPECT_THROW(ExtractArchive(dir / "a.zip", dir / "out"), IoError);
 
