@@ -9,10 +9,15 @@ function(kalvet_library name)
   target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src/engine/base/pch.h)
 endfunction()
 
-# kalvet_test(NAME sources... DEPS ... [THREADED]): one GoogleTest program; its cases run in
-# parallel under CTest. THREADED tests also run under the thread sanitizer.
+# kalvet_test(NAME sources... DEPS ... [THREADED] [COUNTS_ALLOCATIONS]): one GoogleTest program;
+# its cases run in parallel under CTest. THREADED tests also run under the thread sanitizer.
+# COUNTS_ALLOCATIONS programs replace operator new, as the thread sanitizer does, so they are left
+# out of that build.
 function(kalvet_test name)
-  cmake_parse_arguments(ARG "THREADED" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "THREADED;COUNTS_ALLOCATIONS" "" "SOURCES;DEPS" ${ARGN})
+  if(ARG_COUNTS_ALLOCATIONS AND "thread" IN_LIST KALVET_SANITIZE)
+    return()
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
@@ -24,4 +29,31 @@ function(kalvet_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES LABELS ${_label} ENVIRONMENT "KALVET_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# kalvet_reflect(TARGET): the type table of TARGET's folder. tools/reflect reads the folder's
+# annotated headers at build time (again only when one of them changes) and writes one file of
+# thunks into the build tree, compiled into TARGET. Any program that links TARGET gets its types.
+find_program(KALVET_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+if(NOT KALVET_PYTHON)
+  find_program(KALVET_PYTHON NAMES python3 REQUIRED)
+endif()
+function(kalvet_reflect target)
+  file(GLOB_RECURSE _headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  set(_out ${CMAKE_CURRENT_BINARY_DIR}/${target}_types.cpp)
+  set(_flags ${CMAKE_CURRENT_BINARY_DIR}/${target}_reflect_flags.txt)
+  set(_dirs "$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>")
+  file(GENERATE OUTPUT ${_flags}
+    CONTENT "-I${PROJECT_SOURCE_DIR}/src\n$<$<BOOL:${_dirs}>:-I$<JOIN:${_dirs},\n-I>>\n")
+  string(MAKE_C_IDENTIFIER "kalvet_reflect_${target}" _anchor)
+  add_custom_command(OUTPUT ${_out}
+    COMMAND ${KALVET_PYTHON} ${PROJECT_SOURCE_DIR}/tools/reflect/reflect.py
+            --out ${_out} --anchor ${_anchor} --flags ${_flags} ${_headers}
+    DEPENDS ${_headers} ${PROJECT_SOURCE_DIR}/tools/reflect/reflect.py ${_flags}
+    COMMENT "Type table of ${target}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${_out})
+  target_link_libraries(${target} PUBLIC kalvet_engine_reflect)
+  # A static link keeps an object file only when something names it: the anchor does.
+  target_link_options(${target} INTERFACE "LINKER:-u,${_anchor}")
 endfunction()

@@ -35,7 +35,10 @@ TEST(Log, ExceptionLinesReadTypeAndMessage) {
     std::string got;
     LogLevel level{};
     Callback<void(const std::string&, const std::string&, LogLevel)> sub =
-        [&](const std::string& text, const std::string&, LogLevel l) { got = text; level = l; };
+        [&](const std::string& text, const std::string&, LogLevel l) {
+            got = text;
+            level = l;
+        };
     Log::Notice().Add(sub);
     try {
         throw std::out_of_range("too far");

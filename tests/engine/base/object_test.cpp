@@ -8,7 +8,8 @@ using namespace Engine;
 
 namespace {
 struct Thing : Object {
-    explicit Thing(int* freed) : freed(freed) {}
+    explicit Thing(int* freed)
+        : freed(freed) {}
     ~Thing() override { ++*freed; }
     void Kill() { MarkDestroyed(); }
     int Value() const { return 7; }
