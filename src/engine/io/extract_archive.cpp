@@ -100,6 +100,10 @@ ExtractResult ExtractArchive(const fs::path& archive, const fs::path& folder, co
         if (options.stop.stop_requested()) return result;
         const ZipEntry& entry = zip.Entry(i);
         fs::path target = folder / relative[static_cast<std::size_t>(i)];
+        if (options.skip && options.skip(entry)) {
+            if (options.onEntry) options.onEntry(ExtractedEntry{entry, target, i + 1, total});
+            continue;
+        }
         std::optional<IoError> folderError;
         try {
             if (entry.isFolder) {

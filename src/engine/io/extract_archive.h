@@ -43,8 +43,11 @@ struct ExtractOptions {
     /// Checked between blocks of data: a stop ends the extraction after removing the current
     /// entry's temporary file; files already renamed stay.
     std::stop_token stop;
-    /// After each entry, file or folder.
+    /// After each entry, file or folder (skipped ones included).
     std::function<void(const ExtractedEntry&)> onEntry;
+    /// Entries for which it returns true are passed over: nothing of them is written (a file
+    /// that the caller replaces by its own means, such as a version file).
+    std::function<bool(const ZipEntry&)> skip;
     /// A file that cannot be written at its place (a folder in the way, no rights, a full disk):
     /// return another path to write the entry there instead (a failure there ends the
     /// extraction), or nothing to end the extraction with the error.

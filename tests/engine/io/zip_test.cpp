@@ -120,13 +120,13 @@ TEST(Extract, UnpacksTreesAndReportsEveryEntry) {
     std::vector<float> progress;
     ExtractOptions options;
     options.onEntry = [&](const ExtractedEntry& e) { progress.push_back(float(e.done) / float(e.total)); };
+    options.skip = [](const ZipEntry& e) { return e.name == "a/e.txt"; };
     ExtractResult result = ExtractArchive(dir / "a.zip", dir / "out", options);
     EXPECT_TRUE(result.completed);
-    EXPECT_EQ(result.files, 3);
+    EXPECT_EQ(result.files, 2);
     EXPECT_EQ(result.folders, 1);
     EXPECT_EQ(progress, (std::vector<float>{0.25f, 0.5f, 0.75f, 1.f}));
-    EXPECT_EQ(Tree(dir / "out"),
-              (std::vector<std::string>{"a/", "a/b/", "a/b/c.txt", "a/e.txt", "a/empty/", "d.txt"}));
+    EXPECT_EQ(Tree(dir / "out"), (std::vector<std::string>{"a/", "a/b/", "a/b/c.txt", "a/empty/", "d.txt"}));
     EXPECT_EQ(ReadFile(dir / "out" / "d.txt"), Big(100000));
 }
 
