@@ -145,8 +145,7 @@ struct LocalAddress {
 std::string PercentDecode(std::string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() + 0 &&
-            std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
             std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
             out += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
             i += 2;
@@ -539,7 +538,8 @@ std::size_t CurlTransfer::Read(std::span<char> buffer) {
 
 void CurlTransfer::RunLocal() {
     LocalAddress a = ParseLocal(request_.url);
-    std::string content;
+    std::string entryBytes; // an entry of an archive is read whole
+    int fd = -1;
     std::int64_t size = 0;
     try {
         if (a.inArchive) {
@@ -547,9 +547,10 @@ void CurlTransfer::RunLocal() {
             std::int64_t index = zip.Find(a.entry);
             if (index < 0 || zip.Entry(index).isFolder)
                 throw IoError(fmt::format("\"{}\" is not in {}", a.entry, a.file.string()));
-            content = zip.Read(index);
+            entryBytes = zip.Read(index);
+            size = static_cast<std::int64_t>(entryBytes.size());
         } else {
-            int fd = ::open(a.file.c_str(), O_RDONLY | O_CLOEXEC);
+            fd = ::open(a.file.c_str(), O_RDONLY | O_CLOEXEC);
             if (fd < 0)
                 throw IoError(fmt::format("cannot open {}: {}", a.file.string(), std::strerror(errno)));
             struct stat st{};
@@ -557,26 +558,19 @@ void CurlTransfer::RunLocal() {
                 ::close(fd);
                 throw IoError(fmt::format("cannot read {}: it is a folder", a.file.string()));
             }
-            if (request_.method != HttpMethod::Head) {
-                char buffer[65536];
-                ssize_t n;
-                while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
-                    content.append(buffer, static_cast<std::size_t>(n));
-                if (n < 0) {
-                    int err = errno;
-                    ::close(fd);
-                    throw IoError(fmt::format("cannot read {}: {}", a.file.string(), std::strerror(err)));
-                }
-            } else {
-                content.resize(static_cast<std::size_t>(st.st_size)); // only its length is told
-            }
-            ::close(fd);
+            size = static_cast<std::int64_t>(st.st_size);
         }
     } catch (const IoError& e) {
         Finish(HttpError::File, "File: " + e.Message());
         return;
     }
-    size = static_cast<std::int64_t>(content.size());
+    struct Closer {
+        int fd;
+        ~Closer() {
+            if (fd >= 0) ::close(fd);
+        }
+    } closer{fd};
+
     std::int64_t from = 0, to = size - 1;
     response_.status = 200;
     if (request_.rangeFrom >= 0) {
@@ -597,24 +591,37 @@ void CurlTransfer::RunLocal() {
                                    std::to_string(std::max<std::int64_t>(to - from + 1, 0)));
     sent_ = true;
     BeginBody();
-    if (request_.method != HttpMethod::Head && to >= from) {
-        std::string_view body(content.data() + from, static_cast<std::size_t>(to - from + 1));
-        // Local bodies arrive at once, whatever the pull window.
-        while (!body.empty() && response_.error == HttpError::None) {
-            std::size_t piece = std::min<std::size_t>(body.size(), 65536);
-            if (request_.pullBody) {
-                pulled_.append(body.data(), piece);
-                response_.bodyBytes += static_cast<std::int64_t>(piece);
-                progress_.received = response_.bodyBytes;
-            } else {
-                OnBody(body.data(), piece);
+    if (request_.method == HttpMethod::Head) to = from - 1;
+    // Local bodies arrive at once, whatever the pull window.
+    auto deliver = [&](const char* data, std::size_t n) {
+        if (request_.pullBody) {
+            pulled_.append(data, n);
+            response_.bodyBytes += static_cast<std::int64_t>(n);
+            progress_.received = response_.bodyBytes;
+        } else {
+            OnBody(data, n);
+        }
+    };
+    if (fd < 0) {
+        if (to >= from) deliver(entryBytes.data() + from, static_cast<std::size_t>(to - from + 1));
+    } else {
+        char buffer[65536];
+        std::int64_t at = from;
+        while (at <= to && response_.error == HttpError::None) {
+            auto want = static_cast<std::size_t>(std::min<std::int64_t>(to - at + 1, sizeof buffer));
+            ssize_t n = ::pread(fd, buffer, want, at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                Finish(HttpError::File, fmt::format("File: cannot read {}: {}", a.file.string(),
+                                                    n < 0 ? std::strerror(errno) : "it became shorter"));
+                return;
             }
-            body.remove_prefix(piece);
+            deliver(buffer, static_cast<std::size_t>(n));
+            at += n;
         }
     }
     Finish(HttpError::None, {});
 }
-
 // ----- the pool
 
 CurlDriver::CurlDriver(Clock clock, int maxConnectionsPerHost)
