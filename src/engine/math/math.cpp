@@ -1,5 +1,8 @@
 #include "engine/math/matrix.h"
 
+#include "engine/base/error.h"
+#include "engine/base/format.h"
+
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/mat4x4.hpp>
 
@@ -148,6 +151,37 @@ Matrix4x4 Matrix4x4::inverse() const {
     glm::mat4 inv = glm::inverse(g);
     std::memcpy(r.m, &inv[0][0], sizeof r.m);
     return r;
+}
+
+namespace {
+void CheckCell(int row, int col) {
+    if (row < 0 || row > 3 || col < 0 || col > 3)
+        throw OutOfRangeError("a matrix element is at row and column 0 to 3, not " + std::to_string(row) + ", " +
+                              std::to_string(col));
+}
+} // namespace
+
+float Matrix4x4::Get(int row, int col) const {
+    CheckCell(row, col);
+    return (*this)(row, col);
+}
+
+void Matrix4x4::Set(int row, int col, float value) {
+    CheckCell(row, col);
+    (*this)(row, col) = value;
+}
+
+std::string Vector2::ToString() const {
+    return Format("({0:F2}, {1:F2})", x, y);
+}
+std::string Vector3::ToString() const {
+    return Format("({0:F2}, {1:F2}, {2:F2})", x, y, z);
+}
+std::string Vector4::ToString() const {
+    return Format("({0:F2}, {1:F2}, {2:F2}, {3:F2})", x, y, z, w);
+}
+std::string Quaternion::ToString() const {
+    return Format("({0:F5}, {1:F5}, {2:F5}, {3:F5})", x, y, z, w);
 }
 
 } // namespace Engine
