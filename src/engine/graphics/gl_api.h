@@ -2,8 +2,9 @@
 // src/engine/graphics: no other folder includes a GL header or calls GL.
 #pragma once
 #define GL_GLEXT_PROTOTYPES 1
-#include <GLES2/gl2ext.h>
 #include <GLES3/gl32.h>
+// The extensions need the core header first.
+#include <GLES2/gl2ext.h>
 
 #include <cstdint>
 #include <string>
