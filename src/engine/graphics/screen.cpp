@@ -73,6 +73,10 @@ Event<>& Screen::resolutionChanged() {
     return Changed();
 }
 
+int Screen::imageRebuilds() noexcept {
+    return s.rebuilds;
+}
+
 namespace Internal {
 
 GLuint ScreenFramebuffer() {

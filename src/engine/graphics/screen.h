@@ -29,6 +29,8 @@ public:
     static Vector2 FromWindow(Vector2 windowPosition);
     /// Raised after the resolution changed.
     static Event<>& resolutionChanged();
+    /// How many times the screen image was made: once per size, not per frame.
+    static int imageRebuilds() noexcept;
 };
 
 /// Screenshots of the screen image.

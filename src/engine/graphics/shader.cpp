@@ -187,7 +187,7 @@ int ParseQueue(const Parser& p, std::string_view w) {
     }
     for (auto& [n, v] : names)
         if (base == n) return v + offset;
-    if (sign == std::string_view::npos) return p.Int(w);
+    if (!w.empty() && std::isdigit(static_cast<unsigned char>(w[0]))) return p.Int(w);
     p.Fail(fmt::format("'{}' is not a render queue", w));
 }
 
@@ -1041,6 +1041,10 @@ bool Shader::HasProperty(std::string_view n) const {
 }
 std::vector<std::string> Shader::keywords() const {
     return data_->keywords;
+}
+int Shader::variantCount(int pass) const {
+    if (pass < 0 || pass >= passCount()) return 0;
+    return static_cast<int>(data_->passes[static_cast<std::size_t>(pass)].variants.size());
 }
 bool Shader::isSupported() const noexcept {
     return data_->supported;

@@ -123,6 +123,8 @@ public:
     bool HasProperty(std::string_view name) const;
     /// Every keyword that some pass of the shader reacts to.
     std::vector<std::string> keywords() const;
+    /// How many variants of the pass have been compiled (or tried).
+    int variantCount(int pass) const;
     /// Whether every variant used so far compiled.
     bool isSupported() const noexcept;
 

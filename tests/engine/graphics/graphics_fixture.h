@@ -64,9 +64,9 @@ protected:
         std::vector<Vector3> n;
         std::vector<Vector2> uv;
         std::vector<int> t;
-        const Vector3 axes[6][3] = {{{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}},
-                                    {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},   {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
-                                    {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},   {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}}};
+        const Vector3 axes[6][3] = {{{0, 0, -1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}},
+                                    {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},  {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
+                                    {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}}};
         for (const auto& f : axes) {
             int base = static_cast<int>(v.size());
             Vector3 c = f[0] * 0.5f, r = f[1] * 0.5f, u = f[2] * 0.5f;
@@ -120,7 +120,9 @@ protected:
     }
 
     /// Where tests leave pictures to look at: the test's working folder.
-    static std::filesystem::path Picture(const std::string& name) { return std::filesystem::current_path() / name; }
+    static std::filesystem::path Picture(const std::string& name) {
+        return std::filesystem::current_path() / name;
+    }
 };
 
 } // namespace GraphicsTest
