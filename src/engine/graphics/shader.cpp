@@ -50,8 +50,15 @@ IdTable& Ids() {
 
 struct GlobalState {
     PropertySheet values;
-    std::set<std::string, std::less<>> keywords;
+    // Every keyword ever named, with whether it is on: switching one back and forth each frame
+    // then allocates nothing.
+    std::vector<std::pair<std::string, bool>> keywords;
     std::uint64_t keywordVersion = 1;
+    std::pair<std::string, bool>* Find(std::string_view k) {
+        for (auto& e : keywords)
+            if (e.first == k) return &e;
+        return nullptr;
+    }
 };
 GlobalState& G() {
     static GlobalState g;
@@ -455,7 +462,7 @@ std::uint64_t ShaderData::GlobalMask() {
     if (globalMaskVersion != g.keywordVersion) {
         globalMask = 0;
         for (std::size_t i = 0; i < keywords.size(); ++i)
-            if (g.keywords.count(keywords[i])) globalMask |= 1ull << i;
+            if (auto* e = g.Find(keywords[i]); e && e->second) globalMask |= 1ull << i;
         globalMaskVersion = g.keywordVersion;
     }
     return globalMask;
@@ -1124,17 +1131,23 @@ const PropertySheet& Shader::Globals() noexcept {
 }
 
 void Shader::EnableKeyword(std::string_view k) {
-    if (G().keywords.emplace(k).second) ++G().keywordVersion;
+    auto* e = G().Find(k);
+    if (e && e->second) return;
+    if (e)
+        e->second = true;
+    else
+        G().keywords.emplace_back(std::string(k), true);
+    ++G().keywordVersion;
 }
 void Shader::DisableKeyword(std::string_view k) {
-    auto& s = G().keywords;
-    if (auto it = s.find(k); it != s.end()) {
-        s.erase(it);
+    if (auto* e = G().Find(k); e && e->second) {
+        e->second = false;
         ++G().keywordVersion;
     }
 }
 bool Shader::IsKeywordEnabled(std::string_view k) {
-    return G().keywords.find(k) != G().keywords.end();
+    auto* e = G().Find(k);
+    return e && e->second;
 }
 
 // ---- ShaderVariantCollection ----
