@@ -4,6 +4,7 @@
 #include "engine/graphics/device_internal.h"
 #include "engine/graphics/formats_internal.h"
 #include "engine/graphics/screen.h"
+#include "engine/graphics/texture.h"
 #include "engine/scene/frame_loop.h"
 
 #include <EGL/egl.h>
@@ -186,19 +187,41 @@ int GraphicsDevice::WindowHeight() noexcept {
     return d.options.height;
 }
 
-void GraphicsDevice::Present() {
-    if (!d.open || !d.window) return;
+namespace {
+// Draws the screen image into the window's surface.
+void BlitToWindow() {
     GLuint source = Internal::ScreenFramebuffer();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    int ww = WindowWidth(), wh = WindowHeight();
+    int ww = GraphicsDevice::WindowWidth(), wh = GraphicsDevice::WindowHeight();
     glBlitFramebuffer(0, 0, Screen::width(), Screen::height(), 0, 0, ww, wh, GL_COLOR_BUFFER_BIT,
                       (ww == Screen::width() && wh == Screen::height()) ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    Gl::ForgetFramebuffer(Gl::CurrentFramebuffer());
     Gl::ResetCache(); // the blit changed bindings behind the cache
+}
+} // namespace
+
+void GraphicsDevice::Present() {
+    if (!d.open || !d.window) return;
+    BlitToWindow();
     SDL_GL_SwapWindow(d.window);
     Gl::Check("presenting the frame");
+}
+
+Ref<Texture2D> ScreenCapture::CaptureWindow() {
+    if (!d.open) throw StateError("no graphics device is open");
+    if (!d.window) return CaptureScreenshotAsTexture();
+    BlitToWindow();
+    int w = GraphicsDevice::WindowWidth(), h = GraphicsDevice::WindowHeight();
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    Gl::ResetCache();
+    Gl::Check("reading the window");
+    auto t = MakeRef<Texture2D>(w, h, TextureFormat::RGBA32, false);
+    t->LoadRawTextureData(std::move(px));
+    t->Apply(false);
+    return t;
 }
 
 std::vector<std::string> GraphicsDevice::TakeErrors() {

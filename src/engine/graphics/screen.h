@@ -43,6 +43,9 @@ public:
     static void CaptureScreenshot(const std::filesystem::path& path);
     /// The screen image as it stands now, as a new texture (RGBA32).
     static Ref<Texture2D> CaptureScreenshotAsTexture();
+    /// What the window shows: the screen image drawn into the window's own surface (scaled as
+    /// Present shows it) and read back from there, at the window's size. Headless: the screen image.
+    static Ref<Texture2D> CaptureWindow();
 };
 
 } // namespace Engine

@@ -1,6 +1,7 @@
 // Tests that draw: a headless device on the software driver, a fresh scene, and a check that
 // no device error happened during the test.
 #pragma once
+#include "engine/base/file.h"
 #include "engine/base/log.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/graphics.h"
@@ -106,6 +107,53 @@ protected:
         auto r = o->AddComponent<MeshRenderer>();
         r->sharedMaterial(material);
         return r;
+    }
+
+    struct LitScene {
+        Ref<Camera> camera;
+        Ref<Light> light;
+        Ref<MeshRenderer> cube, floor;
+    };
+    /// A red cube on a grey floor under a sun with soft shadows.
+    LitScene BuildLitScene() {
+        LitScene s;
+        s.camera = MakeCamera(Color(0.2f, 0.3f, 0.5f, 1));
+        s.camera->Owner()->transform()->position({0, 3, -6});
+        s.camera->Owner()->transform()->LookAt({0, 0, 0});
+        auto lo = SceneObject::Create("Sun");
+        lo->transform()->rotation(Quaternion::Euler(50, 30, 0));
+        s.light = lo->AddComponent<Light>();
+        s.light->shadows(LightShadows::Soft);
+        s.light->intensity(1.2f);
+        RenderSettings::ambientMode(AmbientMode::Flat);
+        RenderSettings::ambientLight(Color(0.25f, 0.25f, 0.3f, 1));
+        auto lit = [](Color c) {
+            auto m = MakeRef<Material>(Shader::Find("Kalvet/Lit"));
+            m->color(c);
+            return m;
+        };
+        s.floor = Place(Cube(), lit(Color(0.8f, 0.8f, 0.8f)), {0, -0.55f, 0}, "Floor");
+        s.floor->Owner()->transform()->localScale({8, 0.1f, 8});
+        s.cube = Place(Cube(), lit(Color(0.9f, 0.3f, 0.2f)), {0, 0.5f, 0}, "Cube");
+        s.cube->Owner()->transform()->Rotate({0, 30, 0});
+        return s;
+    }
+
+    /// Reads a shot at the screen position of a world point.
+    static Color At(const Texture2D& shot, const Camera& cam, Vector3 world, float scale = 1) {
+        Vector3 s = cam.WorldToScreenPoint(world);
+        return shot.GetPixel(static_cast<int>(s.x * scale), static_cast<int>(s.y * scale));
+    }
+
+    /// The floor beside the cube (lit) and the floor in the cube's shadow.
+    static void ExpectLitAndShadowed(const Texture2D& shot, const LitScene& scene, float scale = 1) {
+        Vector3 lightDir = scene.light->Owner()->transform()->forward();
+        Vector3 shadowPoint = Vector3{0, 0.5f, 0} + lightDir * (1.0f / std::fabs(lightDir.y));
+        Color lit = At(shot, *scene.camera, {-2.5f, -0.5f, -1.5f}, scale);
+        Color dark = At(shot, *scene.camera, shadowPoint, scale);
+        EXPECT_GT(lit.grayscale(), dark.grayscale() + 0.15f) << "lit " << lit << " shadowed " << dark;
+        Color top = At(shot, *scene.camera, {0, 1.0f, 0}, scale);
+        EXPECT_GT(top.r, 0.5f) << "the cube's top faces the light: " << top;
     }
 
     /// Draws one frame and reads the screen.
