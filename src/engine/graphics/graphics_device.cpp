@@ -208,6 +208,10 @@ void GraphicsDevice::Present() {
     Gl::Check("presenting the frame");
 }
 
+void GraphicsDevice::Finish() {
+    if (d.open) glFinish();
+}
+
 Ref<Texture2D> ScreenCapture::CaptureWindow() {
     if (!d.open) throw StateError("no graphics device is open");
     if (!d.window) return CaptureScreenshotAsTexture();

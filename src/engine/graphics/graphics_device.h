@@ -52,6 +52,8 @@ public:
 
     /// Shows the screen image in the window (scaled to it); does nothing headless.
     static void Present();
+    /// Waits until the device has done everything asked of it (for timing).
+    static void Finish();
 
     /// The device errors recorded since the last call, each naming where it was found.
     static std::vector<std::string> TakeErrors();

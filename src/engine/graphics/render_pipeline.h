@@ -16,6 +16,7 @@
 //     };
 //     asset->renderers()[0]->features().push_back(MakeRef<Outline>());
 #pragma once
+#include "engine/base/callback.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/command_buffer.h"
 #include "engine/graphics/post_processing.h"
