@@ -117,6 +117,44 @@ TEST_F(ShaderTest, BlendStateFollowsProperties) {
     EXPECT_TRUE(Near(Draw(m, Color::red()), Color::magenta())) << "One One adds";
 }
 
+TEST_F(ShaderTest, StencilStateFromDirectivesAndProperties) {
+    // The first pass marks the left half in the stencil; the second paints where it is not marked.
+    auto s = Shader::FromSource(R"(@shader Test/Stencil
+@property _Ref float 1
+@pass Mark
+@ztest Always
+@colormask 0
+@stencil ref [_Ref] comp Always pass Replace
+@vertex
+void main() { gl_Position = vec4(in_Position.xy, 0.0, 1.0); }
+@fragment
+out vec4 o;
+void main() { if (gl_FragCoord.x > 2.0) discard; o = vec4(0.0); }
+@pass Paint
+@ztest Always
+@stencil ref 1 comp NotEqual
+@vertex
+void main() { gl_Position = vec4(in_Position.xy, 0.0, 1.0); }
+@fragment
+out vec4 o;
+void main() { o = vec4(1.0, 0.0, 0.0, 1.0); }
+)",
+                                "stencil.shader");
+    auto m = MakeRef<Material>(s);
+    auto rt = MakeRef<RenderTexture>(4, 4, 24);
+    auto back = MakeRef<Texture2D>(4, 4, TextureFormat::RGBA32, false);
+    for (float ref : {1.0f, 2.0f}) {
+        m->SetFloat("_Ref", ref);
+        RenderTexture::active(rt);
+        Graphics::Blit(Texture::black(), rt);
+        Graphics::Blit(nullptr, rt, m); // both passes, in order
+        Graphics::CopyTexture(rt, back);
+        RenderTexture::active(nullptr);
+        EXPECT_TRUE(Near(back->GetPixel(3, 1), Color::red()));
+        EXPECT_TRUE(Near(back->GetPixel(0, 1), ref == 1 ? Color::black() : Color::red())) << ref;
+    }
+}
+
 TEST_F(ShaderTest, SwappingTheShaderKeepsTheValues) {
     auto m = MakeRef<Material>(Shader::Find("Kalvet/Unlit"));
     m->color(Color(0.1f, 0.2f, 0.3f, 1));
