@@ -24,6 +24,7 @@ struct SCRIPT() Vector2 {
     PROPERTY static constexpr Vector2 zero() { return {0, 0}; }
     PROPERTY static constexpr Vector2 one() { return {1, 1}; }
     std::string ToString() const;
+    static constexpr Vector2 LerpUnclamped(Vector2 a, Vector2 b, float t) { return a + (b - a) * t; }
 };
 
 struct SCRIPT() Vector3 {
@@ -63,6 +64,7 @@ struct SCRIPT() Vector3 {
     PROPERTY static constexpr Vector3 right() { return {1, 0, 0}; }
     PROPERTY static constexpr Vector3 forward() { return {0, 0, 1}; }
     std::string ToString() const;
+    static constexpr Vector3 LerpUnclamped(Vector3 a, Vector3 b, float t) { return a + (b - a) * t; }
 };
 constexpr Vector3 operator*(float s, Vector3 v) {
     return v * s;
@@ -76,8 +78,17 @@ struct SCRIPT() Vector4 {
         , y(y_)
         , z(z_)
         , w(w_) {}
+    constexpr Vector4 operator+(Vector4 o) const { return {x + o.x, y + o.y, z + o.z, w + o.w}; }
+    constexpr Vector4 operator-(Vector4 o) const { return {x - o.x, y - o.y, z - o.z, w - o.w}; }
+    constexpr Vector4 operator*(float s) const { return {x * s, y * s, z * s, w * s}; }
     constexpr bool operator==(const Vector4&) const = default;
     std::string ToString() const;
+    PROPERTY float magnitude() const { return std::sqrt(x * x + y * y + z * z + w * w); }
+    PROPERTY Vector4 normalized() const {
+        float m = magnitude();
+        return m > 1e-5f ? *this * (1.0f / m) : Vector4{};
+    }
+    static constexpr Vector4 LerpUnclamped(Vector4 a, Vector4 b, float t) { return a + (b - a) * t; }
 };
 
 /// Approximate equality for tests and comparisons of computed positions.

@@ -291,11 +291,13 @@ const Reflect::TypeInfo* NeedComponentType(const Reflect::TypeInfo* type, const 
 Ref<Component> SceneObject::AddComponent(const Reflect::TypeInfo* type) {
     NeedComponentType(type, "AddComponent");
     if (type->IsA(Reflect::TypeOf<Transform>())) throw StateError("an object has one transform");
-    if (!type->create) throw NotSupportedError("AddComponent: " + std::string(type->fullName) + " cannot be made");
+    if (!type->create)
+        throw NotSupportedError("AddComponent: " + std::string(type->fullName) + " cannot be made");
     if (!IsAlive()) ThrowDestroyedHandle(this);
     Ref<Object> made(static_cast<Object*>(type->create()));
     Ref<Component> c(dynamic_cast<Component*>(made.Get()));
-    if (c.IsNull()) throw ArgumentError("AddComponent: " + std::string(type->fullName) + " made no component");
+    if (c.IsNull())
+        throw ArgumentError("AddComponent: " + std::string(type->fullName) + " made no component");
     Attach(c, nullptr);
     return c;
 }
@@ -315,7 +317,8 @@ std::vector<Ref<Component>> SceneObject::GetComponents(const Reflect::TypeInfo* 
     return out;
 }
 
-Ref<Component> SceneObject::GetComponentInChildren(const Reflect::TypeInfo* type, bool includeInactive) const {
+Ref<Component> SceneObject::GetComponentInChildren(const Reflect::TypeInfo* type,
+                                                   bool includeInactive) const {
     NeedComponentType(type, "GetComponentInChildren");
     Ref<Component> found;
     VisitDown(includeInactive, [&](const SceneObject& o) {

@@ -21,10 +21,11 @@ struct LuaScene : ::testing::Test {
         Time::UseSteppedClock(0.1f);
         Time::Reset();
         SceneManager::CreateScene("Lua");
-        env->SetGlobal("Frames", Value(Ref<Function>(MakeRef<Reflect::NativeFunction<void, int>>(
-                                     Callback<void(int)>([](int n) {
-                                         for (int i = 0; i < n; ++i) FrameLoop::Step();
-                                     })))));
+        env->SetGlobal(
+            "Frames",
+            Value(Ref<Function>(MakeRef<Reflect::NativeFunction<void, int>>(Callback<void(int)>([](int n) {
+                for (int i = 0; i < n; ++i) FrameLoop::Step();
+            })))));
         notice_ = [this](const std::string& text, const std::string&, LogLevel) { logged.push_back(text); };
         Log::Notice().Add(notice_);
     }
