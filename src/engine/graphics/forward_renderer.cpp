@@ -975,11 +975,40 @@ void CopyIntoCapture(const Rect& region) {
     Gl::Check("filling the capture slot");
 }
 
+Ref<RenderTexture>& SceneCapture() {
+    static Ref<RenderTexture>& c = *new Ref<RenderTexture>();
+    return c;
+}
+
+// The 3D picture of a screen camera, before its overlays draw the UI over it.
+void CaptureScene(const Rect& region) {
+    PostProcessPass::CaptureTexture = false;
+    int w = static_cast<int>(region.width), h = static_cast<int>(region.height);
+    if (w < 1 || h < 1) return;
+    Ref<RenderTexture>& cap = SceneCapture();
+    if (!cap || !cap->IsAlive() || cap->width() != w || cap->height() != h) {
+        cap = MakeRef<RenderTexture>(w, h, 0);
+        cap->name("_CaptureTexture");
+    }
+    GLuint dst = cap->DrawFramebuffer();
+    if (!dst) return;
+    cap->BindForDrawing();
+    Gl::Scissor(false);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, Internal::ScreenFramebuffer());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, dst);
+    int x = static_cast<int>(region.x), y = static_cast<int>(region.y);
+    glBlitFramebuffer(x, y, x + w, y + h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, Gl::CurrentFramebuffer());
+    Gl::Check("capturing the scene");
+    Shader::SetGlobalTexture("_CaptureTexture", cap);
+}
+
 void RenderStack(Camera& base, ScriptableRenderContext& ctx) {
     RenderTexture* dest = base.targetTexture().Get();
     if (dest && !dest->IsAlive()) return;
     Rect region;
     RenderCamera(base, dest, ctx, false, &region);
+    if (!dest && PostProcessPass::CaptureTexture) CaptureScene(region);
     // Stacked overlays draw over the base camera's finished picture, in its target.
     auto stack = base.pipelineData().cameraStack; // a callback may change the stack
     for (auto& o : stack)
@@ -1216,6 +1245,11 @@ Ref<RenderTexture>& Capture() {
 } // namespace
 
 bool ForwardRenderer::recordUIVideo = false;
+bool PostProcessPass::CaptureTexture = false;
+
+Ref<RenderTexture> PostProcessPass::capturedTexture() {
+    return SceneCapture();
+}
 
 Ref<RenderTexture> ForwardRenderer::captureTexture() {
     return Capture();

@@ -1,12 +1,14 @@
 // Walks the whole type table and calls every member from Lua with no arguments, with arguments
 // of every wrong kind, on a live instance and on a destroyed one: each call returns or raises a
-// script error. The program links the engine's scene layer and the framework's core, so their
-// classes are walked too, inside an open scene, with a frame run between the classes so that
-// whatever a member started also runs.
+// script error. The program links the engine's scene and graphics layers and the framework's core
+// and render settings, so their classes are walked too, inside an open scene on a headless
+// device, with a frame run between the classes so that whatever a member started also runs (and
+// draws).
 //
 // Left out, because they end or replace what the walk runs in:
 //   Engine.SceneManager.OpenScene / CloseScene   close the walk's scene (tested on their own)
 #include "engine/base/log.h"
+#include "engine/graphics/graphics_device.h"
 #include "engine/lua/lua_env.h"
 #include "engine/reflect/type_info.h"
 #include "engine/scene/frame_loop.h"
@@ -26,6 +28,7 @@ const std::set<std::string> kSkipped = {"Engine.SceneManager.OpenScene", "Engine
 TEST(LuaWalk, EveryMemberReturnsOrRaisesAScriptError) {
     Log::SetTerminal(false);
     Time::UseSteppedClock(0.1f);
+    GraphicsDevice::Open({.headless = true, .width = 64, .height = 48});
     SceneManager::CreateScene("Walk");
     auto env = MakeRef<LuaEnv>();
     env->DoString(R"(
@@ -115,7 +118,9 @@ TEST(LuaWalk, EveryMemberReturnsOrRaisesAScriptError) {
         }
     }
     EXPECT_GT(members, 1000);
-    for (const char* type : {"Engine.SceneObject", "Engine.Transform", "Engine.Vector3", "Engine.Time"})
+    for (const char* type :
+         {"Engine.SceneObject", "Engine.Transform", "Engine.Vector3", "Engine.Time", "Engine.Camera",
+          "Engine.Material", "Engine.RenderTexture", "Engine.CommandBuffer"})
         EXPECT_TRUE(walkedTypes.contains(type)) << type;
     // And on destroyed objects: every member of the fixture throws a script error, none crashes.
     env->DoString(R"(
@@ -137,5 +142,7 @@ TEST(LuaWalk, EveryMemberReturnsOrRaisesAScriptError) {
                   "destroyed");
     env->Dispose();
     FrameLoop::Shutdown();
+    EXPECT_EQ(GraphicsDevice::TakeErrors(), std::vector<std::string>{}) << "the device reported errors";
+    GraphicsDevice::Close();
     Log::SetTerminal(true);
 }
