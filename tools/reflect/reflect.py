@@ -130,16 +130,26 @@ def decl_qualified_name(t):
         return None
 
 
+def base_specifiers(decl):
+    """The base classes of a class; for an instance of a class template, those of the template
+    (libclang lists no children for an implicit instantiation)."""
+    defn = decl.get_definition() or decl
+    bases = [b for b in defn.get_children() if b.kind == K.CXX_BASE_SPECIFIER]
+    if not bases:
+        template = ci.conf.lib.clang_getSpecializedCursorTemplate(defn)
+        if template is not None and template.kind == K.CLASS_TEMPLATE:
+            bases = [b for b in template.get_children() if b.kind == K.CXX_BASE_SPECIFIER]
+    return bases
+
+
 def derives_from_object(decl, seen=None):
     if decl is None or decl.kind == K.NO_DECL_FOUND:
         return False
     if qualified_safe(decl) == "Engine::Object":
         return True
-    defn = decl.get_definition() or decl
-    for b in defn.get_children():
-        if b.kind == K.CXX_BASE_SPECIFIER:
-            if derives_from_object(b.type.get_canonical().get_declaration()):
-                return True
+    for b in base_specifiers(decl):
+        if derives_from_object(b.type.get_canonical().get_declaration()):
+            return True
     return False
 
 
@@ -429,11 +439,10 @@ def nearest_bound(decl):
     defn = decl.get_definition() or decl
     if is_bound(defn):
         return defn
-    for b in defn.get_children():
-        if b.kind == K.CXX_BASE_SPECIFIER:
-            r = nearest_bound(b.type.get_canonical().get_declaration())
-            if r is not None:
-                return r
+    for b in base_specifiers(decl):
+        r = nearest_bound(b.type.get_canonical().get_declaration())
+        if r is not None:
+            return r
     return None
 
 

@@ -210,6 +210,9 @@ public:
     Ref<RenderPipelineAsset> Clone() const;
     /// Lets go of the renderers' features (they are made again on next use).
     void DestroyRenderers();
+    /// Ends the asset: handles test false, and the pipeline draws with the defaults while a
+    /// destroyed asset is installed.
+    void Destroy() { MarkDestroyed(); }
 
 private:
     std::string name_;
