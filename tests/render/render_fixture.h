@@ -71,7 +71,9 @@ protected:
         std::filesystem::remove_all(dir_);
     }
 
-    static void SetQuality(int q) { Util::Resource::ConfigManager::InstanceData()->m_gameConfig->GameQuality(q); }
+    static void SetQuality(int q) {
+        Util::Resource::ConfigManager::InstanceData()->m_gameConfig->GameQuality(q);
+    }
 
     /// A camera at (0, 0, -5) looking along +z, clearing to a colour.
     static Ref<Camera> MakeCamera(Color background = Color(0, 0, 0, 1)) {
@@ -111,8 +113,9 @@ protected:
     }
 
     /// A manager on an object of its own, with its fields set before it is created.
-    static Ref<RPS::RenderPipelineSettingManager> MakeManager(const Ref<RPS::RenderPipelineSettingProfile>& base,
-                                                             const Ref<Camera>& camera, const Ref<Light>& light = nullptr) {
+    static Ref<RPS::RenderPipelineSettingManager>
+    MakeManager(const Ref<RPS::RenderPipelineSettingProfile>& base, const Ref<Camera>& camera,
+                const Ref<Light>& light = nullptr) {
         auto o = SceneObject::Create("RPSettingManager");
         o->SetActive(false);
         auto m = o->AddComponent<RPS::RenderPipelineSettingManager>();
@@ -133,7 +136,9 @@ protected:
         return std::fabs(a.r - b.r) <= eps && std::fabs(a.g - b.g) <= eps && std::fabs(a.b - b.b) <= eps;
     }
 
-    static std::filesystem::path Picture(const std::string& name) { return std::filesystem::current_path() / name; }
+    static std::filesystem::path Picture(const std::string& name) {
+        return std::filesystem::current_path() / name;
+    }
 
     /// The log lines of the test, each "Level: text".
     std::vector<std::string> logged;

@@ -97,7 +97,8 @@ TEST(RPSRuntimeUtils, BlockClassesAndFallbacks) {
     EXPECT_EQ(RPSRuntimeUtils::GetAttribute(Reflect::TypeOf<RPLightSetting>()).excuterType,
               Reflect::TypeOf<RPLightSetting::RPLightSettingExcuter>());
     EXPECT_THROW(RPSRuntimeUtils::GetAttribute(Reflect::TypeOf<Camera>()), ArgumentError);
-    EXPECT_EQ(RPSRuntimeUtils::GetFieldPath(&RPCameraSetting::fieldOfView, &FloatParameter::value), "fieldOfView.value");
+    EXPECT_EQ(RPSRuntimeUtils::GetFieldPath(&RPCameraSetting::fieldOfView, &FloatParameter::value),
+              "fieldOfView.value");
     auto white = RPSRuntimeUtils::whiteTexture();
     EXPECT_EQ(white, RPSRuntimeUtils::whiteTexture());
     EXPECT_EQ(white->name(), "White Texture");
@@ -190,7 +191,8 @@ TEST_F(ManagerTest, StackPushesAndPopsByTicket) {
     manager->ResetToDefaultProfile(a);
     EXPECT_EQ(camera->backgroundColor(), Color::red());
     EXPECT_EQ(manager->runtimeStack.size(), 1u);
-    for (const std::string& t : {a, std::string("nonsense"), std::string()}) manager->ResetToDefaultProfile(t);
+    for (const std::string& t : {a, std::string("nonsense"), std::string()})
+        manager->ResetToDefaultProfile(t);
     EXPECT_EQ(manager->runtimeStack.size(), 1u);
     manager->ResetToDefaultProfile(b);
     EXPECT_EQ(camera->backgroundColor(), Color::black());
@@ -257,8 +259,9 @@ TEST_F(ManagerTest, QualityOverrideLoadsOncePerChangeAndCaps) {
         q->useGlow = true;
         return q;
     };
-    std::map<std::string, Ref<Object>> assets = {{"RPSettingQuality_2", caps(AntialiasingMode::FastApproximate)},
-                                                 {"RPSettingQuality_3", caps(AntialiasingMode::Temporal)}};
+    std::map<std::string, Ref<Object>> assets = {
+        {"RPSettingQuality_2", caps(AntialiasingMode::FastApproximate)},
+        {"RPSettingQuality_3", caps(AntialiasingMode::Temporal)}};
     RenderHost::loadAsset = [&](std::string name) -> Ref<Object> {
         loads.push_back(name);
         return assets.contains(name) ? assets[name] : nullptr;
@@ -268,7 +271,8 @@ TEST_F(ManagerTest, QualityOverrideLoadsOncePerChangeAndCaps) {
     SetQuality(2);
     auto camera = MakeCamera();
     auto base = Profile(Color::black());
-    Cast<RPCameraSetting>(base->settings[0])->antialiasingMode.value = AntialiasingMode::SubpixelMorphological;
+    Cast<RPCameraSetting>(base->settings[0])->antialiasingMode.value =
+        AntialiasingMode::SubpixelMorphological;
     auto env = base->AddSettings<RPEnvironmentSetting>();
     auto manager = MakeManager(base, camera);
     EXPECT_EQ(loads, std::vector<std::string>{"RPSettingQuality_2"});
@@ -434,13 +438,15 @@ TEST_F(RenderTest, GameRenderSettingsProbesAndResolution) {
     EXPECT_TRUE(GameRenderSettings::SupportHalfTexture);
     EXPECT_TRUE(GameRenderSettings::SupportMSAA4X);
     EXPECT_EQ(GameRenderSettings::SupportMSAA2X, Util::Resource::QualityProbe::SupportMSAA2X()());
-    EXPECT_NE(GameRenderSettings::supportLog().find("=============support ARGBHalf============="), std::string::npos);
+    EXPECT_NE(GameRenderSettings::supportLog().find("=============support ARGBHalf============="),
+              std::string::npos);
     struct Case {
         int w, h;
         float dpi;
         bool tablet;
     };
-    for (const Case& c : {Case{1080, 2400, 400, false}, Case{1600, 2560, 300, true}, Case{100, 100, 0, true}}) {
+    for (const Case& c :
+         {Case{1080, 2400, 400, false}, Case{1600, 2560, 300, true}, Case{100, 100, 0, true}}) {
         DeviceProfile p = DeviceProfile::Desktop();
         p.screenDpi = c.dpi;
         DeviceProfile::SetCurrent(p);

@@ -587,7 +587,8 @@ void DrawSky(CameraState& cs, ScriptableRenderContext& ctx) {
 }
 
 // Bloom, colour adjustment and the fast approximate anti-aliasing, from the colour target into dest.
-void PostProcess(CameraState& cs) {
+// Post-processing of the camera's colour target into its destination, or into `into`.
+void PostProcess(CameraState& cs, RenderTexture* into = nullptr) {
     Texture* src = cs.intermediate.Get();
     Material& post = PostMaterial();
     Shader& shader = *post.shader();
@@ -642,6 +643,10 @@ void PostProcess(CameraState& cs) {
         post.DisableKeyword("_COLOR_ADJUST");
 
     auto bindDest = [&] {
+        if (into) {
+            Gl::Scissor(false);
+            return Internal::BindDrawTarget(into);
+        }
         if (cs.dest) {
             if (!cs.dest->BindForDrawing()) return false;
         } else {
@@ -669,6 +674,19 @@ void PostProcess(CameraState& cs) {
         if (t) RenderTexture::ReleaseTemporary(t);
     if (ldr) RenderTexture::ReleaseTemporary(ldr);
     Gl::Check("post-processing");
+}
+
+// Post-processing that leaves its result in the colour target, for the passes after it.
+void PostProcessInPlace(CameraState& cs) {
+    Ref<RenderTexture> result = RenderTexture::GetTemporary(
+        cs.intermediate->width(), cs.intermediate->height(), 0, cs.intermediate->format());
+    PostProcess(cs, result.Get());
+    Gl::Scissor(false);
+    if (Internal::BindDrawTarget(cs.intermediate.Get())) {
+        Internal::DrawFullScreen(result.Get(), nullptr, 0);
+    }
+    RenderTexture::ReleaseTemporary(result);
+    Gl::Check("post-processing in place");
 }
 
 // Copies the colour target into the destination's viewport (resolving and scaling).
@@ -916,10 +934,19 @@ void RenderCamera(Camera& cam, RenderTexture* dest, ScriptableRenderContext& ctx
     ApplyCameraGlobals(cs);
     Cull(cs);
     ClearCamera(cs, overlay);
+    // Passes after post-processing draw over its result: the picture then reaches the
+    // destination only once they are done.
+    bool passesAfterPost = false;
+    for (const auto& step : cs.steps)
+        if (step.custom && step.event > static_cast<int>(RenderPassEvent::BeforeRenderingPostProcessing))
+            passesAfterPost = true;
+    const bool post = postActive || cd.antialiasing != AntialiasingMode::None;
     for (const auto& step : cs.steps) {
         if (!step.custom && step.builtin == kPost) {
-            if (cs.intermediate) {
-                if (postActive || cd.antialiasing != AntialiasingMode::None)
+            if (cs.intermediate && passesAfterPost) {
+                if (post) PostProcessInPlace(cs);
+            } else if (cs.intermediate) {
+                if (post)
                     PostProcess(cs);
                 else
                     FinalCopy(cs);
@@ -928,7 +955,7 @@ void RenderCamera(Camera& cam, RenderTexture* dest, ScriptableRenderContext& ctx
         }
         RunStep(cs, ctx, step, asset);
     }
-    if (cs.intermediate && cs.steps.empty()) FinalCopy(cs);
+    if (cs.intermediate && passesAfterPost) FinalCopy(cs);
 
     auto cmd = CommandBufferPool::Get("FrameCleanup");
     for (auto& p : cs.renderer.queue_)

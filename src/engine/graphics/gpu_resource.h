@@ -16,9 +16,9 @@ public:
 
 private:
     friend void ReleaseAllGpu();
-/// How many objects that can hold device objects exist (tests check that repeated work leaves
-/// the number flat).
-int GpuResourceCount() noexcept;
+    /// How many objects that can hold device objects exist (tests check that repeated work leaves
+    /// the number flat).
+    int GpuResourceCount() noexcept;
     friend int GpuResourceCount() noexcept;
     GpuResource* prev_ = nullptr;
     GpuResource* next_ = nullptr;
