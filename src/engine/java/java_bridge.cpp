@@ -61,6 +61,11 @@ JavaBridge& JavaBridge::Current() {
     return *CurrentSlot();
 }
 
+std::shared_ptr<JavaBridge> JavaBridge::CurrentShared() {
+    std::lock_guard lock(g_currentLock);
+    return CurrentSlot();
+}
+
 void JavaBridge::SetCurrent(std::shared_ptr<JavaBridge> bridge) {
     if (!IsMainThread()) throw StateError("the Java bridge is set on the main thread");
     std::lock_guard lock(g_currentLock);

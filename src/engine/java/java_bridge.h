@@ -88,6 +88,8 @@ public:
 
     /// The bridge of the running app; the one without Java until something else is set.
     static JavaBridge& Current();
+    /// The same, shared: for holders that must keep the bridge they were made with.
+    static std::shared_ptr<JavaBridge> CurrentShared();
     static void SetCurrent(std::shared_ptr<JavaBridge> bridge);
     /// Starts the app's Java side as its app.json says (key "java", see docs/platform.md) and
     /// makes that bridge current; an app without the key gets the bridge without Java. extra adds

@@ -10,6 +10,14 @@
 #include <mutex>
 #include <thread>
 
+// Under the thread sanitizer: the machine's own code is not instrumented, so its locks and
+// atomics are invisible and what it does inside reads as races. Our side of every hand-over uses
+// locks the sanitizer sees.
+extern "C" const char* __tsan_default_suppressions() {
+    return "called_from_lib:libjvm.so\nrace:libjvm.so\nmutex:libjvm.so\ndeadlock:libjvm.so\nsignal:libjvm."
+           "so\n";
+}
+
 namespace Engine {
 namespace {
 
@@ -230,16 +238,23 @@ TEST(JniBridge, MessagesFromAJavaThreadArriveOnTheMainThread) {
 TEST(JniBridge, RunnablesRunOnJavasThreadAndMayCallJava) {
     JavaBridge& java = Java();
     JavaRef probe = Probe();
+    // Java's thread hands back through Thread.join, which the thread sanitizer cannot see.
+    std::mutex lock;
     std::thread::id ranOn;
     std::string echoed;
     JavaRef runnable = java.MakeRunnable([&] {
+        std::string text = JavaBridge::Current().CallStatic(probe, "echo", {"from the runner"}).AsString();
+        std::lock_guard guard(lock);
         ranOn = std::this_thread::get_id();
-        echoed = JavaBridge::Current().CallStatic(probe, "echo", {"from the runner"}).AsString();
+        echoed = text;
     });
     EXPECT_EQ(java.ClassName(runnable), "com.kalvet.engine.NativeRunnable");
     java.CallStatic(probe, "runOnThread", {runnable});
-    EXPECT_NE(ranOn, std::this_thread::get_id());
-    EXPECT_EQ(echoed, "from the runner");
+    {
+        std::lock_guard guard(lock);
+        EXPECT_NE(ranOn, std::this_thread::get_id());
+        EXPECT_EQ(echoed, "from the runner");
+    }
     // An error inside a runnable is logged, not carried into Java.
     JavaRef failing = java.MakeRunnable([] { throw StateError("inside"); });
     EXPECT_NO_THROW(java.CallStatic(probe, "runOnThread", {failing}));

@@ -1,5 +1,7 @@
 #include "engine/java/scripted_java_bridge.h"
 
+#include "engine/java/java_object.h"
+
 #include <gtest/gtest.h>
 
 namespace Engine {
@@ -59,6 +61,11 @@ TEST(ScriptedJavaBridge, AnswersRecordsAndFailsAsJavaWould) {
     EXPECT_EQ(calls[2].args, std::vector<JavaValue>{"{}"});
     EXPECT_EQ(calls[3].kind, ScriptedJavaBridge::CallKind::Static);
 
+    // A handle keeps its bridge, also when another becomes current.
+    Ref<JavaObject> handle = JavaObject::Wrap(activity);
+    EXPECT_EQ(handle->ClassName(), "com.example.GameActivity");
+    EXPECT_FALSE(JavaObject::Wrap(JavaRef()));
+
     bool ran = false;
     JavaRef runnable = bridge.MakeRunnable([&] { ran = true; });
     bridge.Call(runnable, "run", {});
@@ -68,6 +75,8 @@ TEST(ScriptedJavaBridge, AnswersRecordsAndFailsAsJavaWould) {
     auto other = std::make_shared<ScriptedJavaBridge>();
     EXPECT_THROW(other->Call(activity, "IsSDKLogin", {}), ArgumentError);
     JavaBridge::SetCurrent(nullptr);
+    java.reset();
+    EXPECT_TRUE(handle->Call("IsSDKLogin", {}).AsBool());
 }
 
 TEST(ScriptedJavaBridge, WithoutJavaEveryCallFailsAsAMissingClass) {
