@@ -2,6 +2,7 @@
 // no FFmpeg header here, so that only this folder's .cpp files see the library.
 #pragma once
 #include "engine/media/media_location.h"
+#include "engine/media/video_clip.h"
 
 #include <memory>
 #include <stop_token>
@@ -50,6 +51,9 @@ private:
     AVIOContext* io_ = nullptr;
     AVFormatContext* format_ = nullptr;
 };
+
+/// What the header says of a video stream (the sound tracks of the whole container).
+VideoInfo DescribeVideo(const Input& input, int videoStream);
 
 /// Frees a decoder made by OpenDecoder.
 void FreeDecoder(AVCodecContext*& decoder) noexcept;

@@ -157,14 +157,17 @@ void PutSample(AVFrame* f, int channel, int index, float v, int channels) {
     }
 }
 
-// Writes audio frames up to the frame count `until`.
+// Writes audio frames up to the frame count `until`. An encoder of fixed frame sizes gets whole
+// frames only, and at the last call a final one padded with silence.
 void FeedAudio(Muxer& m, Encoder& e, std::int64_t until, int channels,
-               const std::function<float(int, std::int64_t)>& sample) {
+               const std::function<float(int, std::int64_t)>& sample, bool last = true) {
+    bool fixed =
+        e.codec->frame_size > 0 && !(e.codec->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
     while (e.next < until) {
+        if (fixed && !last && e.next + e.frame->nb_samples > until) return;
         Check(av_frame_make_writable(e.frame), "writable");
         int n = static_cast<int>(std::min<std::int64_t>(e.frame->nb_samples, until - e.next));
-        if (e.codec->frame_size > 0 && !(e.codec->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE))
-            n = e.frame->nb_samples; // fixed frame sizes: pad the last one with silence
+        if (fixed) n = e.frame->nb_samples;
         for (int i = 0; i < n; ++i)
             for (int c = 0; c < channels; ++c)
                 PutSample(e.frame, c, i, e.next + i < until ? sample(c, e.next + i) : 0.0f, channels);
@@ -238,7 +241,9 @@ void WriteBars(const fs::path& path, const VideoSpec& spec) {
         sws_scale(sws, src, stride, 0, spec.height, video->frame->data, video->frame->linesize);
         video->frame->pts = f;
         m.Drain(*video, video->frame);
-        if (audio) FeedAudio(m, *audio, static_cast<std::int64_t>(f + 1) * rate / spec.fps, 2, tone);
+        if (audio)
+            FeedAudio(m, *audio, static_cast<std::int64_t>(f + 1) * rate / spec.fps, 2, tone,
+                      f + 1 == spec.frames);
     }
     sws_freeContext(sws);
     std::vector<Encoder*> all{video.get()};
