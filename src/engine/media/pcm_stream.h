@@ -21,6 +21,8 @@ public:
     virtual void Seek(std::int64_t frame) {}
     /// How fast the stream's own time runs (a video played faster); multiplies the pitch.
     virtual float Speed() const { return 1.0f; }
+    /// The producer's own volume; multiplies the voice's gain at the next mix.
+    virtual float Gain() const { return 1.0f; }
 };
 
 /// Samples pushed by their producer (a video's sound) and taken by the voice in order.
@@ -34,6 +36,8 @@ public:
     bool Ended() const override { return false; }
     float Speed() const override { return speed_; }
     void SetSpeed(float speed) { speed_ = speed; }
+    float Gain() const override { return gain_; }
+    void SetGain(float gain) { gain_ = gain; }
 
     void Push(const std::int16_t* samples, std::size_t frames) {
         queue_.insert(queue_.end(), samples, samples + frames * channels_);
@@ -58,6 +62,7 @@ public:
 private:
     int rate_, channels_;
     float speed_ = 1.0f;
+    float gain_ = 1.0f;
     int generation_ = 0;
     std::int64_t taken_ = 0;
     std::deque<std::int16_t> queue_;

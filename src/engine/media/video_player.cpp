@@ -64,7 +64,9 @@ Ref<AudioSource> VideoPlayer::GetTargetAudioSource(std::uint16_t track) const {
 }
 
 void VideoPlayer::SetDirectAudioVolume(std::uint16_t track, float volume) {
-    if (track == 0) directVolume_ = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+    if (track != 0) return;
+    directVolume_ = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+    if (sound_) sound_->SetGain(directVolume_);
 }
 
 float VideoPlayer::GetDirectAudioVolume(std::uint16_t track) const {
@@ -262,6 +264,7 @@ void VideoPlayer::StartSound() {
         return;
     sound_ = std::make_shared<MediaDetail::PushPcmStream>(decoder_->SoundRate(), decoder_->SoundChannels());
     sound_->SetSpeed(speed_);
+    sound_->SetGain(directVolume_);
     audioTarget_->PlayStream(sound_);
 }
 
@@ -280,8 +283,6 @@ void VideoPlayer::FeedSound(bool wait, double step) {
     soundScratch_.clear();
     decoder_->TakeSound(soundScratch_);
     if (soundScratch_.empty() || !sound_ || !audioTarget_ || !audioTarget_->StreamAttached()) return;
-    if (directVolume_ < 1.0f)
-        for (auto& s : soundScratch_) s = static_cast<std::int16_t>(std::lround(s * directVolume_));
     sound_->Push(soundScratch_.data(), soundScratch_.size() / sound_->Channels());
 }
 

@@ -337,7 +337,7 @@ void Voice::BeforeMix(std::int64_t mixFrames, int mixRate) {
         return;
     }
     float speed = stream_ ? stream_->Speed() : 1.0f;
-    alSourcef(source_, AL_GAIN, gain_);
+    alSourcef(source_, AL_GAIN, stream_ ? gain_ * stream_->Gain() : gain_);
     alSourcef(source_, AL_PITCH, std::clamp(pitch_ * speed, 0.01f, 4.0f));
     if (!stream_) return;
 
