@@ -91,7 +91,7 @@ unsigned int AudioClip::BufferForOutput() {
     MediaDetail::UploadAsStereo(b, pcm_.data(), static_cast<std::size_t>(frames_), channels_, rate_, scratch);
     if (alGetError() != AL_NO_ERROR) {
         alDeleteBuffers(1, &b);
-        Log::Warning(fmt::format("AudioClip {}: the mixer refused its samples", name_));
+        MediaDetail::Warn(fmt::format("AudioClip {}: the mixer refused its samples", name_));
         return 0;
     }
     alBuffer_ = b;

@@ -1,5 +1,6 @@
 // What voices and sources need of the open output. Internal to this folder.
 #pragma once
+#include <string>
 
 namespace Engine {
 class AudioSource;
@@ -16,5 +17,8 @@ void EnsureOutput();
 /// Sources take part in the per-frame step from creation to destruction.
 void RegisterSource(AudioSource* source);
 void UnregisterSource(AudioSource* source);
+/// A warning of a voice. While the sources are stepped it waits until the step is over: the log's
+/// listeners may reach game code, which must not destroy a source in the middle of its step.
+void Warn(std::string text);
 
 } // namespace Engine::MediaDetail

@@ -1,6 +1,7 @@
 #include "engine/media/audio_system.h"
 
 #include "engine/base/log.h"
+#include "engine/base/walk_list.h"
 #include "engine/media/audio_output.h"
 #include "engine/media/audio_source.h"
 #include "engine/scene/frame_loop.h"
@@ -29,7 +30,9 @@ struct Output {
     double owed = 0; // output frames that the clock has passed but that are not mixed yet
     std::vector<float> mixed;
     std::vector<float> scratch;
-    std::vector<AudioSource*> sources;
+    WalkList<AudioSource*> sources;
+    bool stepping = false;
+    std::vector<std::string> warnings; // raised while stepping
     bool hooked = false;
 };
 Output& O() {
@@ -69,24 +72,32 @@ void EnsureOutput() {
     if (O().kind == AudioOutput::None) AudioSystem::Open(AudioOutput::Device);
 }
 void RegisterSource(AudioSource* source) {
-    O().sources.push_back(source);
+    O().sources.Add(source);
 }
 void UnregisterSource(AudioSource* source) {
-    auto& s = O().sources;
-    s.erase(std::remove(s.begin(), s.end(), source), s.end());
+    O().sources.Remove(source);
+}
+void Warn(std::string text) {
+    if (O().stepping)
+        O().warnings.push_back(std::move(text));
+    else
+        Log::Warning(text);
 }
 void StepSources(std::int64_t mixFrames, int mixRate, bool before) {
-    // Nothing here calls back into game code, so the list cannot change while it is walked.
-    for (AudioSource* s : O().sources) {
+    auto& o = O();
+    o.stepping = true;
+    o.sources.ForEach([&](AudioSource* s) {
         try {
             if (before)
                 s->BeforeMix(mixFrames, mixRate);
             else
                 s->AfterMix();
         } catch (const std::exception& e) {
-            Log::Exception(e);
+            o.warnings.push_back(e.what());
         }
-    }
+    });
+    o.stepping = false;
+    for (auto& w : std::exchange(o.warnings, {})) Log::Warning(w);
 }
 } // namespace MediaDetail
 

@@ -252,11 +252,20 @@ private:
         }
     }
 
+    // While it waits, a player waiting for sound must not wait for it: the sound lies behind.
+    void WaitForPictureRoom(std::unique_lock<std::mutex>& l) {
+        if (owner_.queue_.size() < kQueued || Stale()) return;
+        owner_.pictureWait_ = true;
+        owner_.changed_.notify_all();
+        owner_.changed_.wait(l, stop_, [&] { return owner_.queue_.size() < kQueued || Stale(); });
+        owner_.pictureWait_ = false;
+    }
+
     // A free buffer; waits while the queue is full. False when the picture is not wanted any
     // more (a seek or the end came meanwhile).
     bool TakeBuffer(std::vector<std::uint8_t>& planes) {
         std::unique_lock l(owner_.lock_);
-        owner_.changed_.wait(l, stop_, [&] { return owner_.queue_.size() < kQueued || Stale(); });
+        WaitForPictureRoom(l);
         if (stop_.stop_requested() || Stale()) return false;
         if (!owner_.spare_.empty()) {
             planes = std::move(owner_.spare_.back());
@@ -273,7 +282,7 @@ private:
                 return;
             }
         } else {
-            owner_.changed_.wait(l, stop_, [&] { return owner_.queue_.size() < kQueued || Stale(); });
+            WaitForPictureRoom(l);
             if (stop_.stop_requested() || Stale()) return;
         }
         p.generation = generation_;

@@ -80,8 +80,9 @@ private:
     std::vector<std::vector<std::uint8_t>> spare_;
     std::vector<std::int16_t> sound_;
     std::int64_t soundProduced_ = 0, soundWanted_ = 0; // sample frames of this generation
-    bool soundStalled_ = false;
-    int generation_ = 0; // what the main thread wants
+    bool soundStalled_ = false; // the reader's stock of packets is full and the sound still short
+    bool pictureWait_ = false;  // the reader waits for room in the picture queue
+    int generation_ = 0;        // what the main thread wants
     double seekTo_ = 0;
     std::jthread thread_; // last: it starts when everything above exists, and joins first
 };

@@ -57,7 +57,7 @@ public:
         try {
             n = decoder_.Read(out, frames);
         } catch (const std::exception& e) {
-            Log::Warning(fmt::format("AudioClip {}: {}", name_, e.what()));
+            Warn(fmt::format("AudioClip {}: {}", name_, e.what()));
             ended_ = true;
             return 0;
         }
@@ -110,7 +110,7 @@ bool Voice::EnsureSource() {
     ALuint s = 0;
     alGenSources(1, &s);
     if (alGetError() != AL_NO_ERROR || s == 0) {
-        Log::Warning("AudioSource: the mixer has no voice left; the sound is dropped");
+        Warn("AudioSource: the mixer has no voice left; the sound is dropped");
         return false;
     }
     source_ = s;
@@ -199,7 +199,7 @@ bool Voice::PlayClip(const Ref<AudioClip>& clip) {
         try {
             stream = std::make_shared<ClipStream>(clip);
         } catch (const std::exception& e) {
-            Log::Warning(fmt::format("AudioClip {}: {}", clip->name(), e.what()));
+            Warn(fmt::format("AudioClip {}: {}", clip->name(), e.what()));
             return false;
         }
         stream->SetLoop(loop_);
@@ -242,8 +242,7 @@ void Voice::StartStreamAt(double seconds) {
     try {
         stream_->Seek(frame);
     } catch (const std::exception& e) {
-        Log::Warning(
-            fmt::format("AudioClip {}: {}", clip_.IsNull() ? std::string() : clip_.Get()->name(), e.what()));
+        Warn(fmt::format("AudioClip {}: {}", clip_.IsNull() ? std::string() : clip_.Get()->name(), e.what()));
     }
     Refill(static_cast<std::int64_t>(kStreamAhead * stream_->Rate()));
     if (!queue_.empty()) alSourcePlay(source_);
