@@ -92,11 +92,7 @@ struct Build {
 /// tree is there), else under parent.
 Ref<SceneObject> MakeObject(const std::string& name, SceneObject* parent, const Ref<Transform>& outerParent,
                             const Ref<Scene>& scene, Build& build) {
-    if (parent) {
-        Ref<SceneObject> o = SceneObject::Create(name, Ref<Scene>(parent->RawScene()));
-        o->transform()->SetParent(parent->transform(), false);
-        return o;
-    }
+    if (parent) return SceneObject::CreateChild(name, parent->transform());
     Ref<Scene> where = scene;
     if (outerParent) where = outerParent->sceneObject()->scene();
     Ref<SceneObject> o = SceneObject::Create(name, where);
@@ -106,11 +102,9 @@ Ref<SceneObject> MakeObject(const std::string& name, SceneObject* parent, const 
     return o;
 }
 
+/// A new component of a class that the table knows to be a component class.
 Ref<Component> MakeComponent(const TypeInfo* type) {
-    Ref<Object> made(static_cast<Object*>(type->create()));
-    Ref<Component> c(dynamic_cast<Component*>(made.Get()));
-    if (!c) throw StateError(std::string(type->fullName) + " made no component");
-    return c;
+    return Ref<Component>(static_cast<Component*>(static_cast<Object*>(type->create())));
 }
 
 void SetField(const TypeInfo* type, Object* self, const Reflect::Property& p, const Value& v) {
@@ -135,9 +129,9 @@ std::vector<Ref<SceneObject>> Template::InstantiateAll(Ref<Transform> parent, Re
         if (od.tag != "Untagged") o->tag(od.tag);
         if (od.layer) o->layer(od.layer);
         Transform* t = o->RawTransform();
-        t->localPosition(od.position);
-        t->localRotation(od.rotation);
-        t->localScale(od.scale);
+        if (od.position != Vector3{}) t->localPosition(od.position);
+        if (od.rotation != Quaternion{}) t->localRotation(od.rotation);
+        if (od.scale != Vector3::one()) t->localScale(od.scale);
         made[i] = o;
     }
     for (std::size_t k = 0; k < d.components.size(); ++k) {
@@ -174,7 +168,8 @@ std::vector<Ref<SceneObject>> Template::InstantiateAll(Ref<Transform> parent, Re
             }
         }
     }
-    for (std::size_t k = 0; k < d.components.size(); ++k) TemplateDetail::RunAfterLoad(made[objectCount + k].Get());
+    for (std::size_t k = 0; k < d.components.size(); ++k)
+        if (d.components[k].afterLoad) TemplateDetail::RunAfterLoad(made[objectCount + k].Get());
     // Everything is in place: now the tree comes to life.
     for (std::size_t r = 0; r < build.roots.size(); ++r) {
         const TemplateObject& od = d.objects[static_cast<std::size_t>(d.roots[r])];

@@ -34,6 +34,7 @@ struct TemplateComponent {
     const Reflect::TypeInfo* type;
     int object;
     bool enabled = true;
+    bool afterLoad = false; // the class has an after-load hook
     std::vector<TemplateField> fields;
     std::string path; // for errors at instantiation
 };

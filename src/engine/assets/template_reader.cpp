@@ -212,14 +212,22 @@ private:
     /// Sets every field on a scratch instance that is attached nowhere, so that a value that
     /// does not fit its field (a number out of range, a bad character) fails at load with its
     /// path. Local references are none there.
-    void Validate(const TemplateComponent& d) {
+    void Validate(TemplateComponent& d) {
         Ref<Object> scratch(static_cast<Object*>(d.type->create()));
-        for (const TemplateField& f : d.fields) {
+        d.afterLoad = dynamic_cast<AfterLoad*>(scratch.Get()) != nullptr;
+        for (TemplateField& f : d.fields) {
             Value v = f.value;
             if (f.refs) TemplateDetail::Remap(v, [](Object* o) -> Object* { return dynamic_cast<LocalRef*>(o) ? nullptr : o; });
             try {
                 Reflect::ValueCall call(std::span<const Value>(&v, 1), scratch.Get(), d.type);
                 f.property->set(call);
+                if (!f.refs) {
+                    // Kept as the field gives it back: records as records, so that instances
+                    // copy them instead of building them from maps again.
+                    Reflect::ValueCall get({}, scratch.Get(), d.type);
+                    f.property->get(get);
+                    f.value = get.Result();
+                }
             } catch (const Error& e) {
                 Fail(Join(d.path, f.property->storedName), e.Message());
             }
