@@ -5,6 +5,7 @@
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/time.h"
+#include "core/time/time_task_manager.h"
 #include "scene_probe.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,7 @@ struct LuaScene : ::testing::Test {
             ADD_FAILURE() << e.Message();
         }
     }
+    const std::vector<std::string>& logged_lines() const { return logged; }
     Callback<void(const std::string&, const std::string&, LogLevel)> notice_;
 };
 
@@ -157,4 +159,39 @@ TEST_F(LuaScene, SequenceErrorsStopsAndEnvironmentEnd) {
     env->Dispose();
     FrameLoop::Step(); // the script's functions read as unset: the sequence ends quietly
     EXPECT_TRUE(forever->IsDone());
+}
+
+TEST_F(LuaScene, ServicesAreReachedThroughTheirNamedInstances) {
+    Run(R"lua(
+        local Tasks = Native.Util.TimeTaskManager
+        local first = Tasks.Instance
+        assert(first ~= nil and first == Tasks.Instance and first == Tasks.GetInstance())
+        assert(Native.Util.SingleInstance.SingleInstance_TimeTaskManager.Instance == first)
+        first:Clear()
+        first:Start()
+        fired = 0
+        task = first:AddTask(function() fired = fired + 1 end, 0.25)
+        assert(math.abs(task:GetRemainingTime() - 0.25) < 1e-6 and #first:Tasks() == 0)
+        assert(Native.Util.AsyncOperationManager.Instance:Count() == 0)
+        assert(Native.Util.DebugTools.DebugTypeEnum.NetWorkLog == 1)
+        Native.Util.DebugTools.DebugHelper.LogInfo("from lua", Native.Util.DebugTools.DebugTypeEnum.MsgLog)
+        local s, m = Native.Util.TimeHelper.SecondToMinString(307), nil
+        assert(s == "05:07", s)
+        local d, h, mi, se = Native.Util.TimeHelper.SecondToTime(3725, 0, 0, 0)
+        assert(d == 0 and h == 1 and mi == 2 and se == 5)
+    )lua");
+    for (int i = 0; i < 3; ++i) {
+        FrameLoop::Step();
+        Util::TimeTaskManager::Instance()->Update();
+    }
+    EXPECT_EQ(env->Global<int>("fired"), 1);
+    Run(R"lua(
+        local Tasks = Native.Util.TimeTaskManager
+        local old = Tasks.Instance
+        old:Release()
+        assert(Tasks.Instance ~= old, "a released service is made anew")
+    )lua");
+    bool logged = false;
+    for (auto& l : logged_lines()) logged |= l.find("MsgLog") != std::string::npos && l.find("from lua") != std::string::npos;
+    EXPECT_TRUE(logged);
 }
