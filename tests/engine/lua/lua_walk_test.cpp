@@ -4,8 +4,9 @@
 // classes are walked too, inside an open scene, with a frame run between the classes so that
 // whatever a member started also runs.
 //
-// Left out, because they end or replace what the walk runs in:
-//   Engine.SceneManager.OpenScene / CloseScene   close the walk's scene (tested on their own)
+// Left out, because they end or replace what the walk runs in (each is tested on its own):
+//   Engine.SceneManager.OpenScene / CloseScene   close the walk's scene
+//   Engine.Template:OpenScene                    opens a scene in the walk's place
 #include "engine/base/log.h"
 #include "engine/lua/lua_env.h"
 #include "engine/reflect/type_info.h"
@@ -20,7 +21,8 @@
 using namespace Engine;
 
 namespace {
-const std::set<std::string> kSkipped = {"Engine.SceneManager.OpenScene", "Engine.SceneManager.CloseScene"};
+const std::set<std::string> kSkipped = {"Engine.SceneManager.OpenScene", "Engine.SceneManager.CloseScene",
+                                        "Engine.Template.OpenScene"};
 } // namespace
 
 TEST(LuaWalk, EveryMemberReturnsOrRaisesAScriptError) {
@@ -41,6 +43,13 @@ TEST(LuaWalk, EveryMemberReturnsOrRaisesAScriptError) {
                 ["Engine.SceneObject"] = function() return Native.Engine.SceneObject.Create("walk") end,
                 ["Engine.Transform"] = function() return Native.Engine.SceneObject.Create("walk").transform end,
                 ["Engine.Scene"] = function() return Native.Engine.SceneManager.GetActiveScene() end,
+                ["Engine.Template"] = function()
+                    return Native.Engine.Template.Parse('{"roots": [{"name": "w", "children": [{}]}]}', "walk.json")
+                end,
+                ["Engine.SequenceRun"] = function()
+                    local c = Native.Engine.SceneObject.Create("walk"):AddComponent(Native.Engine.Component)
+                    return c:StartSequence(function() coroutine.yield(1) end)
+                end,
             }
             if makers[full] then return makers[full]() end
             ok, o = pcall(function() return T.Instance end)
@@ -115,7 +124,8 @@ TEST(LuaWalk, EveryMemberReturnsOrRaisesAScriptError) {
         }
     }
     EXPECT_GT(members, 1000);
-    for (const char* type : {"Engine.SceneObject", "Engine.Transform", "Engine.Vector3", "Engine.Time"})
+    for (const char* type : {"Engine.SceneObject", "Engine.Transform", "Engine.Vector3", "Engine.Time", "Engine.Template",
+                             "Util.TimeTaskManager", "Util.SingleInstance.SingleInstance_TimeTaskManager"})
         EXPECT_TRUE(walkedTypes.contains(type)) << type;
     // And on destroyed objects: every member of the fixture throws a script error, none crashes.
     env->DoString(R"(
