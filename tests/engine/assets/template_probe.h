@@ -84,7 +84,16 @@ protected:
         Journal().push_back(label + ":create:" + (loaded ? "loaded" : "raw") + ":" +
                             (leader ? leader->label : std::string("-")) + ":" + (buddy ? buddy->name() : std::string("-")));
     }
-    void OnDestroy() override { Journal().push_back(label + ":destroy"); }
+    void OnDestroy() override {
+        Journal().push_back(label + ":destroy");
+        // Components that hold each other would keep each other's memory.
+        buddy = nullptr;
+        leader = nullptr;
+        anchor = nullptr;
+        squad.clear();
+        onClick.calls.clear();
+        extra = {};
+    }
 };
 
 /// A component that no template can make: its class is not bound.
