@@ -35,12 +35,14 @@ std::string TreeJson() {
     std::string children;
     for (int i = 0; i < kChildren; ++i) {
         if (i) children += ",";
-        children += R"({"name": "Child", "position": [)" + std::to_string(i) +
-                    R"(, 0, 0], "components": [{"$type": "Bench.Drifter", "speed": 2.5, "direction": [0, 1, 0], "lane": )" +
-                    std::to_string(i % 4) + "}]}";
+        children +=
+            R"({"name": "Child", "position": [)" + std::to_string(i) +
+            R"(, 0, 0], "components": [{"$type": "Bench.Drifter", "speed": 2.5, "direction": [0, 1, 0], "lane": )" +
+            std::to_string(i % 4) + "}]}";
     }
     return R"({"name": "Tree", "roots": [{"name": "Root", "components": [{"$type": "Bench.Drifter", "speed": 1}],
-               "children": [)" + children + "]}]}";
+               "children": [)" +
+           children + "]}]}";
 }
 
 void Instantiate(benchmark::State& state) {

@@ -9,7 +9,7 @@ namespace Bench {
 class SCRIPT(Lua) Drifter final : public Engine::Component {
 public:
     STORED() float speed = 0;
-    STORED() Engine::Vector3 direction{};
+    STORED() Engine::Vector3 direction {};
     STORED() int lane = 0;
 };
 

@@ -33,7 +33,7 @@ public:
     STORED() Engine::Bytes bytes;
     STORED() Mode mode = Mode::A;
     STORED() std::optional<int> maybe;
-    STORED() Engine::Vector3 where{};
+    STORED() Engine::Vector3 where {};
     STORED() Engine::AnimationCurve curve;
     STORED() Engine::Gradient gradient;
     STORED() std::vector<Engine::Ref<Holder>> others;

@@ -62,8 +62,12 @@ public:
     /// Writes nothing.
     static void LogRes(std::string_view str) {}
 
-    PROPERTY static bool DebugWork() noexcept { return s_config.m_bDebugWork.load(std::memory_order_relaxed); }
-    PROPERTY static void DebugWork(bool on) noexcept { s_config.m_bDebugWork.store(on, std::memory_order_relaxed); }
+    PROPERTY static bool DebugWork() noexcept {
+        return s_config.m_bDebugWork.load(std::memory_order_relaxed);
+    }
+    PROPERTY static void DebugWork(bool on) noexcept {
+        s_config.m_bDebugWork.store(on, std::memory_order_relaxed);
+    }
     /// DebugWork and the debug-window switch together.
     static bool ShowWindow() noexcept {
         return DebugWork() && s_config.m_bShowDebugWindow.load(std::memory_order_relaxed);

@@ -79,7 +79,8 @@ public:
     NOSCRIPT static inline Engine::Ref<T>& s_instance = *new Engine::Ref<T>();
     static inline std::string s_name;
     /// The transform of the object that GetInstance made; none for an instance placed in a scene.
-    NOSCRIPT static inline Engine::Ref<Engine::Transform>& s_transform = *new Engine::Ref<Engine::Transform>();
+    NOSCRIPT static inline Engine::Ref<Engine::Transform>& s_transform =
+        *new Engine::Ref<Engine::Transform>();
 
     PROPERTY static Engine::Ref<T> Instance() { return GetInstance(); }
     /// Makes the instance on a new kept object named after T when there is none.

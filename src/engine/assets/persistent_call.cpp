@@ -16,7 +16,8 @@ int PersistentCalls::Invoke() const {
             if (call.argument.IsNone())
                 Reflect::CallMember(type, call.target.Get(), call.method, {});
             else
-                Reflect::CallMember(type, call.target.Get(), call.method, std::span<const Value>(&call.argument, 1));
+                Reflect::CallMember(type, call.target.Get(), call.method,
+                                    std::span<const Value>(&call.argument, 1));
         } catch (const std::exception& e) {
             Log::Exception(e);
         }

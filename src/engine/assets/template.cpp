@@ -20,7 +20,8 @@ bool RefHolding(const TypeRef& t, int depth);
 bool RecordHolds(const TypeInfo* type, int depth) {
     if (!type || depth > 8) return false;
     for (const Reflect::Property& p : type->Properties())
-        if ((p.flags & Reflect::kField) && !(p.flags & Reflect::kStatic) && RefHolding(*p.type, depth + 1)) return true;
+        if ((p.flags & Reflect::kField) && !(p.flags & Reflect::kStatic) && RefHolding(*p.type, depth + 1))
+            return true;
     return false;
 }
 bool RefHolding(const TypeRef& t, int depth) {
@@ -123,7 +124,9 @@ std::vector<Ref<SceneObject>> Template::InstantiateAll(Ref<Transform> parent, Re
     Build build;
     for (std::size_t i = 0; i < objectCount; ++i) {
         const TemplateObject& od = d.objects[i];
-        SceneObject* up = od.parent >= 0 ? static_cast<SceneObject*>(made[static_cast<std::size_t>(od.parent)].Get()) : nullptr;
+        SceneObject* up = od.parent >= 0
+                              ? static_cast<SceneObject*>(made[static_cast<std::size_t>(od.parent)].Get())
+                              : nullptr;
         Ref<SceneObject> o = MakeObject(od.name, up, parent, scene, build);
         if (up && !od.active) o->SetActive(false);
         if (od.tag != "Untagged") o->tag(od.tag);

@@ -75,7 +75,8 @@ public:
         // Ids first, so that a reference may name an object or component defined later.
         for (std::size_t i = 0; i < roots.Size(); ++i) CollectIds(roots.At(i), -1, At("roots", i));
         std::size_t next = 0, nextComponent = 0;
-        for (std::size_t i = 0; i < roots.Size(); ++i) ReadObject(roots.At(i), At("roots", i), next, nextComponent);
+        for (std::size_t i = 0; i < roots.Size(); ++i)
+            ReadObject(roots.At(i), At("roots", i), next, nextComponent);
     }
 
     Ref<Object> ReadAsset(const Json& root) {
@@ -113,7 +114,8 @@ private:
         data_.objects.back().parent = parent;
         NoteId(o, path, index);
         const Json& comps = o["components"];
-        if (!comps.IsNull() && !comps.IsArray()) Fail(Join(path, "components"), "a list of components expected");
+        if (!comps.IsNull() && !comps.IsArray())
+            Fail(Join(path, "components"), "a list of components expected");
         for (std::size_t i = 0; i < comps.Size(); ++i) {
             const std::string cpath = At(Join(path, "components"), i);
             if (!comps.At(i).IsObject()) Fail(cpath, "a component is an object with a \"$type\"");
@@ -121,8 +123,10 @@ private:
             NoteId(comps.At(i), cpath, -static_cast<int>(componentsOf_.size())); // components: -1, -2, ...
         }
         const Json& children = o["children"];
-        if (!children.IsNull() && !children.IsArray()) Fail(Join(path, "children"), "a list of objects expected");
-        for (std::size_t i = 0; i < children.Size(); ++i) CollectIds(children.At(i), index, At(Join(path, "children"), i));
+        if (!children.IsNull() && !children.IsArray())
+            Fail(Join(path, "children"), "a list of objects expected");
+        for (std::size_t i = 0; i < children.Size(); ++i)
+            CollectIds(children.At(i), index, At(Join(path, "children"), i));
     }
 
     void ReadObject(const Json& o, const std::string& path, std::size_t& next, std::size_t& nextComponent) {
@@ -131,18 +135,27 @@ private:
         if (d.parent < 0) data_.roots.push_back(index);
         for (const auto& [key, value] : o.Members()) {
             const std::string p = Join(path, key);
-            if (key == "name") d.name = String(value, p, d.name);
-            else if (key == "tag") d.tag = String(value, p, d.tag);
-            else if (key == "active") d.active = Bool(value, p, true);
-            else if (key == "layer") d.layer = Layer(value, p);
-            else if (key == "position") d.position = Record<Vector3>(value, p);
-            else if (key == "rotation") d.rotation = Record<Quaternion>(value, p);
-            else if (key == "euler") d.rotation = Quaternion::Euler(Record<Vector3>(value, p));
-            else if (key == "scale") d.scale = Record<Vector3>(value, p);
+            if (key == "name")
+                d.name = String(value, p, d.name);
+            else if (key == "tag")
+                d.tag = String(value, p, d.tag);
+            else if (key == "active")
+                d.active = Bool(value, p, true);
+            else if (key == "layer")
+                d.layer = Layer(value, p);
+            else if (key == "position")
+                d.position = Record<Vector3>(value, p);
+            else if (key == "rotation")
+                d.rotation = Record<Quaternion>(value, p);
+            else if (key == "euler")
+                d.rotation = Quaternion::Euler(Record<Vector3>(value, p));
+            else if (key == "scale")
+                d.scale = Record<Vector3>(value, p);
             else if (key != "$id" && key != "components" && key != "children")
-                Fail(p, "an object has no '" + key +
-                            "' (it has name, active, tag, layer, position, rotation, euler, scale, components, "
-                            "children and $id)");
+                Fail(p,
+                     "an object has no '" + key +
+                         "' (it has name, active, tag, layer, position, rotation, euler, scale, components, "
+                         "children and $id)");
         }
         const Json& comps = o["components"];
         for (std::size_t i = 0; i < comps.Size(); ++i)
@@ -158,7 +171,8 @@ private:
             if (layer < 0) Fail(path, "no layer is named '" + j.AsString() + "'");
             return layer;
         }
-        if (!j.IsInteger() || j.AsInt64() < 0 || j.AsInt64() > 31) Fail(path, "a layer is 0 to 31 or a layer name");
+        if (!j.IsInteger() || j.AsInt64() < 0 || j.AsInt64() > 31)
+            Fail(path, "a layer is 0 to 31 or a layer name");
         return j.AsInt();
     }
 
@@ -186,7 +200,8 @@ private:
             Fail(Join(path, "$type"), std::string(type->fullName) + " is not a component class");
         if (type->IsA(Reflect::TypeOf<Transform>()))
             Fail(Join(path, "$type"), "an object has its transform already (give position, rotation, scale)");
-        if (!type->create) Fail(Join(path, "$type"), std::string(type->fullName) + " cannot be made by the type table");
+        if (!type->create)
+            Fail(Join(path, "$type"), std::string(type->fullName) + " cannot be made by the type table");
         TemplateComponent d{type, object};
         d.path = path;
         d.enabled = Bool(c["$enabled"], Join(path, "$enabled"), true);
@@ -199,7 +214,8 @@ private:
         (void)index;
     }
 
-    TemplateField Field(const TypeInfo* type, const std::string& key, const Json& value, const std::string& path) {
+    TemplateField Field(const TypeInfo* type, const std::string& key, const Json& value,
+                        const std::string& path) {
         const Property* p = type->FindStored(key);
         if (!p || (p->flags & Reflect::kStatic))
             Fail(path, std::string(type->fullName) + " stores no field '" + key + "'");
@@ -217,7 +233,9 @@ private:
         d.afterLoad = dynamic_cast<AfterLoad*>(scratch.Get()) != nullptr;
         for (TemplateField& f : d.fields) {
             Value v = f.value;
-            if (f.refs) TemplateDetail::Remap(v, [](Object* o) -> Object* { return dynamic_cast<LocalRef*>(o) ? nullptr : o; });
+            if (f.refs)
+                TemplateDetail::Remap(
+                    v, [](Object* o) -> Object* { return dynamic_cast<LocalRef*>(o) ? nullptr : o; });
             try {
                 Reflect::ValueCall call(std::span<const Value>(&v, 1), scratch.Get(), d.type);
                 f.property->set(call);
@@ -269,14 +287,16 @@ private:
             if (!j.IsArray()) return wrong("list");
             Value::List out;
             out.reserve(j.Size());
-            for (std::size_t i = 0; i < j.Size(); ++i) out.push_back(Convert(j.At(i), *t.element, At(path, i), refs));
+            for (std::size_t i = 0; i < j.Size(); ++i)
+                out.push_back(Convert(j.At(i), *t.element, At(path, i), refs));
             return Value(std::move(out));
         }
         case Kind::Map: {
             if (!j.IsObject()) return wrong("object (a map)");
             Value::Map out;
             for (const auto& [key, value] : j.Members())
-                out.emplace_back(Key(key, *t.key, Join(path, key)), Convert(value, *t.element, Join(path, key), refs));
+                out.emplace_back(Key(key, *t.key, Join(path, key)),
+                                 Convert(value, *t.element, Join(path, key), refs));
             return Value(std::move(out));
         }
         case Kind::Optional:
@@ -301,21 +321,24 @@ private:
     Value Integer(const Json& j, const TypeRef& t, const std::string& path) const {
         std::int64_t v = 0;
         if (j.GetKind() == Json::Kind::UInt) {
-            if (t.bits < 64 || t.isSigned) Fail(path, j.Dump() + " is out of the range of " + Reflect::Describe(t));
+            if (t.bits < 64 || t.isSigned)
+                Fail(path, j.Dump() + " is out of the range of " + Reflect::Describe(t));
             return Value(static_cast<std::int64_t>(j.AsUInt64())); // the bits, as scripts pass them
         }
         if (j.IsInteger()) {
             v = j.AsInt64();
-        } else if (const double d = j.AsDouble(0.5); j.GetKind() == Json::Kind::Float && std::floor(d) == d &&
-                                                       d >= -9.2e18 && d <= 9.2e18) {
+        } else if (const double d = j.AsDouble(0.5);
+                   j.GetKind() == Json::Kind::Float && std::floor(d) == d && d >= -9.2e18 && d <= 9.2e18) {
             v = static_cast<std::int64_t>(d);
         } else {
             Fail(path, "integer expected, got " + std::string(JsonKindName(j)));
         }
         if (t.bits < 64) {
             const std::int64_t lo = t.isSigned ? -(std::int64_t(1) << (t.bits - 1)) : 0;
-            const std::int64_t hi = t.isSigned ? (std::int64_t(1) << (t.bits - 1)) - 1 : (std::int64_t(1) << t.bits) - 1;
-            if (v < lo || v > hi) Fail(path, std::to_string(v) + " is out of the range of " + Reflect::Describe(t));
+            const std::int64_t hi =
+                t.isSigned ? (std::int64_t(1) << (t.bits - 1)) - 1 : (std::int64_t(1) << t.bits) - 1;
+            if (v < lo || v > hi)
+                Fail(path, std::to_string(v) + " is out of the range of " + Reflect::Describe(t));
         } else if (!t.isSigned && v < 0) {
             Fail(path, std::to_string(v) + " is out of the range of " + Reflect::Describe(t));
         }
@@ -325,13 +348,15 @@ private:
     Value Enumeration(const Json& j, const TypeInfo* type, const std::string& path) const {
         if (!type) Fail(path, "the enumeration is not bound");
         if (j.IsInteger()) return Value(j.AsInt64());
-        if (!j.IsString()) Fail(path, std::string(type->fullName) + " expected (an item's name), got " + JsonKindName(j));
+        if (!j.IsString())
+            Fail(path, std::string(type->fullName) + " expected (an item's name), got " + JsonKindName(j));
         std::string names;
         for (const auto& item : type->Items()) {
             if (j.AsString() == item.name) return Value(item.value);
             names += (names.empty() ? "" : ", ") + std::string(item.name);
         }
-        Fail(path, std::string(type->fullName) + " has no item '" + j.AsString() + "' (it has " + names + ")");
+        Fail(path,
+             std::string(type->fullName) + " has no item '" + j.AsString() + "' (it has " + names + ")");
     }
 
     Value Key(const std::string& key, const TypeRef& t, const std::string& path) const {
@@ -358,13 +383,16 @@ private:
         Value::Map out;
         if (j.IsArray()) {
             if (j.Size() > settable.size())
-                Fail(path, std::string(type->fullName) + " has " + std::to_string(settable.size()) + " fields, not " +
-                               std::to_string(j.Size()));
+                Fail(path, std::string(type->fullName) + " has " + std::to_string(settable.size()) +
+                               " fields, not " + std::to_string(j.Size()));
             for (std::size_t i = 0; i < j.Size(); ++i)
-                out.emplace_back(Value(settable[i]->name), Convert(j.At(i), *settable[i]->type, At(path, i), refs));
+                out.emplace_back(Value(settable[i]->name),
+                                 Convert(j.At(i), *settable[i]->type, At(path, i), refs));
             return Value(std::move(out));
         }
-        if (!j.IsObject()) Fail(path, std::string(type->fullName) + " expected (an object or an array), got " + JsonKindName(j));
+        if (!j.IsObject())
+            Fail(path,
+                 std::string(type->fullName) + " expected (an object or an array), got " + JsonKindName(j));
         for (const auto& [key, value] : j.Members()) {
             const Property* p = type->FindStored(key);
             if (!p) p = type->FindProperty(key);
@@ -378,8 +406,9 @@ private:
     /// An object: none, a reference inside the template, an asset, or a sub-asset.
     Value Reference(const Json& j, const TypeInfo* want, const std::string& path, bool& refs) {
         if (j.IsNull()) return {};
-        if (!j.IsObject()) Fail(path, std::string(want->fullName) + " expected ({\"$ref\"}, {\"$asset\"} or {\"$type\"}), got " +
-                                          JsonKindName(j));
+        if (!j.IsObject())
+            Fail(path, std::string(want->fullName) +
+                           " expected ({\"$ref\"}, {\"$asset\"} or {\"$type\"}), got " + JsonKindName(j));
         if (j.Has("$ref")) return LocalReference(j, want, path, refs);
         if (j.Has("$asset")) return Asset(j, want, path);
         if (j.Has("$type")) return Value(MakeSubAsset(j, want, path));
@@ -429,7 +458,8 @@ private:
     Value Asset(const Json& j, const TypeInfo* want, const std::string& path) {
         if (j.Size() != 1 || !j["$asset"].IsString()) Fail(path, "an asset is {\"$asset\": \"name\"}");
         const std::string& name = j["$asset"].AsString();
-        if (!assets_) Fail(path, "the asset '" + name + "' is named, but there are no assets to take it from");
+        if (!assets_)
+            Fail(path, "the asset '" + name + "' is named, but there are no assets to take it from");
         Ref<Object> asset;
         try {
             asset = assets_->FindAsset(name, want);
@@ -450,8 +480,10 @@ private:
         if (type->kind != Reflect::TypeKind::Class || !type->IsA(want))
             Fail(Join(path, "$type"), std::string(type->fullName) + " is not a " + want->fullName);
         if (type->IsA(Reflect::TypeOf<Component>()))
-            Fail(Join(path, "$type"), "a component cannot be a sub-asset: put it on an object and refer to it");
-        if (!type->create) Fail(Join(path, "$type"), std::string(type->fullName) + " cannot be made by the type table");
+            Fail(Join(path, "$type"),
+                 "a component cannot be a sub-asset: put it on an object and refer to it");
+        if (!type->create)
+            Fail(Join(path, "$type"), std::string(type->fullName) + " cannot be made by the type table");
         const bool outer = inSubAsset_;
         inSubAsset_ = true;
         Ref<Object> made(static_cast<Object*>(type->create()));
@@ -496,9 +528,11 @@ private:
             return Value(std::move(out));
         }
         case Json::Kind::Object:
-            if (j.Has("$ref") || j.Has("$asset") || j.Has("$type")) return Reference(j, Reflect::TypeOf<Object>(), path, refs);
+            if (j.Has("$ref") || j.Has("$asset") || j.Has("$type"))
+                return Reference(j, Reflect::TypeOf<Object>(), path, refs);
             Value::Map out;
-            for (const auto& [key, value] : j.Members()) out.emplace_back(Value(key), Anything(value, Join(path, key), refs));
+            for (const auto& [key, value] : j.Members())
+                out.emplace_back(Value(key), Anything(value, Join(path, key), refs));
             return Value(std::move(out));
         }
         return {};
@@ -572,7 +606,9 @@ Ref<Template> Template::Load(std::string_view name, AssetLookup& assets) {
     Ref<Object> found = assets.FindAsset(name, Reflect::TypeOf<Template>());
     if (!found) throw KeyError("there is no template '" + std::string(name) + "'");
     Ref<Template> t(dynamic_cast<Template*>(found.Get()));
-    if (!t) throw ArgumentError("the asset '" + std::string(name) + "' is a " + found->TypeName() + ", not a template");
+    if (!t)
+        throw ArgumentError("the asset '" + std::string(name) + "' is a " + found->TypeName() +
+                            ", not a template");
     return t;
 }
 

@@ -23,7 +23,9 @@ struct SCRIPT() Color {
     constexpr bool operator==(const Color&) const = default;
     /// Component-wise, not clamped (t outside 0..1 extrapolates).
     static constexpr Color LerpUnclamped(Color a, Color b, float t) { return a + (b - a) * t; }
-    static constexpr Color Lerp(Color a, Color b, float t) { return LerpUnclamped(a, b, t < 0 ? 0 : (t > 1 ? 1 : t)); }
+    static constexpr Color Lerp(Color a, Color b, float t) {
+        return LerpUnclamped(a, b, t < 0 ? 0 : (t > 1 ? 1 : t));
+    }
     constexpr Vector4 ToVector4() const { return {r, g, b, a}; }
     static constexpr Color FromVector4(Vector4 v) { return {v.x, v.y, v.z, v.w}; }
     PROPERTY constexpr float grayscale() const { return 0.299f * r + 0.587f * g + 0.114f * b; }

@@ -30,8 +30,8 @@ float Segment(const Keyframe& a, const Keyframe& b, float t) {
     if (!(dt > 0)) return b.value;
     if (!std::isfinite(a.outTangent) || !std::isfinite(b.inTangent)) return a.value;
     const float s = (t - a.time) / dt, s2 = s * s, s3 = s2 * s;
-    return (2 * s3 - 3 * s2 + 1) * a.value + (s3 - 2 * s2 + s) * dt * a.outTangent + (-2 * s3 + 3 * s2) * b.value +
-           (s3 - s2) * dt * b.inTangent;
+    return (2 * s3 - 3 * s2 + 1) * a.value + (s3 - 2 * s2 + s) * dt * a.outTangent +
+           (-2 * s3 + 3 * s2) * b.value + (s3 - s2) * dt * b.inTangent;
 }
 
 } // namespace
@@ -58,7 +58,8 @@ float AnimationCurve::Evaluate(float t) const {
 }
 
 int AnimationCurve::AddKey(float time, float value) {
-    auto at = std::lower_bound(keys.begin(), keys.end(), time, [](const Keyframe& k, float t) { return k.time < t; });
+    auto at = std::lower_bound(keys.begin(), keys.end(), time,
+                               [](const Keyframe& k, float t) { return k.time < t; });
     if (at != keys.end() && at->time == time) return -1;
     return static_cast<int>(keys.insert(at, Keyframe(time, value)) - keys.begin());
 }
@@ -113,7 +114,8 @@ Color Gradient::Evaluate(float t) const {
     if (!colorKeys.empty()) {
         out = Sample(colorKeys, t, mode, [](const GradientColorKey& k) { return k.color; });
     }
-    out.a = alphaKeys.empty() ? 1 : Sample(alphaKeys, t, mode, [](const GradientAlphaKey& k) { return k.alpha; });
+    out.a =
+        alphaKeys.empty() ? 1 : Sample(alphaKeys, t, mode, [](const GradientAlphaKey& k) { return k.alpha; });
     return out;
 }
 
@@ -121,7 +123,8 @@ void Gradient::SetKeys(std::vector<GradientColorKey> colors, std::vector<Gradien
     // Keys are few; an insertion sort keeps equal times in their given order.
     auto sortByTime = [](auto& keys) {
         for (std::size_t i = 1; i < keys.size(); ++i)
-            for (std::size_t j = i; j > 0 && keys[j].time < keys[j - 1].time; --j) std::swap(keys[j], keys[j - 1]);
+            for (std::size_t j = i; j > 0 && keys[j].time < keys[j - 1].time; --j)
+                std::swap(keys[j], keys[j - 1]);
     };
     sortByTime(colors);
     sortByTime(alphas);

@@ -156,8 +156,8 @@ Matrix4x4 Matrix4x4::inverse() const {
 namespace {
 void CheckCell(int row, int col) {
     if (row < 0 || row > 3 || col < 0 || col > 3)
-        throw OutOfRangeError("a matrix element is at row and column 0 to 3, not " + std::to_string(row) + ", " +
-                              std::to_string(col));
+        throw OutOfRangeError("a matrix element is at row and column 0 to 3, not " + std::to_string(row) +
+                              ", " + std::to_string(col));
 }
 } // namespace
 

@@ -62,7 +62,8 @@ Ref<SceneObject> SceneObject::Create(std::string name, Ref<Scene> scene) {
 Ref<SceneObject> SceneObject::CreateChild(std::string name, const Ref<Transform>& parent) {
     Transform* p = parent.Checked();
     SceneObject* up = p->Owner();
-    if (!up || up->destroying_) throw StateError("CreateChild: the parent is not in a scene or is being destroyed");
+    if (!up || up->destroying_)
+        throw StateError("CreateChild: the parent is not in a scene or is being destroyed");
     Ref<SceneObject> o(new SceneObject(std::move(name)));
     o->scene_ = up->scene_;
     o->transform_ = MakeRef<Transform>();
@@ -309,11 +310,13 @@ const Reflect::TypeInfo* NeedComponentType(const Reflect::TypeInfo* type, const 
 Ref<Component> SceneObject::AddComponent(const Reflect::TypeInfo* type) {
     NeedComponentType(type, "AddComponent");
     if (type->IsA(Reflect::TypeOf<Transform>())) throw StateError("an object has one transform");
-    if (!type->create) throw NotSupportedError("AddComponent: " + std::string(type->fullName) + " cannot be made");
+    if (!type->create)
+        throw NotSupportedError("AddComponent: " + std::string(type->fullName) + " cannot be made");
     if (!IsAlive()) ThrowDestroyedHandle(this);
     Ref<Object> made(static_cast<Object*>(type->create()));
     Ref<Component> c(dynamic_cast<Component*>(made.Get()));
-    if (c.IsNull()) throw ArgumentError("AddComponent: " + std::string(type->fullName) + " made no component");
+    if (c.IsNull())
+        throw ArgumentError("AddComponent: " + std::string(type->fullName) + " made no component");
     Attach(c, nullptr);
     return c;
 }
@@ -333,7 +336,8 @@ std::vector<Ref<Component>> SceneObject::GetComponents(const Reflect::TypeInfo* 
     return out;
 }
 
-Ref<Component> SceneObject::GetComponentInChildren(const Reflect::TypeInfo* type, bool includeInactive) const {
+Ref<Component> SceneObject::GetComponentInChildren(const Reflect::TypeInfo* type,
+                                                   bool includeInactive) const {
     NeedComponentType(type, "GetComponentInChildren");
     Ref<Component> found;
     VisitDown(includeInactive, [&](const SceneObject& o) {

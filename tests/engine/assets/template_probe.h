@@ -55,7 +55,7 @@ public:
     STORED() float speed = 1.5f;
     STORED() std::string label = "unit";
     STORED() Team team = Team::Red;
-    STORED() Engine::Vector3 offset{};
+    STORED() Engine::Vector3 offset {};
     STORED() Engine::Color tint = Engine::Color::white();
     STORED() Engine::AnimationCurve falloff;
     STORED() Engine::Gradient glow;
@@ -82,7 +82,8 @@ public:
 protected:
     void OnCreate() override {
         Journal().push_back(label + ":create:" + (loaded ? "loaded" : "raw") + ":" +
-                            (leader ? leader->label : std::string("-")) + ":" + (buddy ? buddy->name() : std::string("-")));
+                            (leader ? leader->label : std::string("-")) + ":" +
+                            (buddy ? buddy->name() : std::string("-")));
     }
     void OnDestroy() override {
         Journal().push_back(label + ":destroy");

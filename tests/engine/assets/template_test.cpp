@@ -71,7 +71,8 @@ TEST_F(Templates, LoadedTemplateIsInertAndInstancesGetEveryKindOfField) {
 
     Ref<SceneObject> boss = t->Instantiate();
     // Every field was set, and the references resolved, before the first OnCreate.
-    EXPECT_EQ(Journal(), (std::vector<std::string>{"boss:create:loaded:-:Minion", "minion:create:loaded:boss:Boss"}));
+    EXPECT_EQ(Journal(),
+              (std::vector<std::string>{"boss:create:loaded:-:Minion", "minion:create:loaded:boss:Boss"}));
     Ref<Unit> b = UnitOf(boss);
     Ref<SceneObject> minion = boss->transform()->GetChild(0)->sceneObject();
     Ref<Unit> m = UnitOf(minion);
@@ -137,7 +138,8 @@ TEST_F(Templates, CloningRemapsInsideTheTreeAndKeepsOutsideReferences) {
 
     Ref<SceneObject> copy = Template::Clone(root);
     EXPECT_EQ(copy->name(), "Root");
-    EXPECT_EQ(Journal(), (std::vector<std::string>{"root:create:loaded:-:-", "child:create:loaded:root:Outsider"}))
+    EXPECT_EQ(Journal(),
+              (std::vector<std::string>{"root:create:loaded:-:-", "child:create:loaded:root:Outsider"}))
         << "the fields were set and the references remapped first";
     Ref<Unit> ru2 = UnitOf(copy);
     Ref<SceneObject> child2 = copy->transform()->GetChild(0)->sceneObject();
@@ -183,7 +185,9 @@ TEST_F(Templates, SceneFilesAndDataAssets) {
 }
 
 TEST_F(Templates, MalformedTemplatesNameTheFileAndThePathOfTheField) {
-    assets.AddText("Self", R"({"roots": [{"components": [{"$type": "TemplateProbe.Unit", "icon": {"$asset": "Self"}}]}]})");
+    assets.AddText(
+        "Self",
+        R"({"roots": [{"components": [{"$type": "TemplateProbe.Unit", "icon": {"$asset": "Self"}}]}]})");
     auto unit = [](const std::string& fields) {
         return R"({"roots": [{"$id": "o", "components": [{"$type": "TemplateProbe.Unit", "$id": "u")" +
                (fields.empty() ? "" : ", " + fields) + "}]}]}";
@@ -204,27 +208,33 @@ TEST_F(Templates, MalformedTemplatesNameTheFileAndThePathOfTheField) {
         {unit(R"("unstored": 1)"), "stores no field 'unstored'"},
         {unit(R"("m_hp": "x")"), "components[0].m_hp: integer expected, got string"},
         {unit(R"("m_hp": 1e12)"), "m_hp: 1000000000000 is out of the range of int32"},
-        {unit(R"("team": "Purple")"), "team: TemplateProbe.Team has no item 'Purple' (it has Red, Blue, Green)"},
+        {unit(R"("team": "Purple")"),
+         "team: TemplateProbe.Team has no item 'Purple' (it has Red, Blue, Green)"},
         {unit(R"("offset": {"w": 1})"), "offset.w: Engine.Vector3 has no field 'w'"},
         {unit(R"("offset": [1, 2, 3, 4])"), "offset: Engine.Vector3 has 3 fields, not 4"},
         {unit(R"("falloff": {"keys": [[0, "x"]]})"), "falloff.keys[0][1]: number expected"},
         {unit(R"("leader": {"$ref": "nobody"})"), "leader: no object or component has the id 'nobody'"},
         {unit(R"("anchor": {"$ref": "u"})"), "anchor: 'u' is a TemplateProbe.Unit, not a Engine.Transform"},
         {unit(R"("buddy": {"$ref": "u"})"), "buddy: 'u' is a TemplateProbe.Unit, not a Engine.SceneObject"},
-        {unit(R"("weapon": {"$type": "TemplateProbe.Armory"})"), "weapon.$type: TemplateProbe.Armory is not a TemplateProbe.Weapon"},
-        {unit(R"("weapon": {"$type": "TemplateProbe.Sword", "leader": 1})"), "weapon.leader: TemplateProbe.Sword stores no field"},
+        {unit(R"("weapon": {"$type": "TemplateProbe.Armory"})"),
+         "weapon.$type: TemplateProbe.Armory is not a TemplateProbe.Weapon"},
+        {unit(R"("weapon": {"$type": "TemplateProbe.Sword", "leader": 1})"),
+         "weapon.leader: TemplateProbe.Sword stores no field"},
         {unit(R"("icon": {"$asset": "missing"})"), "icon: there is no asset 'missing'"},
-        {unit(R"("icon": {"$asset": "Self"})"), "Self: roots[0].components[0].icon: the asset 'Self' could not be loaded"},
+        {unit(R"("icon": {"$asset": "Self"})"),
+         "Self: roots[0].components[0].icon: the asset 'Self' could not be loaded"},
         {unit(R"("icon": 3)"), "icon: Engine.Object expected"},
         {unit(R"("onClick": {"calls": [{"target": 1}]})"), "onClick.calls[0].target: Engine.Object expected"},
-        {unit(R"("weapon": {"$type": "TemplateProbe.Bow", "arrows": {"$ref": "o"}})"), "weapon.arrows: integer expected"},
+        {unit(R"("weapon": {"$type": "TemplateProbe.Bow", "arrows": {"$ref": "o"}})"),
+         "weapon.arrows: integer expected"},
     };
     for (const auto& [text, expected] : cases) {
         try {
             Template::Parse(text, "t.json", &assets);
             ADD_FAILURE() << "no error for " << text;
         } catch (const TemplateError& e) {
-            EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what() << "\nfor " << text;
+            EXPECT_NE(std::string(e.what()).find(expected), std::string::npos)
+                << e.what() << "\nfor " << text;
             // An error inside an asset that the template names is that asset's.
             EXPECT_EQ(e.File(), expected.starts_with("Self") ? "Self" : "t.json");
         }

@@ -1,11 +1,11 @@
 // The scene layer from Lua: objects, components by class, value types, and sequences written as
 // Lua coroutines.
+#include "core/time/time_task_manager.h"
 #include "engine/base/log.h"
 #include "engine/lua/lua_env.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/time.h"
-#include "core/time/time_task_manager.h"
 #include "scene_probe.h"
 
 #include <gtest/gtest.h>
@@ -22,10 +22,11 @@ struct LuaScene : ::testing::Test {
         Time::UseSteppedClock(0.1f);
         Time::Reset();
         SceneManager::CreateScene("Lua");
-        env->SetGlobal("Frames", Value(Ref<Function>(MakeRef<Reflect::NativeFunction<void, int>>(
-                                     Callback<void(int)>([](int n) {
-                                         for (int i = 0; i < n; ++i) FrameLoop::Step();
-                                     })))));
+        env->SetGlobal(
+            "Frames",
+            Value(Ref<Function>(MakeRef<Reflect::NativeFunction<void, int>>(Callback<void(int)>([](int n) {
+                for (int i = 0; i < n; ++i) FrameLoop::Step();
+            })))));
         notice_ = [this](const std::string& text, const std::string&, LogLevel) { logged.push_back(text); };
         Log::Notice().Add(notice_);
     }
@@ -192,6 +193,7 @@ TEST_F(LuaScene, ServicesAreReachedThroughTheirNamedInstances) {
         assert(Tasks.Instance ~= old, "a released service is made anew")
     )lua");
     bool logged = false;
-    for (auto& l : logged_lines()) logged |= l.find("MsgLog") != std::string::npos && l.find("from lua") != std::string::npos;
+    for (auto& l : logged_lines())
+        logged |= l.find("MsgLog") != std::string::npos && l.find("from lua") != std::string::npos;
     EXPECT_TRUE(logged);
 }

@@ -134,9 +134,10 @@ TEST(LuaWalk, EveryMemberReturnsOrRaisesAScriptError) {
         }
     }
     EXPECT_GT(members, 1000);
-    for (const char* type : {"Engine.SceneObject", "Engine.Transform", "Engine.Vector3", "Engine.Time", "Engine.Template",
-                             "Util.TimeTaskManager", "Util.SingleInstance.SingleInstance_TimeTaskManager", "Engine.Preferences",
-                             "Engine.DeviceProfile"})
+    for (const char* type :
+         {"Engine.SceneObject", "Engine.Transform", "Engine.Vector3", "Engine.Time", "Engine.Template",
+          "Util.TimeTaskManager", "Util.SingleInstance.SingleInstance_TimeTaskManager", "Engine.Preferences",
+          "Engine.DeviceProfile"})
         EXPECT_TRUE(walkedTypes.contains(type)) << type;
     // And on destroyed objects: every member of the fixture throws a script error, none crashes.
     env->DoString(R"(
