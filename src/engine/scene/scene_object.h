@@ -74,7 +74,8 @@ public:
         return c;
     }
     /// Adds a component of a bound class, made by the type table (scripts pass the class:
-    /// o:AddComponent(T)). Refuses a type that is no component class or cannot be made.
+    /// o:AddComponent(T)). Refuses a type that is no component class or cannot be made. The
+    /// class's required components (its Requires) are not known to the table: add them first.
     Ref<Component> AddComponent(const Reflect::TypeInfo* type);
     /// Attaches a component made elsewhere (the type table, templates). setup runs before
     /// OnCreate.
