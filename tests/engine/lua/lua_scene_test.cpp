@@ -112,12 +112,16 @@ TEST_F(LuaScene, CoroutinesRunAsSequencesAndWaitOnValues) {
             note("end of frame")
             coroutine.yield(E.Wait.Now())
             note("now")
+            -- Native code inside the coroutine calls back into Lua.
+            local op = E.Operation()
+            op.completed:Add(function(o) note(o:IsDone() and "completed" or "?") end)
+            op:Complete()
         end)
         Frames(4)
         c:Finish()
         Frames(2)
         assert(outer:IsDone() and inner:IsDone())
-        local expected = {"inner@0", "outer 1@1", "inner done@3", "after inner@3", "after op@5", "end of frame@5", "now@5"}
+        local expected = {"inner@0", "outer 1@1", "inner done@3", "after inner@3", "after op@5", "end of frame@5", "now@5", "completed@5"}
         for i, s in ipairs(expected) do assert(steps[i] == s, i .. ": " .. tostring(steps[i])) end
         assert(#steps == #expected)
         assert(outer.owner == nil)
