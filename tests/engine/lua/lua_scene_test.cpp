@@ -201,3 +201,22 @@ TEST_F(LuaScene, ServicesAreReachedThroughTheirNamedInstances) {
         logged |= l.find("MsgLog") != std::string::npos && l.find("from lua") != std::string::npos;
     EXPECT_TRUE(logged);
 }
+
+TEST(ComponentCycles, PartnersHoldingEachOtherAreFreedAfterTheirDestruction) {
+    Engine::Log::SetTerminal(false);
+    Engine::Time::UseSteppedClock(0.1f);
+    auto scene = Engine::SceneManager::CreateScene("Cycles");
+    {
+        auto a = Engine::SceneObject::Create("a")->AddComponent<LuaProbe::Partner>();
+        auto b = Engine::SceneObject::Create("b")->AddComponent<LuaProbe::Partner>();
+        a->other = b;
+        b->other = a;
+        EXPECT_EQ(LuaProbe::Partner::alive, 2);
+        Engine::SceneObject::Destroy(a->sceneObject());
+        Engine::SceneObject::Destroy(b->sceneObject());
+    }
+    Engine::FrameLoop::Step();
+    EXPECT_EQ(LuaProbe::Partner::alive, 0);
+    Engine::FrameLoop::Shutdown();
+    Engine::Log::SetTerminal(true);
+}
