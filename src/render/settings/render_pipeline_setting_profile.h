@@ -8,6 +8,7 @@
 //     auto cam = p->AddSettings<RPCameraSetting>();
 //     cam->backgroundColor.Override(Color::red());
 #pragma once
+#include "engine/assets/template.h"
 #include "engine/base/object.h"
 #include "engine/reflect/annotations.h"
 #include "engine/reflect/type_info.h"
@@ -17,7 +18,7 @@
 
 namespace RPS {
 
-class SCRIPT() RenderPipelineSettingProfile final : public Engine::Object {
+class SCRIPT() RenderPipelineSettingProfile final : public Engine::Object, public Engine::AfterLoad {
 public:
     STORED() std::vector<Engine::Ref<RenderPipelineSettings>> settings;
     /// Set whenever a block is added or removed; nothing at run time reads it.
@@ -74,6 +75,7 @@ public:
 
     /// Drops empty entries (a stored profile naming a block that could not be made).
     void DropEmptySettings();
+    NOSCRIPT void OnAfterLoad() override { DropEmptySettings(); }
     void Destroy() { MarkDestroyed(); }
 };
 
