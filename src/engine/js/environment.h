@@ -70,6 +70,11 @@ public:
     bool IsDisposed() const noexcept;
     std::size_t TimerCount() const noexcept;
 
+    /// The classes of the type table that no script has touched yet. Each is built on first use;
+    /// WarmUpOne builds one ahead of time and returns false when none was left.
+    std::size_t PendingBindings() const;
+    bool WarmUpOne();
+
     /// The environment's state, for the engine's own code.
     const Ref<Object>& State() const noexcept { return state_; }
 

@@ -22,6 +22,7 @@
 #pragma once
 #include "engine/base/object.h"
 #include "engine/js/frame.h"
+#include "engine/reflect/type_info.h"
 
 #include <cstdint>
 #include <span>
@@ -70,6 +71,8 @@ struct ClassDef {
     bool (*isInstance)(const Object* o) = nullptr;
     /// The C++ class, so that an object pushed under a base type gets its own class.
     const std::type_info* cppType = nullptr;
+    /// The type table's entry when the class is made from it (then isInstance is the table's).
+    const Reflect::TypeInfo* type = nullptr;
 };
 
 /// Every native class of the process.
@@ -79,6 +82,8 @@ namespace Bindings {
 void Add(const ClassDef& def);
 const ClassDef* Find(std::string_view fullName);
 const ClassDef* Find(const std::type_info& type);
+/// The class made from a type of the table; null when the type is not bound for JavaScript.
+const ClassDef* Find(const Reflect::TypeInfo* type);
 } // namespace Bindings
 
 } // namespace Engine::Js
