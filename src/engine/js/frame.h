@@ -133,7 +133,7 @@ public:
     // ---- values of the type table (what the bindings made from it use) ----
 
     /// The value as an Engine::Value, read as type where that matters (a number where an integer
-    /// is wanted, the keys of a map, a Date as a time); any type when null. Objects, records,
+    /// is wanted, the keys of a map); any type when null. Objects, records,
     /// classes and functions are themselves; arrays and plain objects are copied as lists and
     /// maps. Throws ConversionError for what cannot pass (a symbol, a cycle).
     Value GetValue(int i, const Reflect::TypeRef* type = nullptr);

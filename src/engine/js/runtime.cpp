@@ -26,7 +26,6 @@
 #include <js/BigInt.h>
 #include <js/CompilationAndEvaluation.h>
 #include <js/Conversions.h>
-#include <js/Date.h>
 #include <js/ErrorReport.h>
 #include <js/Exception.h>
 #include <js/Initialization.h>
@@ -931,15 +930,6 @@ Value ObjectToValue(JSContext* cx, JS::HandleObject obj, const Reflect::TypeRef*
         const std::uint8_t* data = JS_GetUint8ArrayData(bare, &shared, nogc);
         return Value::FromBytes(std::string(reinterpret_cast<const char*>(data), n));
     }
-    if (t && t->kind == Reflect::Kind::DateTime) {
-        bool isDate = false;
-        if (!JS::ObjectIsDate(cx, obj, &isDate)) ThrowPending(cx);
-        if (isDate) {
-            double ms = 0;
-            if (!js::DateGetMsecSinceEpoch(cx, obj, &ms)) ThrowPending(cx);
-            return Value(ms / 1000.0);
-        }
-    }
     if (depth >= kMaxDepth) throw ConversionError("a value nests too deep, or holds itself");
     bool isArray = false;
     if (!JS::IsArrayObject(cx, obj, &isArray)) ThrowPending(cx);
@@ -1130,6 +1120,7 @@ void FromValue(JSContext* cx, const Value& v, const Reflect::TypeRef* type, JS::
 }
 
 JSObject* EnvState::NewRecord(JSContext* cx, const void* data, const Reflect::TypeInfo* type) {
+    if (!type) throw NotSupportedError("a value of a type that is not bound cannot pass to scripts");
     auto box = MakeRef<RecordBox>(type, data);
     JS::RootedObject proto(cx, genericProto);
     if (const ClassDef* def = ClassOfType(type)) {
@@ -1366,7 +1357,7 @@ bool ViewOp(JSContext* cx, unsigned argc, JS::Value* vp) {
     return Guarded(cx, [&] {
         auto* view = dynamic_cast<ViewHolder*>(call.GetObject(0));
         if (!view) throw ArgumentError("not a view");
-        if (view->owner && !view->owner->IsAlive()) ThrowDestroyedHandle(view->owner.Get());
+        if (!view->owner.IsNull() && !view->owner.Get()->IsAlive()) ThrowDestroyedHandle(view->owner.Get());
         Ref<ViewHolder> keep(view); // a script called back may drop the view
         view->Run(call, static_cast<int>(call.GetInt(1)));
         call.Finish();

@@ -697,14 +697,16 @@ T* SelfOf(Call& c, bool allowDestroyed = false) {
         return static_cast<T*>(c.SelfStruct(TypeOf<T>()));
 }
 
-/// Reading a field: containers and events are live views, anything else a copy.
+/// Reading a field: containers and events are live views, anything else a copy. (A const field
+/// is read as its plain type: Marshal<const std::string> would be taken for a record.)
 template <class T>
 void GetField(Call& c, T& field) {
-    constexpr Kind k = Marshal<T>::type.kind;
+    using U = std::remove_cv_t<T>;
+    constexpr Kind k = Marshal<U>::type.kind;
     if constexpr (k == Kind::List || k == Kind::Map || k == Kind::Event)
-        c.PushView(&field, Marshal<T>::type);
+        c.PushView(const_cast<U*>(&field), Marshal<U>::type);
     else
-        Marshal<T>::Push(c, field);
+        Marshal<U>::Push(c, field);
 }
 template <class T>
 void SetField(Call& c, T& field) {
