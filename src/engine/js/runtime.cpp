@@ -426,10 +426,17 @@ const JSClassOps kWrapperOps = {nullptr, nullptr,         nullptr, nullptr, null
 const JSClass kWrapperClass = {"NativeObject", JSCLASS_HAS_RESERVED_SLOTS(1) | JSCLASS_FOREGROUND_FINALIZE,
                                &kWrapperOps};
 
+// The object itself, or the one behind a wrapper from another environment. Most are their own.
+JSObject* Bare(JSObject* obj) {
+    return js::IsWrapper(obj) ? js::UncheckedUnwrap(obj) : obj;
+}
+
 Object* WrappedObject(JSObject* obj) {
     if (!obj) return nullptr;
-    obj = js::UncheckedUnwrap(obj);
-    if (JS::GetClass(obj) != &kWrapperClass) return nullptr;
+    if (JS::GetClass(obj) != &kWrapperClass) {
+        obj = Bare(obj);
+        if (JS::GetClass(obj) != &kWrapperClass) return nullptr;
+    }
     const JS::Value& v = JS::GetReservedSlot(obj, 0);
     return v.isUndefined() ? nullptr : static_cast<Object*>(v.toPrivate());
 }
@@ -479,8 +486,10 @@ const JSClass kRecordClass = {"NativeRecord", JSCLASS_HAS_RESERVED_SLOTS(1) | JS
 
 RecordBox* RecordOf(JSObject* obj) {
     if (!obj) return nullptr;
-    obj = js::UncheckedUnwrap(obj);
-    if (JS::GetClass(obj) != &kRecordClass) return nullptr;
+    if (JS::GetClass(obj) != &kRecordClass) {
+        obj = Bare(obj);
+        if (JS::GetClass(obj) != &kRecordClass) return nullptr;
+    }
     const JS::Value& v = JS::GetReservedSlot(obj, 0);
     return v.isUndefined() ? nullptr : static_cast<RecordBox*>(v.toPrivate());
 }
@@ -636,7 +645,8 @@ bool IsOperation(const Reflect::TypeInfo* t) {
     if (t->kind != Reflect::TypeKind::Class) return false;
     if (const Reflect::Method* m = t->FindMethod("IsDone"); m && !(m->flags & Reflect::kStatic))
         for (std::uint16_t k = 0; k < m->count; ++k)
-            if (m->overloads[k].minArgs == 0 && m->overloads[k].result->kind == Reflect::Kind::Bool) return true;
+            if (m->overloads[k].minArgs == 0 && m->overloads[k].result->kind == Reflect::Kind::Bool)
+                return true;
     const Reflect::Property* p = t->FindProperty("isDone");
     return p && !(p->flags & Reflect::kStatic) && p->type->kind == Reflect::Kind::Bool;
 }
@@ -665,7 +675,9 @@ bool OperationThen(JSContext* cx, unsigned argc, JS::Value* vp) {
         JS::RootedObject promise(cx, CurrentEnv(cx)->PromiseOf(cx, wrapper, def->type));
         static const char* const kNames[] = {"then", "catch", "finally"};
         JS::RootedValue result(cx);
-        if (!JS_CallFunctionName(cx, promise, kNames[Which], JS::HandleValueArray::fromMarkedLocation(args.length(), args.array()), &result))
+        if (!JS_CallFunctionName(cx, promise, kNames[Which],
+                                 JS::HandleValueArray::fromMarkedLocation(args.length(), args.array()),
+                                 &result))
             ThrowPending(cx);
         args.rval().set(result);
     });
@@ -779,7 +791,8 @@ JSObject* EnvState::Wrap(JSContext* cx, Object* o, const ClassDef* type) {
     const ClassDef* def = Bindings::Find(typeid(*o));
     // A class that scripts do not see (not bound, or bound for Lua only): its nearest base that
     // they do, else the static type.
-    for (const Reflect::TypeInfo* t = def ? nullptr : Reflect::Registry::Find(typeid(*o)); t && !def; t = t->Base())
+    for (const Reflect::TypeInfo* t = def ? nullptr : Reflect::Registry::Find(typeid(*o)); t && !def;
+         t = t->Base())
         def = Bindings::Find(t);
     if (!def) def = type;
     if (!def) def = Bindings::Find(Reflect::TypeOf<Object>());
@@ -822,14 +835,16 @@ const ClassDef* ClassOfConstructor(JSObject* obj) {
 Object* CallbackTargetOf(JSObject* obj) {
     obj = obj ? js::UncheckedUnwrap(obj) : nullptr;
     if (!obj || !JS_ObjectIsFunction(obj) || !JS_IsNativeFunction(obj, CallbackTrampoline)) return nullptr;
-    auto* holder = static_cast<FunctionHolder*>(WrappedObject(&js::GetFunctionNativeReserved(obj, 1).toObject()));
+    auto* holder =
+        static_cast<FunctionHolder*>(WrappedObject(&js::GetFunctionNativeReserved(obj, 1).toObject()));
     return holder ? holder->target.Get() : nullptr;
 }
 
 JSObject* NewCallbackFunction(JSContext* cx, NativeFn fn, Ref<Object> target) {
     auto h = MakeRef<FunctionHolder>(fn, std::move(target));
     JS::RootedObject holderObj(cx, NewHolder(cx, h.Get(), nullptr));
-    JSFunction* f = holderObj ? js::NewFunctionWithReserved(cx, CallbackTrampoline, 0, 0, "callback") : nullptr;
+    JSFunction* f =
+        holderObj ? js::NewFunctionWithReserved(cx, CallbackTrampoline, 0, 0, "callback") : nullptr;
     if (!f) ThrowPending(cx);
     JSObject* fo = JS_GetFunctionObject(f);
     js::SetFunctionNativeReserved(fo, 1, JS::ObjectValue(*holderObj));
@@ -863,7 +878,8 @@ private:
 
 Ref<Function> FunctionFor(JSContext* cx, JS::HandleObject fn) {
     ScriptObject s = RootFor(cx, CurrentEnv(cx), fn);
-    if (auto* known = static_cast<TableFunction*>(s.FindTarget(&kTableFunctionKey))) return Ref<Function>(known);
+    if (auto* known = static_cast<TableFunction*>(s.FindTarget(&kTableFunctionKey)))
+        return Ref<Function>(known);
     auto made = MakeRef<TableFunction>(s);
     s.RememberTarget(&kTableFunctionKey, made.Get());
     return Ref<Function>(made);
@@ -1040,14 +1056,16 @@ void FromValue(JSContext* cx, const Value& v, const Reflect::TypeRef* type, JS::
         {
             JS::AutoCheckCannotGC nogc;
             bool shared = false;
-            if (!bytes.empty()) std::memcpy(JS_GetUint8ArrayData(a, &shared, nogc), bytes.data(), bytes.size());
+            if (!bytes.empty())
+                std::memcpy(JS_GetUint8ArrayData(a, &shared, nogc), bytes.data(), bytes.size());
         }
         out.setObject(*a);
         return;
     }
     case VK::Object: {
         Object* o = v.AsObject().Get();
-        const Reflect::TypeInfo* staticType = t && t->kind == Reflect::Kind::Object && t->type ? t->type() : nullptr;
+        const Reflect::TypeInfo* staticType =
+            t && t->kind == Reflect::Kind::Object && t->type ? t->type() : nullptr;
         out.setObject(*CurrentEnv(cx)->Wrap(cx, o, ClassOfType(staticType)));
         return;
     }
@@ -1376,13 +1394,15 @@ JSObject* EnvState::ViewFactory(JSContext* cx, int kind) {
         JSFunction* op = JS_NewFunction(cx, ViewOp, 4, 0, "op");
         if (!op) ThrowPending(cx);
         JS::RootedValue opValue(cx, JS::ObjectValue(*JS_GetFunctionObject(op)));
-        if (!JS::Call(cx, JS::UndefinedHandleValue, make, JS::HandleValueArray(opValue), &made) || !made.isObject())
+        if (!JS::Call(cx, JS::UndefinedHandleValue, make, JS::HandleValueArray(opValue), &made) ||
+            !made.isObject())
             ThrowPending(cx);
         views = &made.toObject();
     }
     JS::RootedObject all(cx, views);
     JS::RootedValue factory(cx);
-    if (!JS_GetElement(cx, all, static_cast<uint32_t>(kind), &factory) || !factory.isObject()) ThrowPending(cx);
+    if (!JS_GetElement(cx, all, static_cast<uint32_t>(kind), &factory) || !factory.isObject())
+        ThrowPending(cx);
     return &factory.toObject();
 }
 

@@ -83,7 +83,8 @@ public:
             return !want || IsA(want, c_.GetObject(i));
         }
         case Kind::Struct:
-            return v == ValueType::Object || (v == ValueType::Record && t.type && c_.RecordType(i) == t.type());
+            return v == ValueType::Object ||
+                   (v == ValueType::Record && t.type && c_.RecordType(i) == t.type());
         case Kind::List:
             return v == ValueType::Array;
         case Kind::Map:
@@ -101,40 +102,47 @@ public:
         return false;
     }
 
+    // The frame's own reads accept what these do and throw ArgumentError for the rest, which is
+    // turned into the member's message: the common path costs no check of its own.
     bool GetBool(int i) override {
-        if (IsNone(i)) return false;
-        if (c_.TypeOf(i) != ValueType::Bool) Mismatch(i, "boolean");
-        return c_.GetBool(i);
+        try {
+            return c_.GetBool(i);
+        } catch (const ArgumentError&) {
+            if (IsNone(i)) return false;
+        }
+        Mismatch(i, "boolean");
     }
     std::int64_t GetInt(int i) override {
-        if (i < count_ && c_.IsInteger(i)) {
-            if (c_.TypeOf(i) != ValueType::BigInt) return c_.GetInt(i);
-            try {
-                return c_.GetInt(i);
-            } catch (const OverflowError&) {
-                return static_cast<std::int64_t>(c_.GetUInt(i)); // an unsigned 64-bit value's bits
-            }
+        try {
+            return c_.GetInt(i);
+        } catch (const OverflowError&) {
+            return static_cast<std::int64_t>(c_.GetUInt(i)); // an unsigned 64-bit value's bits
+        } catch (const ArgumentError&) {
+            if (i < count_ && c_.TypeOf(i) == ValueType::Number)
+                throw ArgumentMismatch(i, "integer", "a number with no integer representation");
         }
-        if (i < count_ && c_.TypeOf(i) == ValueType::Number)
-            throw ArgumentMismatch(i, "integer", "a number with no integer representation");
         Mismatch(i, "integer");
     }
     double GetFloat(int i) override {
-        if (i < count_) {
-            const ValueType v = c_.TypeOf(i);
-            if (v == ValueType::Number || v == ValueType::BigInt) return c_.GetFloat(i);
+        try {
+            return c_.GetFloat(i);
+        } catch (const ArgumentError&) {
         }
         Mismatch(i, "number");
     }
     std::string_view GetString(int i) override {
-        if (IsNone(i)) return {};
-        if (c_.TypeOf(i) != ValueType::String) Mismatch(i, "string");
-        return c_.GetString(i);
+        try {
+            return c_.GetString(i); // none reads as empty
+        } catch (const ArgumentError&) {
+        }
+        Mismatch(i, "string");
     }
     std::string_view GetBytes(int i) override {
-        if (IsNone(i)) return {};
-        if (c_.TypeOf(i) != ValueType::Bytes) Mismatch(i, "Uint8Array");
-        return c_.GetBytes(i);
+        try {
+            return c_.GetBytes(i);
+        } catch (const ArgumentError&) {
+        }
+        Mismatch(i, "Uint8Array");
     }
     Object* GetObject(int i, const TypeInfo* type) override {
         if (IsNone(i)) return nullptr;
@@ -153,8 +161,9 @@ public:
                 Reflect::ValueCall build(std::span<const Value>(&fields, 1));
                 try {
                     void* built = build.GetStruct(0, type);
-                    scratch_.push_back(Value::FromStruct(type, built));
-                    return scratch_.back().StructData();
+                    if (!scratch_) scratch_ = std::make_unique<std::deque<Value>>();
+                    scratch_->push_back(Value::FromStruct(type, built));
+                    return scratch_->back().StructData();
                 } catch (const ArgumentMismatch& e) {
                     throw ArgumentMismatch(i, e.Message());
                 }
@@ -176,13 +185,15 @@ public:
     Object* SelfObject(const TypeInfo* type, bool allowDestroyed) override {
         Object* o = c_.ReceiverObject();
         if (!o || !IsA(type, o))
-            throw ArgumentMismatch(-1, std::string(type->fullName) + " (call it on an object)", c_.DescribeReceiver());
+            throw ArgumentMismatch(-1, std::string(type->fullName) + " (call it on an object)",
+                                   c_.DescribeReceiver());
         if (!allowDestroyed && !o->IsAlive()) ThrowDestroyedHandle(o);
         return o;
     }
     void* SelfStruct(const TypeInfo* type) override {
         if (void* data = c_.ReceiverRecord(type)) return data;
-        throw ArgumentMismatch(-1, std::string(type->fullName) + " (call it on a value)", c_.DescribeReceiver());
+        throw ArgumentMismatch(-1, std::string(type->fullName) + " (call it on a value)",
+                               c_.DescribeReceiver());
     }
 
     void PushNone() override { c_.PushNone(); }
@@ -218,7 +229,7 @@ private:
 
     NativeCall& c_;
     const int count_;
-    std::deque<Value> scratch_; // records built from plain objects for this call
+    std::unique_ptr<std::deque<Value>> scratch_; // records built from plain objects, made when needed
 };
 
 // "Probe.Fixture.Add: argument 1: number expected, got string".
@@ -230,12 +241,22 @@ std::string MismatchText(const Member& m, const ArgumentMismatch& e) {
     return where + what + ": " + e.Message() + (e.Got().empty() ? "" : " expected, got " + e.Got());
 }
 
+// The overload for the call: the only one when the count fits it, else Resolve's choice.
+const Reflect::Overload& Pick(const Method& m, const TableCall& call) {
+    if (m.count == 1) {
+        const Reflect::Overload& o = m.overloads[0];
+        const int n = call.Count();
+        if (n >= o.minArgs && (n <= o.paramCount || o.variadic)) return o;
+    }
+    return Reflect::Resolve(m, call);
+}
+
 void CallMethod(NativeCall& c, const void* data) {
     const auto& m = *static_cast<const Member*>(data);
     if (m.receiverFirst) c.ReceiverAsFirstArgument();
     TableCall call(c);
     try {
-        Reflect::Resolve(*m.method, call).thunk(call);
+        Pick(*m.method, call).thunk(call);
     } catch (const ArgumentMismatch& e) {
         throw ArgumentError(MismatchText(m, e));
     }
@@ -344,10 +365,8 @@ void AddMembers(TableClass& tc, const TypeInfo* t) {
         tc.properties.push_back({p.name, &GetProperty, p.set ? &SetProperty : &ReadOnly, &member,
                                  static_cast<std::uint8_t>(isStatic ? kStatic : 0)});
     }
-    for (const auto& item : t->Items())
-        tc.constants.push_back({item.name, static_cast<double>(item.value)});
-    if (t == Reflect::TypeOf<Object>())
-        tc.methods.push_back({"toString", &ObjectToString, nullptr, 0});
+    for (const auto& item : t->Items()) tc.constants.push_back({item.name, static_cast<double>(item.value)});
+    if (t == Reflect::TypeOf<Object>()) tc.methods.push_back({"toString", &ObjectToString, nullptr, 0});
 }
 
 TableClass* Make(const TypeInfo* t) {

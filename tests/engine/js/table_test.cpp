@@ -199,9 +199,10 @@ TEST_F(Table, OneObjectIsOneValueAndADestroyedOneThrows) {
         check(f !== null && f.IsAlive() === false && F.Alive(f) === false, "a handle that tests false");
         check(String(f).endsWith("(destroyed)"), "named destroyed");
     )js");
-    for (const char* code : {"f.Id", "f.Id = 1", "f.items", "items[0]", "items.Add(1)", "changed.Add(() => 1)",
-                             "f.Plus(1)", "f.position"})
-        EXPECT_NE(ErrorOf(code).find("NullReferenceException"), std::string::npos) << code << ": " << ErrorOf(code);
+    for (const char* code : {"f.Id", "f.Id = 1", "f.items", "items[0]", "items.Add(1)",
+                             "changed.Add(() => 1)", "f.Plus(1)", "f.position"})
+        EXPECT_NE(ErrorOf(code).find("NullReferenceException"), std::string::npos)
+            << code << ": " << ErrorOf(code);
 }
 
 TEST_F(Table, WrongArgumentsNameTheMemberAndWhatItExpected) {
@@ -209,11 +210,14 @@ TEST_F(Table, WrongArgumentsNameTheMemberAndWhatItExpected) {
         const char* code;
         const char* says;
     } cases[] = {
-        {"new F().Add('x')", "ArgumentException: test:1: Probe.Fixture.Add: argument 1: number expected, got string"},
-        {"new F().Byte(300)", "Probe.Fixture.Byte: argument 1: number in the range of uint8 expected, got 300"},
+        {"new F().Add('x')",
+         "ArgumentException: test:1: Probe.Fixture.Add: argument 1: number expected, got string"},
+        {"new F().Byte(300)",
+         "Probe.Fixture.Byte: argument 1: number in the range of uint8 expected, got 300"},
         {"new F().Sum()", "Probe.Fixture.Sum: no overload takes 0 arguments"},
         {"new F().Pick({})", "no overload takes (object)"},
-        {"new F().Add.call(5, 1)", "Probe.Fixture.Add: this: Probe.Fixture (call it on an object) expected, got number"},
+        {"new F().Add.call(5, 1)",
+         "Probe.Fixture.Add: this: Probe.Fixture (call it on an object) expected, got number"},
         {"new F().Echo({level: 'high'})", "field 'level'"},
         {"new F().IsSame(new V())", "Probe.Fixture expected, got Probe.Vec2"},
         {"new F().Big(1.5)", "no integer representation"},
