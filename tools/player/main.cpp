@@ -4,6 +4,8 @@
 
 #include "engine/base/error.h"
 #include "engine/base/log.h"
+#include "engine/graphics/graphics_device.h"
+#include "engine/graphics/screen.h"
 #include "engine/platform/app_manifest.h"
 #include "engine/platform/device.h"
 #include "engine/platform/folders.h"
@@ -90,10 +92,33 @@ int main(int argc, char** argv) {
         if (g_stop) Engine::FrameLoop::Quit();
         if (input) input->Tick();
     });
+    // The window, or with --headless a context that draws to memory only.
+    try {
+        Engine::GraphicsOptions graphics;
+        graphics.headless = options.headless;
+        graphics.width = options.width;
+        graphics.height = options.height;
+        graphics.title = "kalvet-player";
+        Engine::GraphicsDevice::Open(graphics);
+    } catch (const Engine::Error& e) {
+        Refuse(e.Message());
+    }
+
     Engine::SceneManager::CreateScene("Main");
     Engine::FrameLoop::Run(options.frames);
+    int code = 0;
+    if (!options.screenshot.empty()) {
+        try {
+            Engine::ScreenCapture::WriteScreenshot(options.screenshot);
+        } catch (const Engine::Error& e) {
+            std::fprintf(stderr, "kalvet-player: the screenshot cannot be written: %s\n",
+                         e.Message().c_str());
+            code = 2;
+        }
+    }
     Engine::FrameLoop::Shutdown();
+    Engine::GraphicsDevice::Close();
     Engine::PreferenceStore::ReleaseInstance();
     Engine::SecretStore::ReleaseInstance();
-    return 0;
+    return code;
 }

@@ -697,16 +697,15 @@ T* SelfOf(Call& c, bool allowDestroyed = false) {
         return static_cast<T*>(c.SelfStruct(TypeOf<T>()));
 }
 
-/// Reading a field: containers and events are live views, anything else a copy. (A const field
-/// is read as its plain type: Marshal<const std::string> would be taken for a record.)
+/// Reading a field: containers and events are live views, anything else a copy.
 template <class T>
 void GetField(Call& c, T& field) {
-    using U = std::remove_cv_t<T>;
-    constexpr Kind k = Marshal<U>::type.kind;
+    using V = std::remove_cv_t<T>; // a const field reads like any other
+    constexpr Kind k = Marshal<V>::type.kind;
     if constexpr (k == Kind::List || k == Kind::Map || k == Kind::Event)
-        c.PushView(const_cast<U*>(&field), Marshal<U>::type);
+        c.PushView(const_cast<V*>(&field), Marshal<V>::type);
     else
-        Marshal<U>::Push(c, field);
+        Marshal<V>::Push(c, field);
 }
 template <class T>
 void SetField(Call& c, T& field) {
