@@ -1408,6 +1408,32 @@ JSObject* EnvState::ViewFactory(JSContext* cx, int kind) {
 
 // ---- operations: polled until done ------------------------------------------------------------
 
+// Polls an environment's operations when one of them raises its completed event, so that its
+// promise settles right after, without waiting for the next Tick.
+class CompletionFunction final : public Function {
+public:
+    explicit CompletionFunction(Ref<EnvState> env)
+        : env_(std::move(env)) {}
+    bool Valid() const override { return env_->IsOpen(); }
+    Value::List Invoke(std::span<const Value>) override {
+        if (env_->IsOpen()) env_->PollOperations(Rt().cx);
+        return {};
+    }
+
+private:
+    Ref<EnvState> env_;
+};
+
+// The event field completed of an operation's class, when it has one.
+void SubscribeCompletion(EnvState* env, const Reflect::TypeInfo* type, Object* o) {
+    const Reflect::Property* p = type->FindProperty("completed");
+    if (!p || !(p->flags & Reflect::kField) || (p->flags & Reflect::kStatic) || !p->address ||
+        p->type->kind != Reflect::Kind::Event || !p->type->ops)
+        return;
+    const auto* ops = static_cast<const Reflect::EventOps*>(p->type->ops);
+    ops->add(p->address(o), Value(Ref<Function>(MakeRef<CompletionFunction>(Ref<EnvState>(env)))));
+}
+
 JSObject* EnvState::PromiseOf(JSContext* cx, JS::HandleObject wrapper, const Reflect::TypeInfo* type) {
     if (!opPromises) {
         opPromises = JS::NewWeakMapObject(cx);
@@ -1425,6 +1451,7 @@ JSObject* EnvState::PromiseOf(JSContext* cx, JS::HandleObject wrapper, const Ref
     op.type = type;
     op.promise = promise;
     operations.push_back(std::move(op));
+    if (operations.back().op->IsAlive()) SubscribeCompletion(this, type, operations.back().op.Get());
     PollOperations(cx); // one that is done already settles now
     return promise;
 }

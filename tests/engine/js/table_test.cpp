@@ -3,6 +3,9 @@
 #include "js_fixture.h"
 #include "table_fixture.h"
 
+#include "engine/js/generator_sequence.h"
+#include "engine/scene/scene.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -308,6 +311,44 @@ TEST_F(Table, OperationsAreAwaited) {
     lost->Destroy();
     Frames(1);
     EXPECT_EQ(env->Eval<std::string>("got.at(-1)"), "NullReferenceException");
+}
+
+namespace {
+struct Host : Component {};
+} // namespace
+
+TEST_F(Table, EngineOperationsSettleWhenCompletedAndSequencesWaitOnWaitsAndOperations) {
+    auto op = MakeRef<Operation>();
+    env->Global().Set("op", op);
+    Run("globalThis.got = []; op.then((v) => got.push('done ' + v)); (async () => { await op; "
+        "got.push('awaited'); })();");
+    op->Complete(); // settles at once, not at the next Tick
+    EXPECT_EQ(env->Eval<std::string>("got.join()"), "done undefined,awaited");
+
+    SceneManager::CreateScene("Test");
+    auto host = SceneObject::Create("host")->AddComponent<Host>();
+    auto later = MakeRef<Operation>();
+    env->Global().Set("later", later);
+    auto gen = env->Eval<ScriptObject>(R"(
+        globalThis.steps = [];
+        (function* () {
+            yield Native.Engine.Wait.Seconds(0.25);
+            steps.push("seconds");
+            yield later;
+            steps.push("operation");
+            yield Native.Engine.Wait.Now();
+            steps.push("now");
+        })()
+    )");
+    auto run = host->StartSequence(GeneratorSequence(gen));
+    Frames(4);
+    EXPECT_EQ(env->Eval<std::string>("steps.join()"), "seconds");
+    Frames(2);
+    EXPECT_EQ(env->Eval<std::string>("steps.join()"), "seconds");
+    later->Complete();
+    Frames(2);
+    EXPECT_EQ(env->Eval<std::string>("steps.join()"), "seconds,operation,now");
+    EXPECT_TRUE(run->IsDone());
 }
 
 TEST_F(Table, OnlyTypesBoundForJavaScriptAreSeen) {

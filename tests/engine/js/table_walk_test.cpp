@@ -2,8 +2,10 @@
 // arguments of every wrong kind, on receivers of the wrong kind and on destroyed objects: each
 // call returns or throws a script error. The program links every library that has a table.
 //
-// Members that write files write them into a scratch folder (the persistent folder is moved
-// there); none of the bound members quits or blocks.
+// The walk runs inside an open scene, with a frame between the classes so that whatever a member
+// started also runs. Members that write files write them into a scratch folder (the persistent
+// folder is moved there). Left out, because they end or replace what the walk runs in:
+//   Engine.SceneManager.OpenScene / CloseScene   close the walk's scene (tested on their own)
 #include "fixture.h"
 #include "js_fixture.h"
 
@@ -11,6 +13,7 @@
 #include "engine/platform/preferences.h"
 #include "engine/platform/secrets.h"
 #include "engine/reflect/type_info.h"
+#include "engine/scene/scene.h"
 
 #include <filesystem>
 #include <unistd.h>
@@ -23,6 +26,25 @@ namespace {
 // The probe, run for one class: every member of its prototype and of itself, each with every
 // wrong value, then on wrong and destroyed receivers. Views that members give are probed too.
 constexpr const char* kProbe = R"(
+const skipped = new Set(["Engine.SceneManager.OpenScene", "Engine.SceneManager.CloseScene"]);
+// An instance of a class: made with no arguments, added to a new scene object, or found.
+const make = (T, path) => {
+  try { const o = new T(); if (o) return o; } catch (e) {}
+  try { return Native.Engine.SceneObject.Create("walk").AddComponent(T); } catch (e) {}
+  const makers = {
+    "Engine.SceneObject": () => Native.Engine.SceneObject.Create("walk"),
+    "Engine.Transform": () => Native.Engine.SceneObject.Create("walk").transform,
+    "Engine.Scene": () => Native.Engine.SceneManager.GetActiveScene(),
+  };
+  if (makers[path]) return makers[path]();
+  try { return T.Instance; } catch (e) { return null; }
+};
+// The same, destroyed (only scene objects and components can be).
+const makeDestroyed = (T, path) => {
+  const o = make(T, path);
+  try { Native.Engine.SceneObject.DestroyImmediate(o); } catch (e) { return null; }
+  return o && !o.IsAlive() ? o : null;
+};
 globalThis.probe = (path) => {
   const T = path.split(".").reduce((o, k) => o[k], Native);
   if (typeof T !== "function" && typeof T !== "object") throw new Error("no class " + path);
@@ -48,17 +70,18 @@ globalThis.probe = (path) => {
   const keepViews = (v) => {
     if (v && (typeof v === "object" || typeof v === "function") && typeof v.Clear === "function") views.push(v);
   };
-  let self = null;
+  let self = null, destroyed = null;
   if (typeof T === "function") {
-    try { self = new T(); } catch (e) { self = null; }
+    self = make(T, path);
+    destroyed = makeDestroyed(T, path);
     attempt(() => new T(...wrong.slice(0, 3)));
     for (const w of wrong) attempt(() => new T(w));
   }
-  const receivers = [self, undefined, null, 0, {}, dead, new Native.Probe.Vec2(), Native.Engine.Object];
+  const receivers = [self, destroyed, undefined, null, 0, {}, dead, new Native.Probe.Vec2(), Native.Engine.Object];
   const walk = (holder, isStatic) => {
     for (const name of Object.getOwnPropertyNames(holder)) {
       if (isStatic && ["length", "name", "prototype"].includes(name)) continue;
-      if (name === "constructor") continue;
+      if (name === "constructor" || skipped.has(path + "." + name)) continue;
       const d = Object.getOwnPropertyDescriptor(holder, name);
       const targets = isStatic ? [T] : receivers;
       if (typeof d.value === "function") {
@@ -99,6 +122,7 @@ protected:
         std::filesystem::create_directories(dir / "app");
         Folders::Setup(dir / "app", "com.example.walk", dir / "data");
         JsTest::SetUp();
+        SceneManager::CreateScene("Walk");
     }
     void TearDown() override {
         JsTest::TearDown();
@@ -128,6 +152,8 @@ TEST_F(TableWalk, EveryMemberReturnsOrThrowsAScriptError) {
     }
     EXPECT_GT(types, 20);
     EXPECT_GT(calls, 10000);
+    for (const char* type : {"Engine.SceneObject", "Engine.Transform", "Engine.Vector3", "Engine.Time"})
+        EXPECT_TRUE(env->Eval<bool>(std::string("Native.") + type + " !== undefined")) << type;
     GetStats(true);
 }
 
