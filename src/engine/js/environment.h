@@ -10,7 +10,8 @@
 // Scripts get `console` (to Engine::Log), `setTimeout`/`setInterval`/`clearTimeout`/
 // `clearInterval` (run by Tick, on the real-time clock, which is stepped in tests), `require`
 // for CommonJS files, ES modules with static and dynamic import through the loader, and
-// `Native`, the namespace tree of the bound classes.
+// `Native`, the namespace tree of the bound classes: every type of the type table bound for
+// JavaScript (docs/javascript.md), each built when a script first touches it or by WarmUpOne.
 //
 // Promise jobs run when the outermost call into any environment returns (an ExecuteModule, an
 // Eval, a callback, a timer). A rejection that no handler has caught by then is logged as an

@@ -11,8 +11,10 @@
 //     Bindings::Add(kMath);            // before or after environments exist
 //     // script: Native.Demo.Math.Twice(21) === 42
 //
-// Definitions are process-wide and must outlive every environment (static data does).
-// Each environment builds a class only when its script first touches it.
+// Definitions are process-wide and must outlive every environment (static data does). The type
+// table's classes are added by the environments themselves (engine/js/type_table.cpp), one
+// ClassDef for each type bound for JavaScript. Each environment builds a class only when its
+// script first touches it.
 //
 // In scripts: `new T(...)` calls construct, which pushes the new object; instance methods and
 // properties sit on the prototype (a class derives its base's); static ones and constants on

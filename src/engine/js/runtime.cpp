@@ -428,7 +428,7 @@ const JSClass kWrapperClass = {"NativeObject", JSCLASS_HAS_RESERVED_SLOTS(1) | J
 
 // The object itself, or the one behind a wrapper from another environment. Most are their own.
 JSObject* Bare(JSObject* obj) {
-    return js::IsWrapper(obj) ? js::UncheckedUnwrap(obj) : obj;
+    return js::IsProxy(obj) ? js::UncheckedUnwrap(obj) : obj;
 }
 
 Object* WrappedObject(JSObject* obj) {
