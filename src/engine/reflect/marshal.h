@@ -128,7 +128,12 @@ struct Marshal<I> {
             return static_cast<I>(c.GetInt(i));
         }
     }
-    static void Push(Call& c, I v) { c.PushInt(static_cast<std::int64_t>(v)); }
+    static void Push(Call& c, I v) {
+        if constexpr (sizeof(I) == 8)
+            c.PushInt64(static_cast<std::int64_t>(v), std::is_signed_v<I>);
+        else
+            c.PushInt(static_cast<std::int64_t>(v));
+    }
     static I From(const Value& v) { return Check(v.AsInt()); }
     static Value To(I v) { return Value(static_cast<std::int64_t>(v)); }
 };
