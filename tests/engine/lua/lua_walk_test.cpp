@@ -140,8 +140,9 @@ TEST(LuaWalk, EveryMemberReturnsOrRaisesAScriptError) {
     for (const char* type :
          {"Engine.SceneObject", "Engine.Transform", "Engine.Vector3", "Engine.Time", "Engine.Template",
           "Util.TimeTaskManager", "Util.SingleInstance.SingleInstance_TimeTaskManager", "Engine.Preferences",
-          "Engine.DeviceProfile", "Engine.Camera", "Engine.Material", "Engine.RenderTexture", "Engine.CommandBuffer",
-          "RPS.RenderPipelineSettingManager", "RPS.RPCameraSetting", "GameRenderSettings", "MatHelper"})
+          "Engine.DeviceProfile", "Engine.Camera", "Engine.Material", "Engine.RenderTexture",
+          "Engine.CommandBuffer", "RPS.RenderPipelineSettingManager", "RPS.RPCameraSetting",
+          "GameRenderSettings", "MatHelper"})
         EXPECT_TRUE(walkedTypes.contains(type)) << type;
     // And on destroyed objects: every member of the fixture throws a script error, none crashes.
     env->DoString(R"(
