@@ -1,4 +1,5 @@
 #include "render/device/game_render_settings.h"
+#include "engine/base/error.h"
 
 #include "core/settings/config.h"
 #include "engine/base/log.h"
@@ -105,6 +106,12 @@ bool GameRenderSettings::isTablet() {
 }
 
 void GameRenderSettings::SetResolutionAspectRatio(float ratio) {
+    // A ratio that gives no whole number of pixels is refused rather than converted.
+    const float largest = static_cast<float>(std::max(ScreenWidth, ScreenHeight));
+    if (!std::isfinite(ratio) || ratio < 0 || ratio * largest > 65536.0f)
+        throw Engine::ArgumentError(
+            "SetResolutionAspectRatio: the ratio must be a number from 0 that keeps the "
+            "screen at most 65536 pixels wide");
     TargetScreenWidth(static_cast<int>(static_cast<float>(ScreenWidth) * ratio));
     TargetScreenHeight(static_cast<int>(static_cast<float>(ScreenHeight) * ratio));
     if (_targetScreenWidth >= 1 && _targetScreenHeight >= 1)
