@@ -6,6 +6,8 @@
 #include "engine/assets/bundle/template.h"
 #include "engine/base/error.h"
 #include "engine/base/log.h"
+#include "engine/graphics/graphics_device.h"
+#include "engine/graphics/screen.h"
 #include "engine/platform/app_manifest.h"
 #include "engine/platform/device.h"
 #include "engine/platform/folders.h"
@@ -92,6 +94,18 @@ int main(int argc, char** argv) {
         if (g_stop) Engine::FrameLoop::Quit();
         if (input) input->Tick();
     });
+    // The window, or with --headless a context that draws to memory only.
+    try {
+        Engine::GraphicsOptions graphics;
+        graphics.headless = options.headless;
+        graphics.width = options.width;
+        graphics.height = options.height;
+        graphics.title = "kalvet-player";
+        Engine::GraphicsDevice::Open(graphics);
+    } catch (const Engine::Error& e) {
+        Refuse(e.Message());
+    }
+
     Engine::SceneManager::CreateScene("Main");
     // A game's app holds its first scene as the packaged template "FirstScene", whose root
     // carries GameStart; an app without one plays an empty scene.
@@ -103,8 +117,19 @@ int main(int argc, char** argv) {
         }
     }
     Engine::FrameLoop::Run(options.frames);
+    int code = 0;
+    if (!options.screenshot.empty()) {
+        try {
+            Engine::ScreenCapture::WriteScreenshot(options.screenshot);
+        } catch (const Engine::Error& e) {
+            std::fprintf(stderr, "kalvet-player: the screenshot cannot be written: %s\n",
+                         e.Message().c_str());
+            code = 2;
+        }
+    }
     Engine::FrameLoop::Shutdown();
+    Engine::GraphicsDevice::Close();
     Engine::PreferenceStore::ReleaseInstance();
     Engine::SecretStore::ReleaseInstance();
-    return 0;
+    return code;
 }

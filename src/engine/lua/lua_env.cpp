@@ -838,7 +838,26 @@ Binding& EnsureBinding(lua_State* L, State& s, const TypeInfo* t) {
         lua_pushcclosure(L, &MethodCall, 2);
         lua_rawset(L, members);
     };
+    lua_rawgeti(L, LUA_REGISTRYINDEX, s.scriptMethods);
+    const int scripted = lua_gettop(L);
     for (const TypeInfo* p = t; p; p = p->Base()) {
+        // Methods written in Lua come before the native ones of their class.
+        if (lua_getfield(L, scripted, p->fullName) == LUA_TTABLE) {
+            lua_pushnil(L);
+            while (lua_next(L, -2)) {
+                lua_pushvalue(L, -2);
+                if (lua_rawget(L, members) == LUA_TNIL) {
+                    lua_pop(L, 1);
+                    lua_pushvalue(L, -2);
+                    lua_pushvalue(L, -2);
+                    lua_rawset(L, members);
+                } else {
+                    lua_pop(L, 1);
+                }
+                lua_pop(L, 1);
+            }
+        }
+        lua_pop(L, 1);
         for (const Method& m : p->Methods())
             if (!(m.flags & Reflect::kStatic) && std::strncmp(m.name, "__", 2) != 0) addMethod(m, p);
         for (const Method* m : Reflect::Registry::Extensions(p)) addMethod(*m, p);
@@ -1392,6 +1411,57 @@ void* Alloc(void* ud, void* ptr, std::size_t osize, std::size_t nsize) {
     return p;
 }
 
+// Members that only make sense in Lua, written in Lua: a component runs a Lua coroutine as a
+// sequence, each value it yields being the wait (nothing: the next frame; a number of seconds;
+// a Native.Engine.Wait; a SequenceRun; an operation). The native side sees the neutral form,
+// StartGenerator(next, done).
+constexpr const char* kScriptMethods = R"(
+    local Native = Native
+    local create, resume, status = coroutine.create, coroutine.resume, coroutine.status
+    local pack, unpack = table.pack, table.unpack
+    local now
+    local function StartSequence(self, body, ...)
+        local co
+        if type(body) == "thread" then
+            co = body
+        elseif type(body) == "function" then
+            co = create(body)
+        else
+            error("ArgumentException: Engine.Component:StartSequence: argument #1: function or coroutine expected, got "
+                  .. type(body), 2)
+        end
+        local args, first = pack(...), true
+        local function next()
+            local ok, wait
+            if first then
+                first = false
+                ok, wait = resume(co, unpack(args, 1, args.n))
+            else
+                ok, wait = resume(co)
+            end
+            if not ok then error(wait, 0) end
+            if status(co) == "dead" then
+                now = now or Native.Engine.Wait.Now()
+                return now
+            end
+            return wait
+        end
+        local function done() return status(co) == "dead" end
+        return self:StartGenerator(next, done)
+    end
+    return {["Engine.Component"] = {StartSequence = StartSequence}}
+)";
+
+void LoadScriptMethods(lua_State* L, State& s) {
+    if (luaL_loadbufferx(L, kScriptMethods, std::strlen(kScriptMethods), "=native", "t") != LUA_OK ||
+        lua_pcall(L, 0, 1, 0) != LUA_OK || !lua_istable(L, -1)) {
+        const std::string message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
+        lua_pop(L, 1);
+        throw StateError("the Lua environment's own methods did not load: " + message);
+    }
+    s.scriptMethods = luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
 void Open(State& s) {
     lua_State* L = lua_newstate(&Alloc, &s);
     if (!L) throw StateError("the Lua environment could not be created");
@@ -1479,6 +1549,13 @@ void Open(State& s) {
     lua_setfield(L, -2, "__index");
     lua_setmetatable(L, -2);
     lua_setglobal(L, "Native");
+    try {
+        LoadScriptMethods(L, s);
+    } catch (...) {
+        lua_close(L);
+        s.L = nullptr;
+        throw;
+    }
 
     OpenProtobuf(L, s);
 }

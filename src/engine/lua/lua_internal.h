@@ -79,6 +79,7 @@ struct LuaEnv::State {
     std::size_t warmNext = 0;
     int objectCache = LUA_NOREF;   // light userdata Object* -> userdata (weak values)
     int functionCache = LUA_NOREF; // function -> light userdata LuaFunction*
+    int scriptMethods = LUA_NOREF; // full type name -> {name -> Lua function}: methods written in Lua
     int viewMeta[3] = {LUA_NOREF, LUA_NOREF, LUA_NOREF};
     int functionMeta = LUA_NOREF;
     const void* viewMetaPtr[3] = {};

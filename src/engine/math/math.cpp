@@ -1,5 +1,8 @@
 #include "engine/math/matrix.h"
 
+#include "engine/base/error.h"
+#include "engine/base/format.h"
+
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/mat4x4.hpp>
 
@@ -136,6 +139,63 @@ Vector3 Matrix4x4::MultiplyVector(Vector3 v) const {
             m[2] * v.x + m[6] * v.y + m[10] * v.z};
 }
 
+Vector4 Matrix4x4::operator*(Vector4 v) const {
+    return {m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12] * v.w,
+            m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13] * v.w,
+            m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14] * v.w,
+            m[3] * v.x + m[7] * v.y + m[11] * v.z + m[15] * v.w};
+}
+
+Vector3 Matrix4x4::MultiplyPointPerspective(Vector3 p) const {
+    Vector4 r = *this * Vector4{p.x, p.y, p.z, 1};
+    if (r.w == 0) return {r.x, r.y, r.z};
+    return {r.x / r.w, r.y / r.w, r.z / r.w};
+}
+
+Matrix4x4 Matrix4x4::transpose() const {
+    Matrix4x4 r;
+    for (int c = 0; c < 4; ++c)
+        for (int rr = 0; rr < 4; ++rr) r(rr, c) = (*this)(c, rr);
+    return r;
+}
+
+Matrix4x4 Matrix4x4::Perspective(float fovDeg, float aspect, float zNear, float zFar) {
+    if (!(fovDeg >= 0.01f)) fovDeg = 0.01f;
+    if (fovDeg > 179.99f) fovDeg = 179.99f;
+    if (!(aspect > 1e-6f)) aspect = 1e-6f;
+    if (!(zNear > 1e-4f)) zNear = 1e-4f;
+    if (!(zFar > zNear + 1e-4f)) zFar = zNear + 1e-4f;
+    float f = 1.0f / std::tan(fovDeg * kDeg * 0.5f);
+    Matrix4x4 r = zero();
+    r(0, 0) = f / aspect;
+    r(1, 1) = f;
+    r(2, 2) = (zFar + zNear) / (zNear - zFar);
+    r(2, 3) = 2 * zFar * zNear / (zNear - zFar);
+    r(3, 2) = -1;
+    return r;
+}
+
+Matrix4x4 Matrix4x4::Ortho(float l, float rt, float b, float t, float n, float f) {
+    auto widen = [](float& lo, float& hi) {
+        if (!(std::fabs(hi - lo) > 1e-4f)) hi = lo + 1e-4f;
+    };
+    widen(l, rt);
+    widen(b, t);
+    widen(n, f);
+    Matrix4x4 r;
+    r(0, 0) = 2 / (rt - l);
+    r(1, 1) = 2 / (t - b);
+    r(2, 2) = -2 / (f - n);
+    r(0, 3) = -(rt + l) / (rt - l);
+    r(1, 3) = -(t + b) / (t - b);
+    r(2, 3) = -(f + n) / (f - n);
+    return r;
+}
+
+Matrix4x4 Matrix4x4::LookAt(Vector3 from, Vector3 to, Vector3 up) {
+    return TRS(from, Quaternion::LookRotation(to - from, up), Vector3::one());
+}
+
 Matrix4x4 Matrix4x4::inverse() const {
     glm::mat4 g;
     std::memcpy(&g[0][0], m, sizeof m);
@@ -148,6 +208,37 @@ Matrix4x4 Matrix4x4::inverse() const {
     glm::mat4 inv = glm::inverse(g);
     std::memcpy(r.m, &inv[0][0], sizeof r.m);
     return r;
+}
+
+namespace {
+void CheckCell(int row, int col) {
+    if (row < 0 || row > 3 || col < 0 || col > 3)
+        throw OutOfRangeError("a matrix element is at row and column 0 to 3, not " + std::to_string(row) +
+                              ", " + std::to_string(col));
+}
+} // namespace
+
+float Matrix4x4::Get(int row, int col) const {
+    CheckCell(row, col);
+    return (*this)(row, col);
+}
+
+void Matrix4x4::Set(int row, int col, float value) {
+    CheckCell(row, col);
+    (*this)(row, col) = value;
+}
+
+std::string Vector2::ToString() const {
+    return Format("({0:F2}, {1:F2})", x, y);
+}
+std::string Vector3::ToString() const {
+    return Format("({0:F2}, {1:F2}, {2:F2})", x, y, z);
+}
+std::string Vector4::ToString() const {
+    return Format("({0:F2}, {1:F2}, {2:F2}, {3:F2})", x, y, z, w);
+}
+std::string Quaternion::ToString() const {
+    return Format("({0:F5}, {1:F5}, {2:F5}, {3:F5})", x, y, z, w);
 }
 
 } // namespace Engine

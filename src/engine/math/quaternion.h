@@ -4,7 +4,7 @@
 
 namespace Engine {
 
-struct Quaternion {
+struct SCRIPT() Quaternion {
     float x = 0, y = 0, z = 0, w = 1;
     constexpr Quaternion() = default;
     constexpr Quaternion(float x_, float y_, float z_, float w_)
@@ -12,7 +12,7 @@ struct Quaternion {
         , y(y_)
         , z(z_)
         , w(w_) {}
-    static constexpr Quaternion identity() { return {}; }
+    PROPERTY static constexpr Quaternion identity() { return {}; }
 
     static Quaternion Euler(float xDeg, float yDeg, float zDeg);
     static Quaternion Euler(Vector3 deg) { return Euler(deg.x, deg.y, deg.z); }
@@ -23,8 +23,9 @@ struct Quaternion {
     static Quaternion Slerp(Quaternion a, Quaternion b, float t);
     static float Angle(Quaternion a, Quaternion b);
     /// Euler angles in degrees, each in [0, 360).
-    Vector3 eulerAngles() const;
-    Quaternion normalized() const;
+    PROPERTY Vector3 eulerAngles() const;
+    PROPERTY Quaternion normalized() const;
+    std::string ToString() const;
 
     constexpr Quaternion operator*(Quaternion o) const {
         return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y + y * o.w + z * o.x - x * o.z,

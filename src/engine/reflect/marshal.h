@@ -695,11 +695,12 @@ T* SelfOf(Call& c, bool allowDestroyed = false) {
 /// Reading a field: containers and events are live views, anything else a copy.
 template <class T>
 void GetField(Call& c, T& field) {
-    constexpr Kind k = Marshal<T>::type.kind;
+    using V = std::remove_cv_t<T>; // a const field reads like any other
+    constexpr Kind k = Marshal<V>::type.kind;
     if constexpr (k == Kind::List || k == Kind::Map || k == Kind::Event)
-        c.PushView(&field, Marshal<T>::type);
+        c.PushView(const_cast<V*>(&field), Marshal<V>::type);
     else
-        Marshal<T>::Push(c, field);
+        Marshal<V>::Push(c, field);
 }
 template <class T>
 void SetField(Call& c, T& field) {

@@ -14,6 +14,8 @@ struct Tables {
     std::vector<const TypeInfo*> all;
     std::unordered_map<std::string_view, const TypeInfo*> byName;
     std::unordered_map<std::type_index, const TypeInfo*> byType;
+    // Unbound C++ classes by the nearest bound class found for them.
+    std::unordered_map<std::type_index, const TypeInfo*> nearest;
     // Built on first use after the last Add: extension methods by the class they extend.
     std::unordered_map<const TypeInfo*, std::vector<const Method*>> extensions;
     bool extensionsBuilt = false;
@@ -129,6 +131,7 @@ void Add(std::span<const TypeInfo* const> types) {
         if (type->cppType) t.byType.emplace(std::type_index(*type->cppType), type);
     }
     t.extensionsBuilt = false;
+    t.nearest.clear();
 }
 
 const TypeInfo* Find(std::string_view fullName) {
@@ -141,6 +144,19 @@ const TypeInfo* Find(const std::type_info& type) {
     Tables& t = GetTables();
     auto it = t.byType.find(std::type_index(type));
     return it == t.byType.end() ? nullptr : it->second;
+}
+
+const TypeInfo* NearestBound(const Object& o) {
+    Tables& t = GetTables();
+    const std::type_index key(typeid(o));
+    if (auto it = t.nearest.find(key); it != t.nearest.end()) return it->second;
+    const TypeInfo* best = nullptr;
+    for (const TypeInfo* type : t.all) {
+        if (type->kind != TypeKind::Class || !type->isInstance(&o)) continue;
+        if (!best || type->IsA(best)) best = type;
+    }
+    t.nearest.emplace(key, best);
+    return best;
 }
 
 std::span<const TypeInfo* const> All() {

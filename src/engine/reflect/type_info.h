@@ -18,6 +18,10 @@
 #include <typeinfo>
 #include <vector>
 
+namespace Engine {
+class Object;
+}
+
 namespace Engine::Reflect {
 
 class Call;
@@ -173,6 +177,8 @@ void Add(std::span<const TypeInfo* const> types);
 const TypeInfo* Find(std::string_view fullName);
 /// By C++ type; null when that type is not bound.
 const TypeInfo* Find(const std::type_info& type);
+/// The most derived bound class that o is an instance of (remembered per C++ class).
+const TypeInfo* NearestBound(const Object& o);
 std::span<const TypeInfo* const> All();
 /// The extension methods whose first parameter is t (not those of its bases).
 std::span<const Method* const> Extensions(const TypeInfo* t);

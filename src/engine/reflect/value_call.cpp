@@ -243,6 +243,8 @@ bool Fits(const Value& v, const TypeRef& t) {
 const TypeInfo* DynamicType(const Object* o, const TypeInfo* known) {
     if (!o) return known;
     if (const TypeInfo* t = Registry::Find(typeid(*o))) return t;
+    // An unbound class: the most derived bound class it is an instance of.
+    if (const TypeInfo* t = Registry::NearestBound(*o); t && (!known || t->IsA(known))) return t;
     return known ? known : TypeOf<Object>();
 }
 

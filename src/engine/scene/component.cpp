@@ -28,6 +28,12 @@ std::string Component::tag() const {
     return sceneObject()->tag();
 }
 
+Ref<Component> Component::GetComponent(const Reflect::TypeInfo* type) const {
+    if (!IsAlive()) ThrowDestroyedHandle(this);
+    if (!owner_) return nullptr;
+    return owner_->GetComponent(type);
+}
+
 void Component::enabled(bool on) {
     if (!IsAlive()) ThrowDestroyedHandle(this);
     if (enabled_ == on) return;

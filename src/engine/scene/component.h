@@ -13,7 +13,11 @@
 // exception ends that callback only and is logged. A component that does not override OnUpdate,
 // OnLateUpdate or OnFixedUpdate costs nothing per frame after its first.
 #pragma once
+#include "engine/base/callback.h"
 #include "engine/base/object.h"
+#include "engine/reflect/annotations.h"
+#include "engine/reflect/type_info.h"
+#include "engine/reflect/value.h"
 
 #include <string>
 #include <vector>
@@ -25,32 +29,41 @@ class Transform;
 class Sequence;
 class SequenceRun;
 
-class Component : public Object {
+class SCRIPT() Component : public Object {
 public:
-    Component();
+    /// Components are made by AddComponent (or templates), never alone.
+    NOSCRIPT Component();
     ~Component() override;
 
     /// The object this component is attached to.
-    Ref<SceneObject> sceneObject() const;
-    Ref<Transform> transform() const;
+    PROPERTY Ref<SceneObject> sceneObject() const;
+    PROPERTY Ref<Transform> transform() const;
     /// Raw access for the engine's own hot paths; null once detached.
-    SceneObject* Owner() const noexcept { return owner_; }
+    NOSCRIPT SceneObject* Owner() const noexcept { return owner_; }
 
-    bool enabled() const noexcept { return enabled_; }
-    void enabled(bool on);
+    PROPERTY bool enabled() const noexcept { return enabled_; }
+    PROPERTY void enabled(bool on);
     /// Active in the hierarchy, enabled, and OnEnable has run.
-    bool isActiveAndEnabled() const noexcept { return enableCalled_; }
+    PROPERTY bool isActiveAndEnabled() const noexcept { return enableCalled_; }
 
-    std::string name() const;
-    std::string tag() const;
+    PROPERTY std::string name() const;
+    PROPERTY std::string tag() const;
 
     template <class T>
     Ref<T> GetComponent() const;
+    /// The first component of type on this object (scripts: c:GetComponent(T)).
+    Ref<Component> GetComponent(const Reflect::TypeInfo* type) const;
 
     /// Starts a sequence on this component. Its first step runs inside this call. It ends when it
     /// returns, when it is stopped, or when this object is deactivated or destroyed; then its
     /// locals are destroyed. Starting on an inactive object is refused (StateError).
-    Ref<SequenceRun> StartSequence(Sequence sequence);
+    NOSCRIPT Ref<SequenceRun> StartSequence(Sequence sequence);
+    /// Starts a sequence driven by two functions, for scripts: the first step waits on what
+    /// next() returns; each later step first asks done() and ends when it says so, else waits
+    /// on next() again. What next() returns is a wait (see Wait::From): none for the next
+    /// frame, a number of seconds, a Wait, a SequenceRun or an operation. The sequence also ends
+    /// when either function becomes unset (its script environment went away).
+    Ref<SequenceRun> StartGenerator(Callback<Value()> next, Callback<bool()> done);
     /// Stops the sequence; none, finished and foreign ones are ignored. It may be the sequence
     /// that is running this very call: it ends at its next wait.
     void StopSequence(const Ref<SequenceRun>& run);

@@ -12,46 +12,49 @@
 // The loop runs on the main thread. An exception in any callback ends that callback only.
 #pragma once
 #include "engine/base/callback.h"
+#include "engine/reflect/annotations.h"
 
 #include <functional>
 
 namespace Engine {
 
-class FrameLoop {
+/// Scripts may ask the loop to quit; running frames and the hooks are the player's.
+class SCRIPT() FrameLoop {
 public:
     /// Runs one frame.
-    static void Step();
+    NOSCRIPT static void Step();
     /// Runs frames until Quit() (or until frames have run, when frames > 0), sleeping to keep the
     /// target frame rate unless the clock is stepped. Returns the number of frames run.
-    static std::int64_t Run(std::int64_t frames = 0);
+    NOSCRIPT static std::int64_t Run(std::int64_t frames = 0);
     /// Asks the loop to stop after the current frame; components receive OnQuit first.
     static void Quit();
     static bool QuitRequested() noexcept;
     /// Ends everything: scenes, objects, sequences; resets the clocks (tests call it between cases).
-    static void Shutdown();
+    NOSCRIPT static void Shutdown();
 
     // Hooks for the engine's subsystems, in frame order.
-    static Event<>& Input();
-    static Event<>& BeforeUpdate();
-    static Event<>& Draw();
-    static Event<>& EndOfFrame();
-    static Event<>& Quitting();
+    NOSCRIPT static Event<>& Input();
+    NOSCRIPT static Event<>& BeforeUpdate();
+    NOSCRIPT static Event<>& Draw();
+    NOSCRIPT static Event<>& EndOfFrame();
+    NOSCRIPT static Event<>& Quitting();
 };
 
 /// The application's state as the platform reports it. Components receive OnFocus, OnPause,
 /// OnLowMemory and OnQuit; services subscribe to the events.
-class Application {
+class SCRIPT() Application {
 public:
-    static bool isFocused() noexcept;
-    static bool isPaused() noexcept;
-    static bool isPlaying() noexcept;
-    static void SendFocus(bool focused);
-    static void SendPause(bool paused);
-    static void SendLowMemory();
+    PROPERTY static bool isFocused() noexcept;
+    PROPERTY static bool isPaused() noexcept;
+    PROPERTY static bool isPlaying() noexcept;
+    // The platform's notices; scripts receive them, they do not send them.
+    NOSCRIPT static void SendFocus(bool focused);
+    NOSCRIPT static void SendPause(bool paused);
+    NOSCRIPT static void SendLowMemory();
 
-    static Event<bool>& focusChanged();
-    static Event<bool>& pauseChanged();
-    static Event<>& lowMemory();
+    NOSCRIPT static Event<bool>& focusChanged();
+    NOSCRIPT static Event<bool>& pauseChanged();
+    NOSCRIPT static Event<>& lowMemory();
 };
 
 } // namespace Engine

@@ -8,11 +8,11 @@
 
 namespace Engine {
 
-class Scene final : public Object {
+class SCRIPT() Scene final : public Object {
 public:
-    const std::string& name() const noexcept { return name_; }
-    bool isLoaded() const noexcept { return loaded_; }
-    int rootCount() const noexcept { return static_cast<int>(roots_.size()); }
+    PROPERTY const std::string& name() const noexcept { return name_; }
+    PROPERTY bool isLoaded() const noexcept { return loaded_; }
+    PROPERTY int rootCount() const noexcept { return static_cast<int>(roots_.size()); }
     std::vector<Ref<SceneObject>> GetRootObjects() const { return roots_; }
 
 private:
@@ -29,7 +29,7 @@ private:
     std::vector<Ref<SceneObject>> roots_;
 };
 
-class SceneManager {
+class SCRIPT() SceneManager {
 public:
     /// A new empty scene, open beside the others. The first scene ever opened becomes active
     /// and, at the end of that call, runs the launch hooks.
@@ -41,7 +41,7 @@ public:
     static void CloseScene(const Ref<Scene>& scene);
     static Ref<Scene> GetActiveScene();
     static bool SetActiveScene(const Ref<Scene>& scene); // false for a closed scene
-    static int sceneCount();
+    PROPERTY static int sceneCount();
     static Ref<Scene> GetSceneAt(int index);
     static Ref<Scene> GetSceneByName(std::string_view name);
     /// The scene of objects kept across loads; created on first use.
@@ -52,11 +52,11 @@ public:
     static void AddLaunchHook(Callback<void()> hook);
 
     /// (scene, additive) after a scene is opened; (scene) after one is closed.
-    static Event<Ref<Scene>, bool>& sceneOpened();
-    static Event<Ref<Scene>>& sceneClosed();
+    NOSCRIPT static Event<Ref<Scene>, bool>& sceneOpened();
+    NOSCRIPT static Event<Ref<Scene>>& sceneClosed();
 
     /// Destroys every scene and object (the end of the process, and between tests).
-    static void CloseAll();
+    NOSCRIPT static void CloseAll();
 };
 
 } // namespace Engine

@@ -2,6 +2,7 @@
 
 #include "engine/base/error.h"
 #include "engine/base/log.h"
+#include "engine/reflect/value_call.h"
 #include "engine/scene/runtime.h"
 #include "engine/scene/scene.h"
 
@@ -274,6 +275,115 @@ std::vector<Ref<SceneObject>> SceneObject::FindObjectsWithTag(std::string_view t
 Ref<SceneObject> SceneObject::FindWithTag(std::string_view tag) {
     auto all = FindObjectsWithTag(tag);
     return all.empty() ? nullptr : all.front();
+}
+
+// --- By bound class, for scripts and templates ------------------------------------------------
+
+namespace {
+const Reflect::TypeInfo* NeedComponentType(const Reflect::TypeInfo* type, const char* what) {
+    if (!type) throw ArgumentNullError(std::string(what) + ": no type given (is the class bound?)");
+    if (type->kind != Reflect::TypeKind::Class || !type->IsA(Reflect::TypeOf<Component>()))
+        throw ArgumentError(std::string(what) + ": " + type->fullName + " is not a component class");
+    return type;
+}
+} // namespace
+
+Ref<Component> SceneObject::AddComponent(const Reflect::TypeInfo* type) {
+    NeedComponentType(type, "AddComponent");
+    if (type->IsA(Reflect::TypeOf<Transform>())) throw StateError("an object has one transform");
+    if (!type->create)
+        throw NotSupportedError("AddComponent: " + std::string(type->fullName) + " cannot be made");
+    if (!IsAlive()) ThrowDestroyedHandle(this);
+    Ref<Object> made(static_cast<Object*>(type->create()));
+    Ref<Component> c(dynamic_cast<Component*>(made.Get()));
+    if (c.IsNull())
+        throw ArgumentError("AddComponent: " + std::string(type->fullName) + " made no component");
+    Attach(c, nullptr);
+    return c;
+}
+
+Ref<Component> SceneObject::GetComponent(const Reflect::TypeInfo* type) const {
+    NeedComponentType(type, "GetComponent");
+    for (auto& c : components_)
+        if (c.Get()->IsAlive() && type->isInstance(c.Get())) return c;
+    return nullptr;
+}
+
+std::vector<Ref<Component>> SceneObject::GetComponents(const Reflect::TypeInfo* type) const {
+    NeedComponentType(type, "GetComponents");
+    std::vector<Ref<Component>> out;
+    for (auto& c : components_)
+        if (c.Get()->IsAlive() && type->isInstance(c.Get())) out.push_back(c);
+    return out;
+}
+
+Ref<Component> SceneObject::GetComponentInChildren(const Reflect::TypeInfo* type,
+                                                   bool includeInactive) const {
+    NeedComponentType(type, "GetComponentInChildren");
+    Ref<Component> found;
+    VisitDown(includeInactive, [&](const SceneObject& o) {
+        found = o.GetComponent(type);
+        return !found.IsNull();
+    });
+    return found;
+}
+
+std::vector<Ref<Component>> SceneObject::GetComponentsInChildren(const Reflect::TypeInfo* type,
+                                                                 bool includeInactive) const {
+    NeedComponentType(type, "GetComponentsInChildren");
+    std::vector<Ref<Component>> out;
+    VisitDown(includeInactive, [&](const SceneObject& o) {
+        for (auto& c : o.GetComponents(type)) out.push_back(c);
+        return false;
+    });
+    return out;
+}
+
+Ref<Component> SceneObject::GetComponentInParent(const Reflect::TypeInfo* type, bool includeInactive) const {
+    NeedComponentType(type, "GetComponentInParent");
+    for (const SceneObject* o = this; o; o = o->ParentObject())
+        if (includeInactive || o->activeInHierarchy())
+            if (auto c = o->GetComponent(type)) return c;
+    return nullptr;
+}
+
+int SceneObject::SendMessage(std::string_view method, std::vector<Value> args) {
+    return SendMessageOptions(method, false, std::move(args));
+}
+
+int SceneObject::SendMessageOptions(std::string_view method, bool requireReceiver, std::vector<Value> args) {
+    if (!IsAlive()) ThrowDestroyedHandle(this);
+    int called = 0;
+    Ref<SceneObject> keep(this);
+    const auto comps = components_; // a receiver may add or destroy components
+    for (const auto& c : comps) {
+        if (!c.Get()->IsAlive() || c.Get()->Owner() != this) continue;
+        const Reflect::TypeInfo* type = Reflect::DynamicType(c.Get());
+        const Reflect::Method* m = type ? type->FindMethod(method) : nullptr;
+        if (!m || (m->flags & Reflect::kStatic)) continue;
+        ++called;
+        try {
+            Reflect::CallMember(type, c.Get(), method, args);
+        } catch (const std::exception& e) {
+            Log::Exception(e);
+        }
+    }
+    if (called == 0 && requireReceiver)
+        throw KeyError("SendMessage " + std::string(method) + " has no receiver on '" + name_ + "'");
+    return called;
+}
+
+int SceneObject::BroadcastMessage(std::string_view method, std::vector<Value> args) {
+    if (!IsAlive()) ThrowDestroyedHandle(this);
+    std::vector<Ref<SceneObject>> objects;
+    VisitDown(false, [&](const SceneObject& o) {
+        objects.emplace_back(const_cast<SceneObject*>(&o));
+        return false;
+    });
+    int called = 0;
+    for (auto& o : objects)
+        if (o->IsAlive()) called += o->SendMessageOptions(method, false, args);
+    return called;
 }
 
 } // namespace Engine

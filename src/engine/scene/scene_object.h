@@ -10,6 +10,9 @@
 //     hero->transform()->SetParent(world->transform());
 //     hero->SetActive(false);                      // OnDisable; its sequences end
 #pragma once
+#include "engine/reflect/annotations.h"
+#include "engine/reflect/type_info.h"
+#include "engine/reflect/value.h"
 #include "engine/scene/component.h"
 #include "engine/scene/transform.h"
 
@@ -24,36 +27,36 @@ namespace Engine {
 class Scene;
 
 /// Names for the 32 layers; layer 0 is "Default", 5 is "UI".
-class Layers {
+class SCRIPT() Layers {
 public:
     static std::string LayerToName(int layer);
     static int NameToLayer(std::string_view name); // -1 when unknown
     static void SetName(int layer, std::string name);
 };
 
-class SceneObject final : public Object {
+class SCRIPT() SceneObject final : public Object {
 public:
     /// A new active object at the root of scene (none: the active scene).
     static Ref<SceneObject> Create(std::string name = "New Object", Ref<Scene> scene = nullptr);
     ~SceneObject() override;
 
-    const std::string& name() const noexcept { return name_; }
-    void name(std::string n) { name_ = std::move(n); }
-    const std::string& tag() const noexcept { return tag_; }
-    void tag(std::string t) { tag_ = std::move(t); }
+    PROPERTY const std::string& name() const noexcept { return name_; }
+    PROPERTY void name(std::string n) { name_ = std::move(n); }
+    PROPERTY const std::string& tag() const noexcept { return tag_; }
+    PROPERTY void tag(std::string t) { tag_ = std::move(t); }
     bool CompareTag(std::string_view t) const noexcept { return tag_ == t; }
-    int layer() const noexcept { return layer_; }
-    void layer(int layer); // 0 to 31, else OutOfRangeError
+    PROPERTY int layer() const noexcept { return layer_; }
+    PROPERTY void layer(int layer); // 0 to 31, else OutOfRangeError
 
-    bool activeSelf() const noexcept { return activeSelf_; }
+    PROPERTY bool activeSelf() const noexcept { return activeSelf_; }
     /// Active itself and every object above it.
-    bool activeInHierarchy() const noexcept { return activeInHierarchy_; }
+    PROPERTY bool activeInHierarchy() const noexcept { return activeInHierarchy_; }
     void SetActive(bool active);
 
-    Ref<Transform> transform() const noexcept { return transform_; }
-    Transform* RawTransform() const noexcept { return transform_.Get(); }
-    Ref<Scene> scene() const;
-    Scene* RawScene() const noexcept { return scene_; }
+    PROPERTY Ref<Transform> transform() const noexcept { return transform_; }
+    NOSCRIPT Transform* RawTransform() const noexcept { return transform_.Get(); }
+    PROPERTY Ref<Scene> scene() const;
+    NOSCRIPT Scene* RawScene() const noexcept { return scene_; }
 
     /// Adds a component. Required components (a nested `using Requires = std::tuple<A, B>;`) are
     /// added first when missing. On an active object OnCreate and OnEnable run inside the call,
@@ -67,9 +70,30 @@ public:
         Attach(c, nullptr);
         return c;
     }
+    /// Adds a component of a bound class, made by the type table (scripts pass the class:
+    /// o:AddComponent(T)). Refuses a type that is no component class or cannot be made.
+    Ref<Component> AddComponent(const Reflect::TypeInfo* type);
     /// Attaches a component made elsewhere (the type table, templates). setup runs before
     /// OnCreate.
-    void Attach(const Ref<Component>& component, const std::function<void(Component&)>& setup);
+    NOSCRIPT void Attach(const Ref<Component>& component, const std::function<void(Component&)>& setup);
+
+    // The same searches for scripts, by bound class; none is an ArgumentNullError (a class
+    // name misspelt in a script reads as none).
+    Ref<Component> GetComponent(const Reflect::TypeInfo* type) const;
+    std::vector<Ref<Component>> GetComponents(const Reflect::TypeInfo* type) const;
+    Ref<Component> GetComponentInChildren(const Reflect::TypeInfo* type, bool includeInactive = false) const;
+    std::vector<Ref<Component>> GetComponentsInChildren(const Reflect::TypeInfo* type,
+                                                        bool includeInactive = false) const;
+    Ref<Component> GetComponentInParent(const Reflect::TypeInfo* type, bool includeInactive = false) const;
+
+    /// Calls the method of that name on every live component of this object that has one
+    /// (through the type table, with the arguments converted as a script's would be), in
+    /// adding order; returns how many were called. A component that fails is logged and the
+    /// others are still called. With requireReceiver, none having it is an error (KeyError).
+    int SendMessage(std::string_view method, VARIADIC std::vector<Value> args);
+    int SendMessageOptions(std::string_view method, bool requireReceiver, VARIADIC std::vector<Value> args);
+    /// SendMessage on this object and every active object below it.
+    int BroadcastMessage(std::string_view method, VARIADIC std::vector<Value> args);
 
     /// The first component that is a T (in adding order); none when there is none.
     template <class T>
@@ -112,7 +136,7 @@ public:
                 if (auto c = o->GetComponent<T>()) return c;
         return nullptr;
     }
-    const std::vector<Ref<Component>>& Components() const noexcept { return components_; }
+    NOSCRIPT const std::vector<Ref<Component>>& Components() const noexcept { return components_; }
 
     /// Keeps this root object when other scenes are closed (it moves to the kept scene).
     void KeepAcrossLoads();
@@ -127,11 +151,11 @@ public:
     static Ref<SceneObject> FindWithTag(std::string_view tag);
     static std::vector<Ref<SceneObject>> FindObjectsWithTag(std::string_view tag);
 
-    SceneObject* ParentObject() const noexcept;
+    NOSCRIPT SceneObject* ParentObject() const noexcept;
     bool IsDestroying() const noexcept { return destroying_; }
 
     /// Depth first from this object; stops when visit returns true.
-    bool VisitDown(bool includeInactive, const std::function<bool(const SceneObject&)>& visit) const;
+    NOSCRIPT bool VisitDown(bool includeInactive, const std::function<bool(const SceneObject&)>& visit) const;
 
 private:
     friend class Scene;

@@ -15,9 +15,15 @@
 // It ends when it returns, when it is stopped, or when its object is deactivated or destroyed;
 // its locals are then destroyed. An exception ends it and is logged. Never write a sequence as a
 // capturing lambda: the captures die before the body runs.
+//
+// Scripts start sequences too (Component::StartGenerator; in Lua, c:StartSequence(function()
+// ... coroutine.yield(Native.Engine.Wait.Seconds(1)) ... end)): what a script yields is a Wait
+// value, and a started sequence is a SequenceRun handle that it can wait on or stop.
 #pragma once
 #include "engine/base/callback.h"
 #include "engine/base/object.h"
+#include "engine/reflect/annotations.h"
+#include "engine/reflect/value.h"
 
 #include <coroutine>
 #include <exception>
@@ -123,22 +129,23 @@ struct UntilDone : Until {
 };
 
 /// A running sequence, as its owner and scripts hold it. IsDone() once it returned or was stopped.
-class SequenceRun final : public Object {
+class SCRIPT() SequenceRun final : public Object {
 public:
     ~SequenceRun() override;
     bool IsDone() const noexcept { return finished_; }
-    Ref<Component> owner() const;
+    /// The component it runs on; none once it is done.
+    PROPERTY Ref<Component> owner() const;
 
     // Awaitable: waiting on a run resumes when it has finished.
-    bool await_ready() const noexcept { return finished_; }
-    void await_suspend(Sequence::Handle h);
-    void await_resume() const noexcept {}
+    NOSCRIPT bool await_ready() const noexcept { return finished_; }
+    NOSCRIPT void await_suspend(Sequence::Handle h);
+    NOSCRIPT void await_resume() const noexcept {}
 
     /// Stops every sequence and cleans up the scheduler (the end of the process, tests).
-    static void StopAll();
+    NOSCRIPT static void StopAll();
     /// Called by the frame loop.
-    static void ResumeFrameWaits();
-    static void ResumeEndOfFrameWaits();
+    NOSCRIPT static void ResumeFrameWaits();
+    NOSCRIPT static void ResumeEndOfFrameWaits();
     static std::size_t RunningCount();
 
 private:
@@ -170,6 +177,46 @@ private:
     bool stopAsked_ = false;
     bool finished_ = false;
     std::vector<Ref<SequenceRun>> waiters_;
+};
+
+/// Work that finishes later (a load, a request): what a sequence or a script can wait on, and
+/// the neutral form of an asynchronous result for every language (a JavaScript promise
+/// resolves on `completed`). The maker calls Complete once; later calls do nothing. A handle
+/// stays good while it is held.
+class SCRIPT() Operation : public Object {
+public:
+    Operation() = default;
+    bool IsDone() const noexcept { return done_; }
+    /// Marks the operation done and raises completed (with the operation) once.
+    void Complete();
+    /// Raised once, when the operation completes; a handler added after that is not called.
+    Event<Ref<Operation>> completed;
+
+private:
+    bool done_ = false;
+};
+
+/// What a script's sequence waits on, as a value.
+struct SCRIPT() Wait {
+    enum class SCRIPT() Kind { Now = 0, NextFrame, Seconds, RealSeconds, EndOfFrame, Run, Operation };
+    Kind kind = Kind::NextFrame;
+    float seconds = 0;
+    /// The SequenceRun or operation (any object with a bound IsDone()) of a Run or Operation wait.
+    Ref<Object> target;
+
+    /// Goes on at once, without waiting.
+    static Wait Now() { return {Kind::Now}; }
+    static Wait NextFrame() { return {Kind::NextFrame}; }
+    /// Scaled seconds.
+    static Wait Seconds(float seconds) { return {Kind::Seconds, seconds}; }
+    static Wait RealSeconds(float seconds) { return {Kind::RealSeconds, seconds}; }
+    static Wait EndOfFrame() { return {Kind::EndOfFrame}; }
+    /// Until the run has finished, or the operation reports IsDone() (polled once per frame).
+    static Wait For(Ref<Object> runOrOperation);
+
+    /// The wait a script's value stands for: none the next frame, a number of seconds, a Wait,
+    /// a SequenceRun, or an object with a bound IsDone(). Anything else is an ArgumentError.
+    NOSCRIPT static Wait From(const Value& v);
 };
 
 } // namespace Engine

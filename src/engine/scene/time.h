@@ -5,47 +5,49 @@
 // without the scale; real time is the wall clock since start. Under a stepped clock (tests and the
 // player's --step) every frame advances by the same amount and nothing sleeps.
 #pragma once
+#include "engine/reflect/annotations.h"
+
 #include <cstdint>
 
 namespace Engine {
 
-class Time {
+class SCRIPT() Time {
 public:
-    static float deltaTime() noexcept;
-    static float unscaledDeltaTime() noexcept;
+    PROPERTY static float deltaTime() noexcept;
+    PROPERTY static float unscaledDeltaTime() noexcept;
     /// Scaled seconds since start (at the beginning of this frame).
-    static float time() noexcept;
-    static float unscaledTime() noexcept;
+    PROPERTY static float time() noexcept;
+    PROPERTY static float unscaledTime() noexcept;
     /// Wall-clock seconds since start; under a stepped clock, the stepped total.
-    static float realtimeSinceStartup() noexcept;
+    PROPERTY static float realtimeSinceStartup() noexcept;
     /// Scaled seconds since the active scene was last opened.
-    static float timeSinceLevelLoad() noexcept;
-    static float timeScale() noexcept;
-    static void timeScale(float scale); // negative is refused (ArgumentError)
-    static float maximumDeltaTime() noexcept;
-    static void maximumDeltaTime(float seconds);
-    static float fixedDeltaTime() noexcept;
-    static void fixedDeltaTime(float seconds);
+    PROPERTY static float timeSinceLevelLoad() noexcept;
+    PROPERTY static float timeScale() noexcept;
+    PROPERTY static void timeScale(float scale); // negative is refused (ArgumentError)
+    PROPERTY static float maximumDeltaTime() noexcept;
+    PROPERTY static void maximumDeltaTime(float seconds);
+    PROPERTY static float fixedDeltaTime() noexcept;
+    PROPERTY static void fixedDeltaTime(float seconds);
     /// Scaled time of the current fixed step while one runs, else of the last one.
-    static float fixedTime() noexcept;
-    static std::int64_t frameCount() noexcept;
+    PROPERTY static float fixedTime() noexcept;
+    PROPERTY static std::int64_t frameCount() noexcept;
     /// Frames per second the loop aims at; -1 or 0: as fast as possible.
-    static int targetFrameRate() noexcept;
-    static void targetFrameRate(int fps) noexcept;
+    PROPERTY static int targetFrameRate() noexcept;
+    PROPERTY static void targetFrameRate(int fps) noexcept;
 
     /// Makes every following frame last exactly step seconds (0 returns to the real clock).
-    static void UseSteppedClock(float step) noexcept;
+    NOSCRIPT static void UseSteppedClock(float step) noexcept;
     static bool IsStepped() noexcept;
     static float SteppedStep() noexcept;
 
     // Driven by the frame loop.
-    static void BeginFrame();
-    static void BeginFixedStep();
-    static void EndFixedSteps();
-    static void MarkLevelLoad() noexcept;
-    static void Reset() noexcept; // back to the state at start (tests)
+    NOSCRIPT static void BeginFrame();
+    NOSCRIPT static void BeginFixedStep();
+    NOSCRIPT static void EndFixedSteps();
+    NOSCRIPT static void MarkLevelLoad() noexcept;
+    NOSCRIPT static void Reset() noexcept; // back to the state at start (tests)
     /// Seconds the loop should still wait this frame to keep the target frame rate.
-    static double SleepBudget() noexcept;
+    NOSCRIPT static double SleepBudget() noexcept;
 };
 
 } // namespace Engine

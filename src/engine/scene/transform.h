@@ -12,24 +12,25 @@
 
 namespace Engine {
 
-class Transform : public Component {
+class SCRIPT() Transform : public Component {
 public:
-    Transform();
+    /// Made with its object only.
+    NOSCRIPT Transform();
     ~Transform() override;
 
-    Ref<Transform> parent() const;
+    PROPERTY Ref<Transform> parent() const;
     /// Same as SetParent(parent, true).
-    void parent(const Ref<Transform>& parent) { SetParent(parent, true); }
+    PROPERTY void parent(const Ref<Transform>& parent) { SetParent(parent, true); }
     /// Moves this object under parent (none: to the root of its scene), appended as the last
     /// child. With worldPositionStays the world placement is kept, else the local one. Refuses
     /// (ArgumentError) a parent that is this object or below it, or in another scene.
     void SetParent(const Ref<Transform>& parent, bool worldPositionStays = true);
-    Transform* Parent() const noexcept { return parent_; }
-    Ref<Transform> root() const;
+    NOSCRIPT Transform* Parent() const noexcept { return parent_; }
+    PROPERTY Ref<Transform> root() const;
 
-    int childCount() const noexcept { return static_cast<int>(children_.size()); }
+    PROPERTY int childCount() const noexcept { return static_cast<int>(children_.size()); }
     Ref<Transform> GetChild(int index) const; // throws OutOfRangeError
-    const std::vector<Ref<Transform>>& Children() const noexcept { return children_; }
+    NOSCRIPT const std::vector<Ref<Transform>>& Children() const noexcept { return children_; }
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index); // clamped into range
     void SetAsFirstSibling() { SetSiblingIndex(0); }
@@ -38,31 +39,31 @@ public:
     Ref<Transform> Find(std::string_view path) const;
     bool IsChildOf(const Ref<Transform>& ancestor) const;
 
-    Vector3 localPosition() const noexcept { return localPosition_; }
-    void localPosition(Vector3 v);
-    Quaternion localRotation() const noexcept { return localRotation_; }
-    void localRotation(Quaternion q);
-    Vector3 localScale() const noexcept { return localScale_; }
-    void localScale(Vector3 v);
-    Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-    void localEulerAngles(Vector3 deg) { localRotation(Quaternion::Euler(deg)); }
+    PROPERTY Vector3 localPosition() const noexcept { return localPosition_; }
+    PROPERTY void localPosition(Vector3 v);
+    PROPERTY Quaternion localRotation() const noexcept { return localRotation_; }
+    PROPERTY void localRotation(Quaternion q);
+    PROPERTY Vector3 localScale() const noexcept { return localScale_; }
+    PROPERTY void localScale(Vector3 v);
+    PROPERTY Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
+    PROPERTY void localEulerAngles(Vector3 deg) { localRotation(Quaternion::Euler(deg)); }
 
-    Vector3 position() const;
-    void position(Vector3 world);
-    Quaternion rotation() const;
-    void rotation(Quaternion world);
-    Vector3 eulerAngles() const { return rotation().eulerAngles(); }
-    void eulerAngles(Vector3 deg) { rotation(Quaternion::Euler(deg)); }
+    PROPERTY Vector3 position() const;
+    PROPERTY void position(Vector3 world);
+    PROPERTY Quaternion rotation() const;
+    PROPERTY void rotation(Quaternion world);
+    PROPERTY Vector3 eulerAngles() const { return rotation().eulerAngles(); }
+    PROPERTY void eulerAngles(Vector3 deg) { rotation(Quaternion::Euler(deg)); }
     /// The world scale, approximated as the product of the local scales.
-    Vector3 lossyScale() const;
+    PROPERTY Vector3 lossyScale() const;
     void SetPositionAndRotation(Vector3 position, Quaternion rotation);
 
-    Vector3 forward() const { return rotation() * Vector3::forward(); }
-    Vector3 right() const { return rotation() * Vector3::right(); }
-    Vector3 up() const { return rotation() * Vector3::up(); }
+    PROPERTY Vector3 forward() const { return rotation() * Vector3::forward(); }
+    PROPERTY Vector3 right() const { return rotation() * Vector3::right(); }
+    PROPERTY Vector3 up() const { return rotation() * Vector3::up(); }
 
-    const Matrix4x4& localToWorldMatrix() const;
-    Matrix4x4 worldToLocalMatrix() const;
+    PROPERTY const Matrix4x4& localToWorldMatrix() const;
+    PROPERTY Matrix4x4 worldToLocalMatrix() const;
     Vector3 TransformPoint(Vector3 p) const { return localToWorldMatrix().MultiplyPoint(p); }
     Vector3 InverseTransformPoint(Vector3 p) const { return worldToLocalMatrix().MultiplyPoint(p); }
     Vector3 TransformDirection(Vector3 d) const { return rotation() * d; }

@@ -1,18 +1,60 @@
 // Walks the whole type table and calls every member from Lua with no arguments, with arguments
-// of every wrong kind and on destroyed objects: each call returns or raises a script error.
+// of every wrong kind, on a live instance and on a destroyed one: each call returns or raises a
+// script error. The program links the engine's scene layer and the framework's core, so their
+// classes are walked too, inside an open scene, with a frame run between the classes so that
+// whatever a member started also runs.
+//
+// Left out, because they end or replace what the walk runs in:
+//   Engine.SceneManager.OpenScene / CloseScene   close the walk's scene (tested on their own)
+#include "engine/base/log.h"
 #include "engine/lua/lua_env.h"
 #include "engine/reflect/type_info.h"
+#include "engine/scene/frame_loop.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/time.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace Engine;
 
+namespace {
+const std::set<std::string> kSkipped = {"Engine.SceneManager.OpenScene", "Engine.SceneManager.CloseScene"};
+} // namespace
+
 TEST(LuaWalk, EveryMemberReturnsOrRaisesAScriptError) {
+    Log::SetTerminal(false);
+    Time::UseSteppedClock(0.1f);
+    SceneManager::CreateScene("Walk");
     auto env = MakeRef<LuaEnv>();
     env->DoString(R"(
         Wrong = {nil, true, 0, -1, 2^53, 1.5, "", "text", {}, {1, 2}, {x = 1}, print, coroutine.create(print),
-                 io.stdout, Native.Engine.Object}
-        function Probe(get, call)
+                 io.stdout, Native.Engine.Object, Native.Engine.Vector3(1, 2, 3)}
+        -- An instance of a class: made with no arguments, added to a new object, or found.
+        function Make(T, full)
+            local ok, o = pcall(T)
+            if ok and o ~= nil then return o end
+            ok, o = pcall(function() return Native.Engine.SceneObject.Create("walk"):AddComponent(T) end)
+            if ok then return o end
+            local makers = {
+                ["Engine.SceneObject"] = function() return Native.Engine.SceneObject.Create("walk") end,
+                ["Engine.Transform"] = function() return Native.Engine.SceneObject.Create("walk").transform end,
+                ["Engine.Scene"] = function() return Native.Engine.SceneManager.GetActiveScene() end,
+            }
+            if makers[full] then return makers[full]() end
+            ok, o = pcall(function() return T.Instance end)
+            if ok then return o end
+            return nil
+        end
+        -- The same, destroyed (only scene objects and components can be).
+        function MakeDestroyed(T, full)
+            local o = Make(T, full)
+            if o == nil or not pcall(Native.Engine.SceneObject.DestroyImmediate, o) then return nil end
+            if pcall(function() return o.sceneObject end) == false or not o:IsAlive() then return o end
+            return nil
+        end
+        function Probe(target, call)
             local calls, errors = 0, 0
             local function try(f, ...)
                 calls = calls + 1
@@ -22,7 +64,6 @@ TEST(LuaWalk, EveryMemberReturnsOrRaisesAScriptError) {
                     assert(type(e) == "string" and #e > 0, "every error has a message")
                 end
             end
-            local target = get()
             for _, w in ipairs(Wrong) do try(call, target, w) try(call, target, w, w, w) end
             try(call, target)
             try(call, nil)
@@ -32,42 +73,50 @@ TEST(LuaWalk, EveryMemberReturnsOrRaisesAScriptError) {
     )",
                   "walk");
     int members = 0;
+    std::set<std::string> walkedTypes;
     for (const Reflect::TypeInfo* t : Reflect::Registry::All()) {
         if (!(t->languages & Reflect::kLua)) continue;
+        walkedTypes.insert(t->fullName);
         std::string path = std::string("Native.") + t->fullName;
-        // An instance to call on: made with no arguments when possible, and a destroyed one.
-        std::string make = t->constructor ? "local ok, o = pcall(" + path + ") if ok then return o end" : "";
-        auto probe = [&](const std::string& call) {
-            std::string code =
-                "return Probe(function() " + make + " return nil end, function(o, ...) " + call + " end)";
-            try {
-                env->DoString(code, "walk");
-            } catch (const LuaError& e) {
-                ADD_FAILURE() << t->fullName << ": " << e.Message();
+        const std::string full = t->fullName;
+        for (const char* target : {"Make", "MakeDestroyed"}) {
+            auto probe = [&](const std::string& member, const std::string& call) {
+                if (kSkipped.contains(full + "." + member)) return;
+                std::string code = "local T = " + path + " return Probe(" + target + "(T, '" + full +
+                                   "'), function(o, ...) " + call + " end)";
+                try {
+                    env->DoString(code, "walk");
+                } catch (const LuaError& e) {
+                    ADD_FAILURE() << full << "." << member << ": " << e.Message();
+                }
+                ++members;
+            };
+            for (const auto& m : t->Methods()) {
+                std::string name = m.name;
+                if (m.flags & Reflect::kStatic)
+                    probe(name, "return " + path + "['" + name + "'](...)");
+                else
+                    probe(name, "return o['" + name + "'](o, ...)");
+                probe(name, "return " + path + "['" + name + "'](...)");
             }
-            ++members;
-        };
-        for (const auto& m : t->Methods()) {
-            std::string name = m.name;
-            if (m.flags & Reflect::kStatic)
-                probe("return " + path + "['" + name + "'](...)");
-            else
-                probe("return o['" + name + "'](o, ...)");
-            probe("return " + path + "['" + name + "'](...)");
-        }
-        for (const auto& p : t->Properties()) {
-            std::string name = p.name;
-            if (p.flags & Reflect::kStatic) {
-                probe("return " + path + "['" + name + "']");
-                probe(path + "['" + name + "'] = ...");
-            } else {
-                probe("return o['" + name + "']");
-                probe("o['" + name + "'] = ...");
+            for (const auto& p : t->Properties()) {
+                std::string name = p.name;
+                if (p.flags & Reflect::kStatic) {
+                    probe(name, "return " + path + "['" + name + "']");
+                    probe(name, path + "['" + name + "'] = ...");
+                } else {
+                    probe(name, "return o['" + name + "']");
+                    probe(name, "o['" + name + "'] = ...");
+                }
             }
+            if (t->constructor) probe("new", "return " + path + "(...)");
+            // Whatever the calls started runs for a frame.
+            FrameLoop::Step();
         }
-        if (t->constructor) probe("return " + path + "(...)");
     }
-    EXPECT_GT(members, 100);
+    EXPECT_GT(members, 1000);
+    for (const char* type : {"Engine.SceneObject", "Engine.Transform", "Engine.Vector3", "Engine.Time"})
+        EXPECT_TRUE(walkedTypes.contains(type)) << type;
     // And on destroyed objects: every member of the fixture throws a script error, none crashes.
     env->DoString(R"(
         local f = Native.Probe.Fixture()
@@ -86,4 +135,7 @@ TEST(LuaWalk, EveryMemberReturnsOrRaisesAScriptError) {
         assert(f:IsAlive() == false)
     )",
                   "destroyed");
+    env->Dispose();
+    FrameLoop::Shutdown();
+    Log::SetTerminal(true);
 }

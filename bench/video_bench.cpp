@@ -1,0 +1,102 @@
+// VideoDecode: what a 720p video at 30 pictures a second costs the main thread per frame of a
+// 60 Hz game (the player's update: taking finished pictures and sound from its decoding thread),
+// against VideoDecode_Baseline, the same frame without a video. The frames are paced at 60 Hz on
+// the real clock and only the frame itself is timed. Counters: pictures shown a second, and how
+// much higher the heap's peak stood in the last third of the run than in the middle third (flat
+// memory: about 0, while a leak grows with every picture).
+#include "engine/base/log.h"
+#include "engine/media/audio_system.h"
+#include "engine/media/video_player.h"
+#include "engine/scene/frame_loop.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/time.h"
+#include "media_gen.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <filesystem>
+#include <malloc.h>
+#include <thread>
+
+using namespace Engine;
+
+namespace {
+constexpr int kFrames = 300; // 5 s of a 60 Hz game
+
+const std::filesystem::path& Clip720() {
+    static const std::filesystem::path path = [] {
+        auto p = std::filesystem::temp_directory_path() / "kalvet-bench-720p30.mp4";
+        MediaGen::VideoSpec spec;
+        spec.width = 1280;
+        spec.height = 720;
+        spec.frames = 60;
+        spec.gop = 30;
+        spec.noise = true;
+        spec.fast = true;
+        if (!std::filesystem::exists(p)) MediaGen::WriteBars(p, spec);
+        return p;
+    }();
+    return path;
+}
+
+void RunFrames(benchmark::State& state, const Ref<VideoPlayer>& player) {
+    using Clock = std::chrono::steady_clock;
+    auto next = Clock::now();
+    std::int64_t shown = 0, last = -1;
+    std::size_t peak[3] = {};
+    int i = 0;
+    for (auto _ : state) {
+        std::this_thread::sleep_until(next);
+        next += std::chrono::microseconds(16667);
+        auto start = Clock::now();
+        FrameLoop::Step();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        if (player && player->frame() != last) {
+            last = player->frame();
+            shown++;
+        }
+        auto& p = peak[std::min(2, i++ * 3 / kFrames)];
+        p = std::max(p, mallinfo2().uordblks);
+    }
+    double seconds = kFrames / 60.0;
+    state.counters["pictures/s"] = static_cast<double>(shown) / seconds;
+    state.counters["heapGrowthKB"] = (static_cast<double>(peak[2]) - static_cast<double>(peak[1])) / 1024.0;
+}
+
+struct Stage {
+    Stage() {
+        Log::SetTerminal(false);
+        Time::UseSteppedClock(0); // the real clock: the decoder must keep up on its own
+        AudioSystem::Open(AudioOutput::Silent);
+        SceneManager::CreateScene("Bench");
+    }
+    ~Stage() {
+        FrameLoop::Shutdown();
+        AudioSystem::Close();
+    }
+};
+
+void VideoDecode(benchmark::State& state) {
+    Clip720();
+    Stage stage;
+    auto object = SceneObject::Create("Screen");
+    auto speaker = object->AddComponent<AudioSource>();
+    auto player = object->AddComponent<VideoPlayer>();
+    player->isLooping(true);
+    player->SetTargetAudioSource(0, speaker);
+    player->clip(VideoClip::Create("720p", MediaLocation::File(Clip720())));
+    player->Play();
+    while (!player->isPlaying()) FrameLoop::Step(); // preparing is not part of a frame's share
+    RunFrames(state, player);
+}
+
+void VideoDecode_Baseline(benchmark::State& state) {
+    Stage stage;
+    SceneObject::Create("Screen")->AddComponent<AudioSource>();
+    RunFrames(state, nullptr);
+}
+} // namespace
+
+BENCHMARK(VideoDecode)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(VideoDecode_Baseline)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,376 @@
+// Meshes from glTF 2.0: the mesh data only (no images, materials or animation).
+#include "engine/graphics/mesh.h"
+
+#include "engine/base/error.h"
+#include "engine/base/file.h"
+
+#define TINYGLTF_IMPLEMENTATION
+#define TINYGLTF_NO_STB_IMAGE
+#define TINYGLTF_NO_STB_IMAGE_WRITE
+#define TINYGLTF_NO_EXTERNAL_IMAGE
+#define TINYGLTF_NO_INCLUDE_STB_IMAGE
+#define TINYGLTF_NO_INCLUDE_STB_IMAGE_WRITE
+#include <tiny_gltf.h>
+
+#include <fmt/format.h>
+
+#include <cstring>
+
+namespace Engine {
+
+namespace {
+
+[[noreturn]] void Damaged(std::string_view source, const std::string& why) {
+    throw FormatError(fmt::format("{}: not a usable glTF file: {}", source, why));
+}
+
+// Buffers may come only from files beside the one being read: a URI cannot climb out of its folder.
+struct SafeFiles {
+    std::filesystem::path folder;
+};
+
+// The file that path names, when it lies inside the folder of the file being read.
+std::optional<std::filesystem::path> Inside(const std::string& path, const SafeFiles* s) {
+    namespace fs = std::filesystem;
+    if (!s || s->folder.empty()) return std::nullopt;
+    std::error_code ec;
+    fs::path folder = fs::weakly_canonical(s->folder, ec);
+    if (ec) return std::nullopt;
+    fs::path p(path);
+    fs::path full = fs::weakly_canonical(p.is_absolute() ? p : fs::current_path(ec) / p, ec);
+    if (ec) return std::nullopt;
+    auto [a, b] = std::mismatch(folder.begin(), folder.end(), full.begin(), full.end());
+    if (a != folder.end()) return std::nullopt;
+    return full;
+}
+
+bool FileExists(const std::string& path, void* user) {
+    auto full = Inside(path, static_cast<SafeFiles*>(user));
+    std::error_code ec;
+    return full && std::filesystem::is_regular_file(*full, ec);
+}
+
+std::string ExpandPath(const std::string& path, void*) {
+    return path;
+}
+
+bool ReadWhole(std::vector<unsigned char>* out, std::string* err, const std::string& path, void* user) {
+    auto full = Inside(path, static_cast<SafeFiles*>(user));
+    if (!full) {
+        if (err) *err = "the buffer '" + path + "' lies outside the file's folder";
+        return false;
+    }
+    try {
+        std::string bytes = ReadFile(*full);
+        out->assign(bytes.begin(), bytes.end());
+        return true;
+    } catch (const Engine::Error& e) {
+        if (err) *err = e.Message();
+        return false;
+    }
+}
+
+bool WriteWhole(std::string* err, const std::string&, const std::vector<unsigned char>&, void*) {
+    if (err) *err = "writing is not allowed";
+    return false;
+}
+
+bool NoImages(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int,
+              void*) {
+    return true; // images are not meshes; they are skipped
+}
+
+int ComponentSize(int type) {
+    switch (type) {
+    case TINYGLTF_COMPONENT_TYPE_BYTE:
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+        return 1;
+    case TINYGLTF_COMPONENT_TYPE_SHORT:
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT:
+        return 2;
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
+    case TINYGLTF_COMPONENT_TYPE_FLOAT:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+int Components(int type) {
+    switch (type) {
+    case TINYGLTF_TYPE_SCALAR:
+        return 1;
+    case TINYGLTF_TYPE_VEC2:
+        return 2;
+    case TINYGLTF_TYPE_VEC3:
+        return 3;
+    case TINYGLTF_TYPE_VEC4:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+// Reads an accessor as floats (normalised integers become 0..1), checking every bound.
+std::vector<float> ReadAccessor(const tinygltf::Model& m, int index, int wantComponents,
+                                std::string_view source, const char* what, bool allowIntegers) {
+    if (index < 0 || index >= static_cast<int>(m.accessors.size()))
+        Damaged(source, fmt::format("{}: no accessor {}", what, index));
+    const auto& a = m.accessors[static_cast<std::size_t>(index)];
+    if (a.sparse.isSparse) Damaged(source, fmt::format("{}: sparse accessors are not supported", what));
+    int comps = Components(a.type), size = ComponentSize(a.componentType);
+    if (comps != wantComponents && !(wantComponents == 4 && comps == 3))
+        Damaged(source, fmt::format("{}: expected {} components, found {}", what, wantComponents, comps));
+    if (!size) Damaged(source, fmt::format("{}: unknown component type {}", what, a.componentType));
+    if (a.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT && !(allowIntegers && a.normalized) &&
+        !allowIntegers)
+        Damaged(source, fmt::format("{}: must be floats", what));
+    std::vector<float> out(a.count * static_cast<std::size_t>(comps));
+    if (a.count == 0) return out;
+    if (a.bufferView < 0 || a.bufferView >= static_cast<int>(m.bufferViews.size()))
+        Damaged(source, fmt::format("{}: no buffer view", what));
+    const auto& v = m.bufferViews[static_cast<std::size_t>(a.bufferView)];
+    if (v.buffer < 0 || v.buffer >= static_cast<int>(m.buffers.size()))
+        Damaged(source, fmt::format("{}: no buffer", what));
+    const auto& b = m.buffers[static_cast<std::size_t>(v.buffer)];
+    std::size_t elem = static_cast<std::size_t>(comps * size);
+    std::size_t stride = v.byteStride ? v.byteStride : elem;
+    if (stride < elem) Damaged(source, fmt::format("{}: a stride smaller than an element", what));
+    std::size_t viewEnd = v.byteOffset + v.byteLength;
+    if (viewEnd > b.data.size() || viewEnd < v.byteOffset)
+        Damaged(source, fmt::format("{}: the buffer view leaves its buffer", what));
+    std::size_t first = v.byteOffset + a.byteOffset;
+    std::size_t last = first + stride * (a.count - 1) + elem;
+    if (a.count > (SIZE_MAX - elem) / stride || last > viewEnd || first > viewEnd)
+        Damaged(source, fmt::format("{}: the accessor leaves its buffer view", what));
+    const unsigned char* base = b.data.data() + first;
+    for (std::size_t i = 0; i < a.count; ++i)
+        for (int c = 0; c < comps; ++c) {
+            const unsigned char* p = base + i * stride + static_cast<std::size_t>(c * size);
+            float f = 0;
+            switch (a.componentType) {
+            case TINYGLTF_COMPONENT_TYPE_FLOAT:
+                std::memcpy(&f, p, 4);
+                break;
+            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+                f = a.normalized ? p[0] / 255.0f : p[0];
+                break;
+            case TINYGLTF_COMPONENT_TYPE_BYTE: {
+                auto s = static_cast<std::int8_t>(p[0]);
+                f = a.normalized ? std::max(s / 127.0f, -1.0f) : s;
+                break;
+            }
+            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
+                std::uint16_t s;
+                std::memcpy(&s, p, 2);
+                f = a.normalized ? s / 65535.0f : s;
+                break;
+            }
+            case TINYGLTF_COMPONENT_TYPE_SHORT: {
+                std::int16_t s;
+                std::memcpy(&s, p, 2);
+                f = a.normalized ? std::max(s / 32767.0f, -1.0f) : s;
+                break;
+            }
+            default:
+                Damaged(source, fmt::format("{}: unsupported component type", what));
+            }
+            if (!std::isfinite(f)) Damaged(source, fmt::format("{}: a value is not a finite number", what));
+            out[i * static_cast<std::size_t>(comps) + static_cast<std::size_t>(c)] = f;
+        }
+    if (wantComponents == 4 && comps == 3) {
+        std::vector<float> four(a.count * 4);
+        for (std::size_t i = 0; i < a.count; ++i) {
+            std::memcpy(&four[i * 4], &out[i * 3], 12);
+            four[i * 4 + 3] = 1;
+        }
+        return four;
+    }
+    return out;
+}
+
+std::vector<std::uint32_t> ReadIndices(const tinygltf::Model& m, int index, std::string_view source) {
+    if (index < 0 || index >= static_cast<int>(m.accessors.size())) Damaged(source, "indices: no accessor");
+    const auto& a = m.accessors[static_cast<std::size_t>(index)];
+    if (a.sparse.isSparse || Components(a.type) != 1) Damaged(source, "indices must be plain scalars");
+    int size = ComponentSize(a.componentType);
+    if (a.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE &&
+        a.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT &&
+        a.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT)
+        Damaged(source, "indices must be unsigned integers");
+    std::vector<std::uint32_t> out(a.count);
+    if (a.count == 0) return out;
+    if (a.bufferView < 0 || a.bufferView >= static_cast<int>(m.bufferViews.size()))
+        Damaged(source, "indices: no buffer view");
+    const auto& v = m.bufferViews[static_cast<std::size_t>(a.bufferView)];
+    if (v.buffer < 0 || v.buffer >= static_cast<int>(m.buffers.size())) Damaged(source, "indices: no buffer");
+    const auto& b = m.buffers[static_cast<std::size_t>(v.buffer)];
+    std::size_t stride = v.byteStride ? v.byteStride : static_cast<std::size_t>(size);
+    std::size_t viewEnd = v.byteOffset + v.byteLength;
+    std::size_t first = v.byteOffset + a.byteOffset;
+    if (viewEnd > b.data.size() || a.count > SIZE_MAX / stride ||
+        first + stride * (a.count - 1) + size > viewEnd)
+        Damaged(source, "indices leave their buffer");
+    for (std::size_t i = 0; i < a.count; ++i) {
+        const unsigned char* p = b.data.data() + first + i * stride;
+        std::uint32_t x = 0;
+        if (size == 1)
+            x = p[0];
+        else if (size == 2) {
+            std::uint16_t s;
+            std::memcpy(&s, p, 2);
+            x = s;
+        } else
+            std::memcpy(&x, p, 4);
+        out[i] = x;
+    }
+    return out;
+}
+
+std::vector<Ref<Mesh>> Build(const tinygltf::Model& model, std::string_view source) {
+    std::vector<Ref<Mesh>> meshes;
+    for (const auto& gm : model.meshes) {
+        std::vector<Vector3> pos, nrm;
+        std::vector<Vector4> tan;
+        std::vector<Color> col;
+        std::vector<Vector2> uv0, uv1;
+        struct Part {
+            std::vector<std::uint32_t> indices;
+            MeshTopology topology;
+        };
+        std::vector<Part> parts;
+        bool anyN = false, anyT = false, anyC = false, anyUv = false, anyUv2 = false;
+        for (const auto& prim : gm.primitives) {
+            MeshTopology topo;
+            switch (prim.mode) {
+            case TINYGLTF_MODE_TRIANGLES:
+                topo = MeshTopology::Triangles;
+                break;
+            case TINYGLTF_MODE_LINE:
+                topo = MeshTopology::Lines;
+                break;
+            case TINYGLTF_MODE_LINE_STRIP:
+                topo = MeshTopology::LineStrip;
+                break;
+            case TINYGLTF_MODE_POINTS:
+                topo = MeshTopology::Points;
+                break;
+            default:
+                Damaged(source,
+                        fmt::format("mesh '{}': primitive mode {} is not supported", gm.name, prim.mode));
+            }
+            auto attr = [&](const char* name) {
+                auto it = prim.attributes.find(name);
+                return it == prim.attributes.end() ? -1 : it->second;
+            };
+            int pa = attr("POSITION");
+            if (pa < 0) Damaged(source, fmt::format("mesh '{}': a primitive has no positions", gm.name));
+            auto p = ReadAccessor(model, pa, 3, source, "POSITION", false);
+            std::size_t n = p.size() / 3, base = pos.size();
+            if (base + n > 0xFFFFFFFFull) Damaged(source, "too many vertices");
+            // glTF is right-handed: mirror x.
+            for (std::size_t i = 0; i < n; ++i) pos.push_back({-p[i * 3], p[i * 3 + 1], p[i * 3 + 2]});
+            auto fill = [&](int acc, int comps, const char* what, bool ints, auto&& put, auto&& def) {
+                if (acc < 0) {
+                    for (std::size_t i = 0; i < n; ++i) def();
+                    return false;
+                }
+                auto v = ReadAccessor(model, acc, comps, source, what, ints);
+                if (v.size() != n * static_cast<std::size_t>(comps))
+                    Damaged(source, fmt::format("{}: {} values for {} vertices", what, v.size() / comps, n));
+                for (std::size_t i = 0; i < n; ++i) put(&v[i * static_cast<std::size_t>(comps)]);
+                return true;
+            };
+            anyN |= fill(
+                attr("NORMAL"), 3, "NORMAL", false,
+                [&](const float* f) { nrm.push_back({-f[0], f[1], f[2]}); },
+                [&] { nrm.push_back({0, 0, 1}); });
+            anyT |= fill(
+                attr("TANGENT"), 4, "TANGENT", false,
+                [&](const float* f) { tan.push_back({-f[0], f[1], f[2], -f[3]}); },
+                [&] { tan.push_back({1, 0, 0, 1}); });
+            anyC |= fill(
+                attr("COLOR_0"), 4, "COLOR_0", true,
+                [&](const float* f) { col.push_back({f[0], f[1], f[2], f[3]}); },
+                [&] { col.push_back(Color::white()); });
+            // glTF's texture space starts at the top; ours at the bottom.
+            anyUv |= fill(
+                attr("TEXCOORD_0"), 2, "TEXCOORD_0", true,
+                [&](const float* f) { uv0.push_back({f[0], 1 - f[1]}); }, [&] { uv0.push_back({0, 0}); });
+            anyUv2 |= fill(
+                attr("TEXCOORD_1"), 2, "TEXCOORD_1", true,
+                [&](const float* f) { uv1.push_back({f[0], 1 - f[1]}); }, [&] { uv1.push_back({0, 0}); });
+            Part part{{}, topo};
+            if (prim.indices >= 0) {
+                part.indices = ReadIndices(model, prim.indices, source);
+            } else {
+                part.indices.resize(n);
+                for (std::size_t i = 0; i < n; ++i) part.indices[i] = static_cast<std::uint32_t>(i);
+            }
+            for (auto& i : part.indices) {
+                if (i >= n)
+                    Damaged(source, fmt::format("mesh '{}': index {} past the {} vertices", gm.name, i, n));
+                i += static_cast<std::uint32_t>(base);
+            }
+            // Mirroring x turns glTF's counter-clockwise front faces into our clockwise ones.
+            if (topo == MeshTopology::Triangles && part.indices.size() % 3)
+                Damaged(source, "a triangle list whose length is not a multiple of 3");
+            parts.push_back(std::move(part));
+        }
+        auto mesh = MakeRef<Mesh>();
+        mesh->name(gm.name);
+        if (pos.size() > 65535) mesh->indexFormat(IndexFormat::UInt32);
+        mesh->vertices(std::move(pos));
+        if (anyN) mesh->normals(std::move(nrm));
+        if (anyT) mesh->tangents(std::move(tan));
+        if (anyC) mesh->colors(std::move(col));
+        if (anyUv) mesh->uv(std::move(uv0));
+        if (anyUv2) mesh->uv2(std::move(uv1));
+        mesh->subMeshCount(static_cast<int>(parts.size()));
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            std::vector<int> idx(parts[i].indices.begin(), parts[i].indices.end());
+            mesh->SetIndices(idx, parts[i].topology, static_cast<int>(i), false);
+        }
+        mesh->RecalculateBounds();
+        if (!anyN) mesh->RecalculateNormals();
+        meshes.push_back(mesh);
+    }
+    return meshes;
+}
+
+std::vector<Ref<Mesh>> Load(std::string_view bytes, std::string_view source,
+                            const std::filesystem::path& folder) {
+    tinygltf::TinyGLTF loader;
+    SafeFiles files{folder};
+    loader.SetFsCallbacks({FileExists, ExpandPath, ReadWhole, WriteWhole, &files});
+    loader.SetImageLoader(NoImages, nullptr);
+    tinygltf::Model model;
+    std::string err, warn;
+    bool ok;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (bytes.size() > 0xFFFFFFFFu) Damaged(source, "the file is too large");
+    auto size = static_cast<unsigned int>(bytes.size());
+    try {
+        if (bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0)
+            ok = loader.LoadBinaryFromMemory(&model, &err, &warn, data, size, folder.string());
+        else
+            ok = loader.LoadASCIIFromString(&model, &err, &warn, bytes.data(), size, folder.string());
+    } catch (const std::exception& e) {
+        Damaged(source, e.what());
+    }
+    if (!ok) Damaged(source, err.empty() ? "it cannot be read" : err.substr(0, err.find('\n')));
+    return Build(model, source);
+}
+
+} // namespace
+
+std::vector<Ref<Mesh>> Mesh::LoadGltf(const std::filesystem::path& path) {
+    std::string bytes = ReadFile(path);
+    return Load(bytes, path.generic_string(), path.parent_path().empty() ? "." : path.parent_path());
+}
+
+std::vector<Ref<Mesh>> Mesh::LoadGltf(std::string_view bytes, std::string_view source) {
+    return Load(bytes, source, {});
+}
+
+} // namespace Engine

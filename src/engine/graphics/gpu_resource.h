@@ -1,0 +1,28 @@
+// GpuResource: the base of every class that holds device objects. The device asks each to let
+// go of them when it closes; the object keeps what it needs to make them again on next use.
+// No GL here: public headers include this file.
+#pragma once
+
+namespace Engine::Internal {
+
+class GpuResource {
+public:
+    GpuResource();
+    GpuResource(const GpuResource&) = delete;
+    GpuResource& operator=(const GpuResource&) = delete;
+    virtual ~GpuResource();
+    /// Frees the device objects (the context is still current).
+    virtual void ReleaseGpu() = 0;
+
+private:
+    friend void ReleaseAllGpu();
+    GpuResource* prev_ = nullptr;
+    GpuResource* next_ = nullptr;
+};
+
+void ReleaseAllGpu();
+
+/// A context is open: device objects may be made and used.
+bool DeviceReady() noexcept;
+
+} // namespace Engine::Internal

@@ -1,0 +1,351 @@
+#include "engine/graphics/mesh.h"
+
+#include "engine/base/error.h"
+#include "engine/base/log.h"
+#include "engine/graphics/device_internal.h"
+#include "engine/graphics/graphics_device.h"
+
+#include <fmt/format.h>
+
+#include <cstring>
+
+namespace Engine {
+
+Mesh::Mesh() = default;
+
+Mesh::~Mesh() {
+    ReleaseGpu();
+}
+
+void Mesh::RequireReadable(const char* what) const {
+    if (!readable_) throw StateError(fmt::format("{}: the mesh '{}' is not readable", what, name_));
+}
+
+template <class T>
+void Mesh::SetChannel(std::vector<T>& dst, std::vector<T> v, const char* what) {
+    RequireReadable(what);
+    if (!v.empty() && v.size() != vertices_.size())
+        throw ArgumentError(
+            fmt::format("mesh '{}': {} {} given for {} vertices", name_, v.size(), what, vertices_.size()));
+    dst = std::move(v);
+    dirty_ = true;
+}
+
+void Mesh::vertices(std::vector<Vector3> v) {
+    RequireReadable("vertices");
+    bool sizeChanged = v.size() != vertices_.size();
+    vertices_ = std::move(v);
+    if (sizeChanged) {
+        // The other channels no longer match the vertices; keep them only when they still do.
+        auto fit = [&](auto& c) {
+            if (!c.empty() && c.size() != vertices_.size()) c.clear();
+        };
+        fit(normals_), fit(tangents_), fit(colors_), fit(uv_), fit(uv2_);
+        for (auto& s : submeshes_) {
+            bool bad = false;
+            for (auto i : s.indices)
+                if (i >= vertices_.size()) bad = true;
+            if (bad) s.indices.clear();
+        }
+    }
+    dirty_ = true;
+    RecalculateBounds();
+}
+
+void Mesh::subMeshCount(int n) {
+    RequireReadable("subMeshCount");
+    if (n < 0) throw OutOfRangeError("a mesh cannot have fewer than 0 submeshes");
+    submeshes_.resize(static_cast<std::size_t>(n));
+    dirty_ = true;
+}
+
+std::vector<int> Mesh::triangles() const {
+    RequireReadable("triangles");
+    std::vector<int> out;
+    for (auto& s : submeshes_)
+        if (s.topology == MeshTopology::Triangles)
+            for (auto i : s.indices) out.push_back(static_cast<int>(i));
+    return out;
+}
+
+void Mesh::triangles(const std::vector<int>& indices) {
+    subMeshCount(1);
+    SetIndices(indices, MeshTopology::Triangles, 0);
+}
+
+std::vector<int> Mesh::GetTriangles(int submesh) const {
+    if (GetTopology(submesh) != MeshTopology::Triangles) return {};
+    return GetIndices(submesh);
+}
+
+void Mesh::SetIndices(const std::vector<int>& indices, MeshTopology topology, int submesh,
+                      bool calculateBounds) {
+    RequireReadable("SetIndices");
+    if (submesh < 0 || submesh >= subMeshCount())
+        throw OutOfRangeError(fmt::format("mesh '{}' has no submesh {}", name_, submesh));
+    if (topology == MeshTopology::Triangles && indices.size() % 3)
+        throw ArgumentError(
+            fmt::format("a triangle list needs a multiple of 3 indices, not {}", indices.size()));
+    if (topology == MeshTopology::Lines && indices.size() % 2)
+        throw ArgumentError(fmt::format("a line list needs a multiple of 2 indices, not {}", indices.size()));
+    std::vector<std::uint32_t> v(indices.size());
+    for (std::size_t k = 0; k < indices.size(); ++k) {
+        int i = indices[k];
+        if (i < 0 || i >= vertexCount())
+            throw ArgumentError(
+                fmt::format("mesh '{}': index {} lies outside the {} vertices", name_, i, vertexCount()));
+        if (indexFormat_ == IndexFormat::UInt16 && i > 65535)
+            throw ArgumentError(fmt::format("mesh '{}': index {} needs the 32-bit index format", name_, i));
+        v[k] = static_cast<std::uint32_t>(i);
+    }
+    submeshes_[static_cast<std::size_t>(submesh)].indices = std::move(v);
+    submeshes_[static_cast<std::size_t>(submesh)].topology = topology;
+    dirty_ = true;
+    if (calculateBounds) RecalculateBounds();
+}
+
+std::vector<int> Mesh::GetIndices(int submesh) const {
+    RequireReadable("GetIndices");
+    if (submesh < 0 || submesh >= subMeshCount())
+        throw OutOfRangeError(fmt::format("mesh '{}' has no submesh {}", name_, submesh));
+    const auto& s = submeshes_[static_cast<std::size_t>(submesh)].indices;
+    return std::vector<int>(s.begin(), s.end());
+}
+
+MeshTopology Mesh::GetTopology(int submesh) const {
+    if (submesh < 0 || submesh >= subMeshCount())
+        throw OutOfRangeError(fmt::format("mesh '{}' has no submesh {}", name_, submesh));
+    return submeshes_[static_cast<std::size_t>(submesh)].topology;
+}
+
+void Mesh::indexFormat(IndexFormat f) {
+    if (f == IndexFormat::UInt16)
+        for (auto& s : submeshes_)
+            for (auto i : s.indices)
+                if (i > 65535)
+                    throw ArgumentError("the 16-bit index format cannot hold index " + std::to_string(i));
+    indexFormat_ = f;
+    dirty_ = true;
+}
+
+void Mesh::RecalculateBounds() {
+    if (vertices_.empty()) {
+        bounds_ = Bounds();
+        return;
+    }
+    Vector3 lo = vertices_[0], hi = vertices_[0];
+    for (const auto& v : vertices_) {
+        lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
+        hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
+    }
+    bounds_ = Bounds::FromMinMax(lo, hi);
+}
+
+void Mesh::RecalculateNormals() {
+    RequireReadable("RecalculateNormals");
+    std::vector<Vector3> n(vertices_.size());
+    for (auto& s : submeshes_) {
+        if (s.topology != MeshTopology::Triangles) continue;
+        for (std::size_t k = 0; k + 2 < s.indices.size(); k += 3) {
+            auto a = s.indices[k], b = s.indices[k + 1], c = s.indices[k + 2];
+            // Clockwise triangles face their viewer in a left-handed space.
+            Vector3 f = Vector3::Cross(vertices_[b] - vertices_[a], vertices_[c] - vertices_[a]);
+            n[a] += f, n[b] += f, n[c] += f;
+        }
+    }
+    for (auto& v : n) v = v.normalized();
+    normals_ = std::move(n);
+    dirty_ = true;
+}
+
+void Mesh::RecalculateTangents() {
+    RequireReadable("RecalculateTangents");
+    if (uv_.size() != vertices_.size() || normals_.size() != vertices_.size()) return;
+    std::vector<Vector3> t(vertices_.size()), b(vertices_.size());
+    for (auto& s : submeshes_) {
+        if (s.topology != MeshTopology::Triangles) continue;
+        for (std::size_t k = 0; k + 2 < s.indices.size(); k += 3) {
+            auto i0 = s.indices[k], i1 = s.indices[k + 1], i2 = s.indices[k + 2];
+            Vector3 e1 = vertices_[i1] - vertices_[i0], e2 = vertices_[i2] - vertices_[i0];
+            Vector2 d1 = uv_[i1] - uv_[i0], d2 = uv_[i2] - uv_[i0];
+            float r = d1.x * d2.y - d2.x * d1.y;
+            if (std::fabs(r) < 1e-12f) continue;
+            r = 1.0f / r;
+            Vector3 sd = (e1 * d2.y - e2 * d1.y) * r, td = (e2 * d1.x - e1 * d2.x) * r;
+            for (auto i : {i0, i1, i2}) t[i] += sd, b[i] += td;
+        }
+    }
+    tangents_.resize(vertices_.size());
+    for (std::size_t i = 0; i < vertices_.size(); ++i) {
+        Vector3 n = normals_[i];
+        Vector3 tt = (t[i] - n * Vector3::Dot(n, t[i])).normalized();
+        float w = Vector3::Dot(Vector3::Cross(n, tt), b[i]) < 0 ? -1.0f : 1.0f;
+        tangents_[i] = {tt.x, tt.y, tt.z, w};
+    }
+    dirty_ = true;
+}
+
+void Mesh::Clear() {
+    RequireReadable("Clear");
+    vertices_.clear(), normals_.clear(), tangents_.clear(), colors_.clear(), uv_.clear(), uv2_.clear();
+    for (auto& s : submeshes_) s.indices.clear();
+    bounds_ = Bounds();
+    dirty_ = true;
+}
+
+void Mesh::UploadMeshData(bool markNoLongerReadable) {
+    if (Internal::DeviceReady() && (dirty_ || !vao_)) Upload();
+    if (markNoLongerReadable && vao_) {
+        readable_ = false;
+        vertices_.clear(), normals_.clear(), tangents_.clear(), colors_.clear(), uv_.clear(), uv2_.clear();
+        vertices_.shrink_to_fit();
+        for (auto& s : submeshes_) {
+            s.indices.clear();
+            s.indices.shrink_to_fit();
+        }
+    }
+}
+
+void Mesh::Destroy() {
+    if (!IsAlive()) return;
+    ReleaseGpu();
+    vertices_.clear(), normals_.clear(), tangents_.clear(), colors_.clear(), uv_.clear(), uv2_.clear();
+    submeshes_.clear();
+    readable_ = false;
+    MarkDestroyed();
+}
+
+void Mesh::ReleaseGpu() {
+    if (vao_ && Internal::DeviceReady()) {
+        GLuint vao = vao_, buffers[2] = {vbo_, ibo_};
+        Gl::ForgetVertexArray(vao);
+        glDeleteVertexArrays(1, &vao);
+        glDeleteBuffers(2, buffers);
+    }
+    vao_ = vbo_ = ibo_ = 0;
+    dirty_ = true;
+    hasDeviceData_ = false;
+    ++version_;
+}
+
+void Mesh::Upload() {
+    if (!readable_) return; // nothing left to send
+    if (!vao_) {
+        GLuint vao = 0, buffers[2] = {0, 0};
+        glGenVertexArrays(1, &vao);
+        glGenBuffers(2, buffers);
+        vao_ = vao, vbo_ = buffers[0], ibo_ = buffers[1];
+    }
+    const std::size_t n = vertices_.size();
+    const bool hasN = normals_.size() == n && n, hasT = tangents_.size() == n && n,
+               hasC = colors_.size() == n && n;
+    const bool hasUv = uv_.size() == n && n, hasUv2 = uv2_.size() == n && n;
+    const std::size_t floats =
+        3 + (hasN ? 3 : 0) + (hasT ? 4 : 0) + (hasC ? 4 : 0) + (hasUv ? 2 : 0) + (hasUv2 ? 2 : 0);
+    std::vector<float> data(n * floats);
+    for (std::size_t i = 0; i < n; ++i) {
+        float* p = &data[i * floats];
+        auto put = [&](const float* src, int count) {
+            std::memcpy(p, src, sizeof(float) * static_cast<std::size_t>(count));
+            p += count;
+        };
+        put(&vertices_[i].x, 3);
+        if (hasN) put(&normals_[i].x, 3);
+        if (hasT) put(&tangents_[i].x, 4);
+        if (hasC) put(&colors_[i].r, 4);
+        if (hasUv) put(&uv_[i].x, 2);
+        if (hasUv2) put(&uv2_[i].x, 2);
+    }
+    Gl::BindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+                 GL_STATIC_DRAW);
+    const GLsizei stride = static_cast<GLsizei>(floats * sizeof(float));
+    std::size_t offset = 0;
+    auto attrib = [&](GLuint loc, bool on, int count) {
+        if (!on) {
+            glDisableVertexAttribArray(loc);
+            return;
+        }
+        glEnableVertexAttribArray(loc);
+        glVertexAttribPointer(loc, count, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+        offset += sizeof(float) * static_cast<std::size_t>(count);
+    };
+    attrib(0, true, 3);
+    attrib(1, hasN, 3);
+    attrib(2, hasT, 4);
+    attrib(3, hasC, 4);
+    attrib(4, hasUv, 2);
+    attrib(5, hasUv2, 2);
+
+    std::size_t total = 0;
+    for (auto& s : submeshes_) total += s.indices.size();
+    const bool wide = indexFormat_ == IndexFormat::UInt32;
+    std::vector<std::uint8_t> idx(total * (wide ? 4 : 2));
+    std::size_t at = 0;
+    for (auto& s : submeshes_) {
+        s.offset = at;
+        s.count = s.indices.size();
+        for (auto i : s.indices) {
+            if (wide) {
+                std::memcpy(&idx[at * 4], &i, 4);
+            } else {
+                auto v = static_cast<std::uint16_t>(i);
+                std::memcpy(&idx[at * 2], &v, 2);
+            }
+            ++at;
+        }
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size()),
+                 idx.empty() ? nullptr : idx.data(), GL_STATIC_DRAW);
+    dirty_ = false;
+    hasDeviceData_ = n > 0;
+    ++version_;
+    Gl::Check("uploading a mesh");
+}
+
+bool Mesh::Bind() {
+    if (!Internal::DeviceReady()) return false;
+    if (dirty_ || !vao_) Upload();
+    if (!hasDeviceData_) return false;
+    Gl::BindVertexArray(vao_);
+    return true;
+}
+
+void Mesh::DrawSubmesh(int submesh, int instances) const {
+    if (submesh < 0 || submesh >= subMeshCount()) return;
+    const SubMesh& s = submeshes_[static_cast<std::size_t>(submesh)];
+    if (s.count == 0) return;
+    GLenum mode = GL_TRIANGLES;
+    switch (s.topology) {
+    case MeshTopology::Lines:
+        mode = GL_LINES;
+        break;
+    case MeshTopology::LineStrip:
+        mode = GL_LINE_STRIP;
+        break;
+    case MeshTopology::Points:
+        mode = GL_POINTS;
+        break;
+    default:
+        break;
+    }
+    const bool wide = indexFormat_ == IndexFormat::UInt32;
+    const auto* offset = reinterpret_cast<const void*>(s.offset * (wide ? 4 : 2));
+    GLsizei count = static_cast<GLsizei>(s.count);
+    if (instances > 1)
+        glDrawElementsInstanced(mode, count, wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, offset, instances);
+    else
+        glDrawElements(mode, count, wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, offset);
+    if (GraphicsDevice::CheckEveryDraw()) Gl::Check("drawing a mesh");
+}
+
+} // namespace Engine
+
+namespace Engine {
+template void Mesh::SetChannel<Vector3>(std::vector<Vector3>&, std::vector<Vector3>, const char*);
+template void Mesh::SetChannel<Vector4>(std::vector<Vector4>&, std::vector<Vector4>, const char*);
+template void Mesh::SetChannel<Vector2>(std::vector<Vector2>&, std::vector<Vector2>, const char*);
+template void Mesh::SetChannel<Color>(std::vector<Color>&, std::vector<Color>, const char*);
+} // namespace Engine

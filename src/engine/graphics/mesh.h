@@ -1,0 +1,133 @@
+// Mesh: vertices and the index lists (submeshes) that draw them.
+//
+// Meshes are Objects held through Ref<Mesh>; a mesh lives while a handle exists or until
+// Destroy(). Arrays set from code stay readable (and are sent again after the device closes)
+// unless UploadMeshData(true) drops them. Set the vertices before the indices: an index past the
+// last vertex is refused. Each submesh draws with the material of the same slot.
+//
+//     auto quad = MakeRef<Mesh>();
+//     quad->vertices({{0,0,0}, {1,0,0}, {0,1,0}, {1,1,0}});
+//     quad->uv({{0,0}, {1,0}, {0,1}, {1,1}});
+//     quad->triangles({0, 2, 1, 1, 2, 3});     // clockwise seen from the front (-z)
+//     quad->RecalculateNormals();
+//
+// glTF files (.gltf with its buffers, or .glb) load with LoadGltf: each glTF mesh becomes one
+// Mesh whose primitives are its submeshes, turned into this engine's left-handed space.
+#pragma once
+#include "engine/base/object.h"
+#include "engine/graphics/gpu_resource.h"
+#include "engine/math/bounds.h"
+#include "engine/math/color.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+enum class MeshTopology { Triangles, Lines, LineStrip, Points };
+enum class IndexFormat { UInt16, UInt32 };
+
+class Mesh final : public Object, Internal::GpuResource {
+public:
+    Mesh();
+    ~Mesh() override;
+
+    const std::string& name() const noexcept { return name_; }
+    void name(std::string n) { name_ = std::move(n); }
+
+    int vertexCount() const noexcept { return static_cast<int>(vertices_.size()); }
+    const std::vector<Vector3>& vertices() const noexcept { return vertices_; }
+    /// Replaces the positions. Fewer vertices than an index needs drop every submesh
+    /// (ArgumentError is not thrown: the indices are cleared, as they would read past the end).
+    void vertices(std::vector<Vector3> v);
+    const std::vector<Vector3>& normals() const noexcept { return normals_; }
+    void normals(std::vector<Vector3> v) { SetChannel(normals_, std::move(v), "normals"); }
+    const std::vector<Vector4>& tangents() const noexcept { return tangents_; }
+    void tangents(std::vector<Vector4> v) { SetChannel(tangents_, std::move(v), "tangents"); }
+    const std::vector<Color>& colors() const noexcept { return colors_; }
+    void colors(std::vector<Color> v) { SetChannel(colors_, std::move(v), "colors"); }
+    const std::vector<Vector2>& uv() const noexcept { return uv_; }
+    void uv(std::vector<Vector2> v) { SetChannel(uv_, std::move(v), "uv"); }
+    const std::vector<Vector2>& uv2() const noexcept { return uv2_; }
+    void uv2(std::vector<Vector2> v) { SetChannel(uv2_, std::move(v), "uv2"); }
+
+    int subMeshCount() const noexcept { return static_cast<int>(submeshes_.size()); }
+    /// Grows with empty submeshes or drops the last ones.
+    void subMeshCount(int n);
+    /// Every triangle index of every submesh.
+    std::vector<int> triangles() const;
+    /// Makes the mesh one submesh of these triangles.
+    void triangles(const std::vector<int>& indices);
+    void SetTriangles(const std::vector<int>& indices, int submesh) {
+        SetIndices(indices, MeshTopology::Triangles, submesh);
+    }
+    std::vector<int> GetTriangles(int submesh) const;
+    /// Indices must lie below vertexCount (ArgumentError), a triangle list needs a multiple of
+    /// 3 and a line list a multiple of 2; submesh must exist (OutOfRangeError).
+    void SetIndices(const std::vector<int>& indices, MeshTopology topology, int submesh,
+                    bool calculateBounds = true);
+    std::vector<int> GetIndices(int submesh) const;
+    MeshTopology GetTopology(int submesh) const;
+    IndexFormat indexFormat() const noexcept { return indexFormat_; }
+    /// UInt16 is refused (ArgumentError) while an index is above 65535.
+    void indexFormat(IndexFormat f);
+
+    const Bounds& bounds() const noexcept { return bounds_; }
+    void bounds(const Bounds& b) noexcept { bounds_ = b; }
+    void RecalculateBounds();
+    /// Smooth normals from the triangles (area-weighted).
+    void RecalculateNormals();
+    /// Tangents from the triangles and the first UV set.
+    void RecalculateTangents();
+    void Clear();
+
+    bool isReadable() const noexcept { return readable_; }
+    /// Sends the arrays to the device now; with markNoLongerReadable they are then dropped.
+    void UploadMeshData(bool markNoLongerReadable);
+    void Destroy();
+
+    /// Reads a glTF file. A damaged or unsupported file throws FormatError naming the file;
+    /// buffers may only come from the file itself, data URIs, or files beside it.
+    static std::vector<Ref<Mesh>> LoadGltf(const std::filesystem::path& path);
+    /// The same from bytes (.glb, or .gltf text whose buffers are embedded); source names it.
+    static std::vector<Ref<Mesh>> LoadGltf(std::string_view bytes, std::string_view source);
+
+    // For the renderer.
+    /// Binds the vertex arrays (sending them first when changed); false when there is nothing to
+    /// draw.
+    bool Bind();
+    /// Draws one submesh of the bound mesh.
+    void DrawSubmesh(int submesh, int instances = 1) const;
+    std::uint64_t version() const noexcept { return version_; }
+
+private:
+    struct SubMesh {
+        std::vector<std::uint32_t> indices;
+        MeshTopology topology = MeshTopology::Triangles;
+        std::size_t offset = 0; ///< first index in the device buffer
+        std::size_t count = 0;  ///< indices in the device buffer
+    };
+    template <class T>
+    void SetChannel(std::vector<T>& dst, std::vector<T> v, const char* what);
+    void ReleaseGpu() override;
+    void Upload();
+    void RequireReadable(const char* what) const;
+
+    std::string name_;
+    std::vector<Vector3> vertices_, normals_;
+    std::vector<Vector4> tangents_;
+    std::vector<Color> colors_;
+    std::vector<Vector2> uv_, uv2_;
+    std::vector<SubMesh> submeshes_;
+    IndexFormat indexFormat_ = IndexFormat::UInt16;
+    Bounds bounds_;
+    bool readable_ = true;
+    bool dirty_ = true;
+    bool hasDeviceData_ = false;
+    std::uint32_t vao_ = 0, vbo_ = 0, ibo_ = 0;
+    std::uint64_t version_ = 1;
+};
+
+} // namespace Engine

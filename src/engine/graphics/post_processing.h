@@ -1,0 +1,154 @@
+// Post-processing volumes: colour adjustment and bloom, blended from every active Volume.
+//
+// Each Volume holds a profile of effect settings. Every frame, for each camera that renders
+// post-processing, the volumes are applied in order of priority (lower first): a setting whose
+// override flag is on moves the result towards its value by the volume's weight. A setting that
+// no volume overrides keeps its default, which leaves the picture unchanged.
+//
+//     auto profile = MakeRef<VolumeProfile>();
+//     auto bloom = profile->Add<Bloom>();
+//     bloom->intensity.Override(1.5f);
+//     auto volume = object->AddComponent<Volume>();
+//     volume->profile(profile);
+#pragma once
+#include "engine/math/color.h"
+#include "engine/scene/component.h"
+
+#include <vector>
+
+namespace Engine {
+
+template <class T>
+struct VolumeParameter {
+    T value{};
+    bool overrideState = false;
+    VolumeParameter() = default;
+    VolumeParameter(T v, bool o = false)
+        : value(v)
+        , overrideState(o) {}
+    void Override(T v) {
+        value = v;
+        overrideState = true;
+    }
+};
+
+class VolumeComponent : public Object {
+public:
+    bool active = true;
+    /// Moves the overridden settings of other towards their values by t.
+    virtual void BlendFrom(const VolumeComponent& other, float t) = 0;
+    virtual void Reset() = 0;
+    /// Every setting's override flag.
+    virtual void SetAllOverridesTo(bool state) = 0;
+};
+
+class Bloom final : public VolumeComponent {
+public:
+    VolumeParameter<float> threshold{0.9f};
+    VolumeParameter<float> intensity{0};
+    /// 0 to 1: how far the glow spreads.
+    VolumeParameter<float> scatter{0.7f};
+    VolumeParameter<Color> tint{Color::white()};
+    bool IsActive() const { return active && intensity.value > 0; }
+    void BlendFrom(const VolumeComponent& other, float t) override;
+    void Reset() override { *this = Bloom(); }
+    void SetAllOverridesTo(bool state) override;
+    Bloom() = default;
+    Bloom& operator=(const Bloom& o);
+};
+
+class ColorAdjustments final : public VolumeComponent {
+public:
+    /// Stops of exposure.
+    VolumeParameter<float> postExposure{0};
+    /// -100 to 100.
+    VolumeParameter<float> contrast{0};
+    VolumeParameter<Color> colorFilter{Color::white()};
+    /// Degrees, -180 to 180.
+    VolumeParameter<float> hueShift{0};
+    /// -100 to 100.
+    VolumeParameter<float> saturation{0};
+    bool IsActive() const;
+    void BlendFrom(const VolumeComponent& other, float t) override;
+    void Reset() override { *this = ColorAdjustments(); }
+    void SetAllOverridesTo(bool state) override;
+    ColorAdjustments() = default;
+    ColorAdjustments& operator=(const ColorAdjustments& o);
+};
+
+class VolumeProfile final : public Object {
+public:
+    /// Adds a component of type T, or returns the one already there.
+    template <class T>
+    Ref<T> Add() {
+        if (auto t = Get<T>()) return t;
+        auto t = MakeRef<T>();
+        components_.push_back(t);
+        return t;
+    }
+    template <class T>
+    Ref<T> Get() const {
+        for (auto& c : components_)
+            if (auto t = Cast<T>(c)) return t;
+        return nullptr;
+    }
+    template <class T>
+    bool TryGet(Ref<T>& out) const {
+        out = Get<T>();
+        return !out.IsNull();
+    }
+    template <class T>
+    bool Has() const {
+        return !Get<T>().IsNull();
+    }
+    template <class T>
+    void Remove() {
+        std::erase_if(components_, [](const Ref<VolumeComponent>& c) { return !Cast<T>(c).IsNull(); });
+    }
+    const std::vector<Ref<VolumeComponent>>& components() const noexcept { return components_; }
+
+private:
+    std::vector<Ref<VolumeComponent>> components_;
+};
+
+class Volume final : public Component {
+public:
+    ~Volume() override;
+    /// Global volumes apply everywhere. A local volume applies to cameras within blendDistance
+    /// of its object, fading out towards that distance.
+    bool isGlobal = true;
+    float blendDistance = 0;
+    float weight() const noexcept { return weight_; }
+    void weight(float w) noexcept { weight_ = w < 0 ? 0 : (w > 1 ? 1 : w); }
+    float priority() const noexcept { return priority_; }
+    void priority(float p) noexcept { priority_ = p; }
+    Ref<VolumeProfile> profile() const noexcept { return profile_; }
+    void profile(const Ref<VolumeProfile>& p) noexcept { profile_ = p; }
+    Ref<VolumeProfile> sharedProfile() const noexcept { return profile_; }
+    void sharedProfile(const Ref<VolumeProfile>& p) noexcept { profile_ = p; }
+
+    static const std::vector<Volume*>& Enabled() noexcept;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    float weight_ = 1, priority_ = 0;
+    Ref<VolumeProfile> profile_;
+    int index_ = -1;
+};
+
+/// The blended settings for one camera.
+struct VolumeStack {
+    Bloom bloom;
+    ColorAdjustments colorAdjustments;
+};
+
+class VolumeManager {
+public:
+    /// Blends every active volume for a viewer at position (see Volume).
+    static void Evaluate(Vector3 position, VolumeStack& out);
+};
+
+} // namespace Engine

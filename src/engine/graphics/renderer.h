@@ -1,0 +1,186 @@
+// Renderers: components that draw something in the scene with materials.
+//
+// A renderer draws while it is enabled on an active object, for every camera whose culling mask
+// holds its object's layer and whose view holds its bounds. Each material slot draws the
+// submesh of the same index. Renderers sort by sorting layer, then sorting order, then render
+// queue; canvases sort in the same space (SortingLayer values and orders), so a canvas and a
+// renderer with the same layer and order compare by queue.
+//
+// sharedMaterial is the material asset itself; material() gives the renderer its own copy (made
+// on the first call) so that a change touches this renderer only. A property block changes values
+// for one renderer (or one slot) without any copy.
+//
+// Components on the renderer's object that also derive from VisibilityListener hear when the
+// renderer becomes visible to some camera and when it stops being visible to all (checked
+// after each frame's drawing).
+#pragma once
+#include "engine/graphics/material.h"
+#include "engine/graphics/mesh.h"
+#include "engine/graphics/sprite.h"
+#include "engine/scene/component.h"
+
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+class Sprite;
+class Camera;
+
+enum class ShadowCastingMode { Off, On, TwoSided, ShadowsOnly };
+
+class VisibilityListener {
+public:
+    virtual ~VisibilityListener() = default;
+    virtual void OnBecameVisible() {}
+    virtual void OnBecameInvisible() {}
+};
+
+/// Named sorting layers. "Default" always exists with id 0 and value 0; layers added later sort
+/// after it in the order they were added.
+class SortingLayer {
+public:
+    /// Adds a layer (or returns the id of an existing one of that name).
+    static int Add(const std::string& name);
+    static int NameToID(std::string_view name); ///< 0 when unknown
+    static std::string IDToName(int id);        ///< "" when unknown
+    /// The position that sorts; unknown ids sort as Default.
+    static int GetLayerValueFromID(int id);
+    static std::vector<std::string> layers();
+};
+
+class Renderer : public Component {
+public:
+    ~Renderer() override;
+
+    Ref<Material> sharedMaterial() const;
+    void sharedMaterial(const Ref<Material>& m);
+    const std::vector<Ref<Material>>& sharedMaterials() const noexcept { return materials_; }
+    void sharedMaterials(std::vector<Ref<Material>> list);
+    /// The renderer's own copy of slot 0, made on first call (none when the slot is empty).
+    Ref<Material> material();
+    void material(const Ref<Material>& m) { sharedMaterial(m); }
+    /// Own copies of every slot.
+    std::vector<Ref<Material>> materials();
+    void materials(std::vector<Ref<Material>> list) { sharedMaterials(std::move(list)); }
+
+    /// For every slot; none or an empty block clears every block.
+    void SetPropertyBlock(const Ref<MaterialPropertyBlock>& block);
+    /// For one slot; none or an empty block clears that slot's.
+    void SetPropertyBlock(const Ref<MaterialPropertyBlock>& block, int materialIndex);
+    /// Copies the block for every slot (or of one slot) into dest; empty when none is set.
+    void GetPropertyBlock(const Ref<MaterialPropertyBlock>& dest) const;
+    void GetPropertyBlock(const Ref<MaterialPropertyBlock>& dest, int materialIndex) const;
+    bool HasPropertyBlock() const noexcept;
+
+    int sortingLayerID() const noexcept { return sortingLayer_; }
+    void sortingLayerID(int id) noexcept { sortingLayer_ = id; }
+    std::string sortingLayerName() const { return SortingLayer::IDToName(sortingLayer_); }
+    void sortingLayerName(std::string_view name) { sortingLayer_ = SortingLayer::NameToID(name); }
+    int sortingOrder() const noexcept { return sortingOrder_; }
+    void sortingOrder(int order) noexcept { sortingOrder_ = order; }
+    std::uint32_t renderingLayerMask() const noexcept { return renderingLayers_; }
+    void renderingLayerMask(std::uint32_t m) noexcept { renderingLayers_ = m; }
+    ShadowCastingMode shadowCastingMode() const noexcept { return shadowCasting_; }
+    void shadowCastingMode(ShadowCastingMode m) noexcept { shadowCasting_ = m; }
+    bool receiveShadows() const noexcept { return receiveShadows_; }
+    void receiveShadows(bool on) noexcept { receiveShadows_ = on; }
+    bool forceRenderingOff() const noexcept { return forceOff_; }
+    void forceRenderingOff(bool on) noexcept { forceOff_ = on; }
+
+    /// Seen by at least one camera in the last frame drawn.
+    bool isVisible() const noexcept { return visible_; }
+    /// The world box around what it draws.
+    Bounds bounds() const;
+    Bounds localBounds() const;
+
+    // For the renderer.
+    virtual Mesh* DrawnMesh() = 0;
+    /// The block of a slot: the slot's own, else the one for every slot; null when none.
+    const PropertySheet* BlockFor(int slot) const noexcept;
+    void NoteSeen(std::int64_t frame) noexcept { seenFrame_ = frame; }
+    /// Raises the visibility notices after a frame's drawing.
+    void UpdateVisibility(std::int64_t frame);
+    int registryIndex = -1;
+
+protected:
+    Renderer() = default;
+    void OnEnable() override;
+    void OnDisable() override;
+    /// Values that the renderer itself sets under the blocks (a sprite's texture and colour).
+    PropertySheet ownValues_;
+    /// Rebuilds what BlockFor gives after a block or ownValues_ changed.
+    void RebuildBlocks();
+
+private:
+    std::vector<Ref<Material>> materials_;
+    std::vector<bool> owned_;
+    PropertySheet allSlots_;
+    std::vector<PropertySheet> perSlot_;
+    PropertySheet mergedAll_;
+    std::vector<PropertySheet> merged_;
+    int sortingLayer_ = 0, sortingOrder_ = 0;
+    std::uint32_t renderingLayers_ = 1;
+    ShadowCastingMode shadowCasting_ = ShadowCastingMode::On;
+    bool receiveShadows_ = true;
+    bool forceOff_ = false;
+    bool visible_ = false;
+    std::int64_t seenFrame_ = -1;
+};
+
+/// Holds the mesh that a MeshRenderer on the same object draws.
+class MeshFilter final : public Component {
+public:
+    Ref<Mesh> sharedMesh() const noexcept { return mesh_; }
+    void sharedMesh(const Ref<Mesh>& m) noexcept { mesh_ = m; }
+    /// The filter's own copy of the mesh, made on first call.
+    Ref<Mesh> mesh();
+    void mesh(const Ref<Mesh>& m) noexcept { mesh_ = m, owned_ = false; }
+
+private:
+    Ref<Mesh> mesh_;
+    bool owned_ = false;
+};
+
+class MeshRenderer final : public Renderer {
+public:
+    using Requires = std::tuple<MeshFilter>;
+    Mesh* DrawnMesh() override;
+
+protected:
+    void OnCreate() override;
+
+private:
+    Ref<MeshFilter> filter_;
+};
+
+/// Draws a sprite as a quad in the object's x-y plane, tinted by color. Without a material of
+/// its own it uses the stock "Kalvet/Sprite" material, which blends by alpha.
+class SpriteRenderer final : public Renderer {
+public:
+    SpriteRenderer();
+    Ref<Sprite> sprite() const noexcept { return sprite_; }
+    void sprite(const Ref<Sprite>& s);
+    Color color() const noexcept { return color_; }
+    void color(Color c);
+    bool flipX() const noexcept { return flipX_; }
+    void flipX(bool on);
+    bool flipY() const noexcept { return flipY_; }
+    void flipY(bool on);
+    Mesh* DrawnMesh() override;
+
+private:
+    void Rebuild();
+    Ref<Sprite> sprite_;
+    Color color_ = Color::white();
+    bool flipX_ = false, flipY_ = false;
+    bool dirty_ = true;
+    Ref<Mesh> quad_;
+};
+
+namespace Internal {
+/// Every enabled renderer, for the renderer's culling.
+const std::vector<Renderer*>& AllRenderers() noexcept;
+} // namespace Internal
+
+} // namespace Engine

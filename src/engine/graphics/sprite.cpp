@@ -1,0 +1,39 @@
+#include "engine/graphics/sprite.h"
+
+#include "engine/base/error.h"
+#include "engine/graphics/texture.h"
+
+#include <fmt/format.h>
+
+namespace Engine {
+
+Ref<Sprite> Sprite::Create(const Ref<Texture>& texture, const Rect& rect, Vector2 pivot,
+                           float pixelsPerUnit) {
+    if (!texture) throw ArgumentNullError("a sprite needs a texture");
+    if (!(pixelsPerUnit > 0)) throw ArgumentError("a sprite needs more than 0 pixels a unit");
+    if (rect.width <= 0 || rect.height <= 0 || rect.x < 0 || rect.y < 0 ||
+        rect.xMax() > texture->width() + 0.001f || rect.yMax() > texture->height() + 0.001f)
+        throw ArgumentError(fmt::format("the rectangle {},{} {}x{} does not lie inside the {}x{} texture",
+                                        rect.x, rect.y, rect.width, rect.height, texture->width(),
+                                        texture->height()));
+    Ref<Sprite> s(new Sprite());
+    s->texture_ = texture;
+    s->rect_ = rect;
+    s->pivot_ = pivot;
+    s->ppu_ = pixelsPerUnit;
+    s->name_ = texture->name();
+    return s;
+}
+
+Bounds Sprite::bounds() const {
+    Vector3 size{rect_.width / ppu_, rect_.height / ppu_, 0};
+    Vector3 center{(0.5f - pivot_.x) * size.x, (0.5f - pivot_.y) * size.y, 0};
+    return Bounds(center, size);
+}
+
+Rect Sprite::uvRect() const {
+    float w = static_cast<float>(texture_->width()), h = static_cast<float>(texture_->height());
+    return {rect_.x / w, rect_.y / h, rect_.width / w, rect_.height / h};
+}
+
+} // namespace Engine

@@ -1,0 +1,46 @@
+// Sprite: a rectangle of a texture, placed around a pivot, that sprite renderers (and later the
+// UI) draw. Sprites are Objects held through Ref<Sprite>; a sprite keeps its texture alive.
+//
+//     auto s = Sprite::Create(tex, Rect(0, 0, 64, 64), Vector2(0.5f, 0.5f), 100);  // 0.64 units wide
+#pragma once
+#include "engine/base/object.h"
+#include "engine/math/bounds.h"
+#include "engine/math/rect.h"
+
+#include <string>
+
+namespace Engine {
+
+class Texture;
+
+class Sprite final : public Object {
+public:
+    /// rect in texture pixels (from the lower left); pivot 0..1 within rect; pixelsPerUnit above
+    /// 0. A rect outside the texture, or an empty one, is refused (ArgumentError).
+    static Ref<Sprite> Create(const Ref<Texture>& texture, const Rect& rect, Vector2 pivot,
+                              float pixelsPerUnit = 100);
+
+    const std::string& name() const noexcept { return name_; }
+    void name(std::string n) { name_ = std::move(n); }
+    Ref<Texture> texture() const noexcept { return texture_; }
+    const Rect& rect() const noexcept { return rect_; }
+    const Rect& textureRect() const noexcept { return rect_; }
+    /// In pixels from the rect's lower-left corner.
+    Vector2 pivot() const noexcept { return {pivot_.x * rect_.width, pivot_.y * rect_.height}; }
+    Vector2 normalizedPivot() const noexcept { return pivot_; }
+    float pixelsPerUnit() const noexcept { return ppu_; }
+    /// In local units, around the pivot.
+    Bounds bounds() const;
+    /// The UV rectangle of the texture that the sprite covers.
+    Rect uvRect() const;
+
+private:
+    Sprite() = default;
+    std::string name_;
+    Ref<Texture> texture_;
+    Rect rect_;
+    Vector2 pivot_;
+    float ppu_ = 100;
+};
+
+} // namespace Engine

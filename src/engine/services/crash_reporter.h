@@ -1,0 +1,48 @@
+// CrashReporter: the crash-report agent, which sends the game's errors to a crash service.
+//
+//     CrashReporter::Current().SetUserId(playerId);
+//     CrashReporter::Current().ReportException("LuaException", reason, stack);
+//
+// The desktop stand-in keeps the reports and sends nothing anywhere.
+#pragma once
+#include "engine/services/stand_in.h"
+
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+class CrashReporter {
+public:
+    virtual ~CrashReporter() = default;
+    /// Starts the agent for the app's id at the crash service (a setting of the app).
+    virtual void Init(const std::string& appId) = 0;
+    /// Which player later reports belong to.
+    virtual void SetUserId(const std::string& userId) = 0;
+    virtual void ReportException(const std::string& name, const std::string& reason,
+                                 const std::string& stack) = 0;
+
+    static CrashReporter& Current();
+    static void SetCurrent(std::shared_ptr<CrashReporter> reporter);
+};
+
+class DesktopCrashReporter final : public CrashReporter {
+public:
+    struct Report {
+        std::string userId, name, reason, stack;
+    };
+    void Init(const std::string& appId) override;
+    void SetUserId(const std::string& userId) override;
+    void ReportException(const std::string& name, const std::string& reason,
+                         const std::string& stack) override;
+
+    const std::vector<Report>& Reports() const noexcept { return reports_; }
+    /// Every call; an app id is recorded as "(set)", never as its value.
+    CallRecord calls;
+
+private:
+    std::string userId_;
+    std::vector<Report> reports_;
+};
+
+} // namespace Engine

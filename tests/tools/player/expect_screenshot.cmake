@@ -1,0 +1,10 @@
+# Runs PLAYER with ARGS and checks that it exits 0 and leaves a PNG at SHOT.
+file(REMOVE ${SHOT})
+execute_process(COMMAND ${PLAYER} ${ARGS} RESULT_VARIABLE code ERROR_VARIABLE err)
+if(NOT code EQUAL 0)
+  message(FATAL_ERROR "exit code ${code}\n${err}")
+endif()
+file(READ ${SHOT} head LIMIT 8 HEX)
+if(NOT head STREQUAL "89504e470d0a1a0a")
+  message(FATAL_ERROR "${SHOT} is not a PNG file")
+endif()
