@@ -9,17 +9,10 @@
 
 namespace Engine {
 
-float AnimationCurve::Evaluate(float t) const {
-    if (keys.empty()) return 0;
-    if (t <= keys.front().time) return keys.front().value;
-    if (t >= keys.back().time) return keys.back().value;
-    auto it =
-        std::upper_bound(keys.begin(), keys.end(), t, [](float x, const Keyframe& k) { return x < k.time; });
-    const Keyframe& b = *it;
-    const Keyframe& a = *(it - 1);
-    const float span = b.time - a.time;
-    if (span <= 0) return b.value;
-    return a.value + (b.value - a.value) * ((t - a.time) / span);
+float ClipBinding::Evaluate(float t) const {
+    AnimationCurve curve;
+    curve.keys = keys;
+    return curve.Evaluate(t);
 }
 
 float AnimationClip::Duration() const {

@@ -8,7 +8,8 @@
 //                     "keys": [ { "time": 0, "value": 0 }, { "time": 0.5, "value": 1 } ] } ] }
 //
 // path is the object below the animated one ("" for itself), type the component's class and
-// field its stored field, set as a number. Values between keys are linear; before the first key
+// field its stored field, set as a number. Between keys the value follows the curve through
+// them (flat tangents unless the keys give "inTangent" and "outTangent"); before the first key
 // and after the last the end values hold. A clip's length defaults to its last key.
 //
 //     animation->Play("initPanelAnimation_jump");
@@ -19,6 +20,7 @@
 // logged). Clips are assets of their bundle; the component holds them while it lives.
 #pragma once
 #include "engine/assets/bundle/asset_types.h"
+#include "engine/math/curve.h"
 #include "engine/reflect/annotations.h"
 #include "engine/scene/component.h"
 
@@ -27,18 +29,15 @@
 
 namespace Engine {
 
-struct SCRIPT() Keyframe {
-    float time = 0;
-    float value = 0;
-};
-
-struct SCRIPT() AnimationCurve {
+/// One animated field: the object below the animated one, its component's class, the stored
+/// field, and the keys of its curve.
+struct SCRIPT() ClipBinding {
     std::string path;
     std::string type;
     std::string field;
     std::vector<Keyframe> keys;
 
-    /// The value at time t.
+    /// The value at time t (the curve through the keys, see engine/math/curve.h).
     float Evaluate(float t) const;
 };
 
@@ -46,7 +45,7 @@ class SCRIPT() AnimationClip final : public BundleAsset {
 public:
     STORED() float length = 0;
     STORED() bool loop = false;
-    STORED() std::vector<AnimationCurve> curves;
+    STORED() std::vector<ClipBinding> curves;
 
     /// length, or the time of the last key when length is 0.
     PROPERTY float Duration() const;
