@@ -97,8 +97,6 @@ void GameStart::OnCreate() {
     s_instance = Ref<GameStart>(this);
     _IsApplicationPlaying = true;
     Engine::Time::targetFrameRate(60);
-    if (Engine::AppManifest::HasCurrent())
-        FilePathOperation::BIT_COUNT = Engine::AppManifest::Current().GetInt("bundles.bitCount", 256);
     ResourceConst::Init();
     operateCache();
     operateConfig();

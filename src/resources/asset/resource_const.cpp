@@ -2,8 +2,10 @@
 
 #include "engine/assets/bundle/packaged_resources.h"
 #include "engine/base/error.h"
+#include "engine/platform/app_manifest.h"
 #include "engine/platform/folders.h"
 #include "resources/asset/version_file.h"
+#include "resources/files/file_path_operation.h"
 
 void ResourceConst::Init() {
     if (!initialized) ForceInit();
@@ -11,6 +13,12 @@ void ResourceConst::Init() {
 
 void ResourceConst::ForceInit() {
     initialized = true;
+    // The scramble's settings are shared with the packer through the app's app.json.
+    if (Engine::AppManifest::HasCurrent()) {
+        const auto& app = Engine::AppManifest::Current();
+        FilePathOperation::BIT_COUNT = app.GetInt("bundles.bitCount", 256);
+        FilePathOperation::ENCRYPT_ASSET_BUNDLE = app.GetBool("bundles.scramble", true);
+    }
     const std::string data = Engine::Folders::Data().string();
     Resource_LuaOutPath = data + "/Scr";
     Resource_ChannelInfoPath = data + "/Resources/" + Resource_ChannelInfoName + ".txt";

@@ -47,7 +47,8 @@ public:
     /// version file.
     static inline bool bCanChangeCdn = true;
 
-    /// Fixes the paths from the app's folders; later calls do nothing (ForceInit moves them).
+    /// Fixes the paths from the app's folders, and the bundle scramble from the app's settings;
+    /// later calls do nothing (ForceInit moves them).
     NOSCRIPT static void Init();
     NOSCRIPT static void ForceInit();
 

@@ -384,7 +384,17 @@ void Asset::Reset(const std::string& path) {
 }
 
 Ref<AssetBundleHandle> Asset::AbHandle() {
-    if (!_handle) _handle = AssetBundleHandleStroage::GetHandle(_path);
+    if (!_handle) {
+        _handle = AssetBundleHandleStroage::GetHandle(_path);
+    } else {
+        // The cached handle may have been unloaded and replaced since: the store's is the one.
+        const auto& storage = AssetBundleHandleStroage::Storage();
+        auto it = storage.find(_path);
+        if (it == storage.end())
+            _handle = AssetBundleHandleStroage::GetHandle(_path);
+        else if (it->second != _handle)
+            _handle = it->second;
+    }
     return _handle;
 }
 
@@ -465,7 +475,12 @@ bool Asset::TryFree() {
         if (it == storage.end()) continue;
         Ref<AssetBundleHandle> dep = it->second;
         --dep->m_number;
-        if (dep->CanRelease()) release->AddHandle(dep);
+        if (!dep->CanRelease()) continue;
+        // A dependency that was also loaded by name frees through its own record, so the counts
+        // that those loads took from its own dependencies go back too.
+        Ref<Asset> record;
+        if (AssetStroage::Get(path, record) && record.Get() != this && record->TryFree()) continue;
+        release->AddHandle(dep);
     }
     AssetStroage::Remove(_path);
     return true;
@@ -580,6 +595,11 @@ void AssetStroage::Set(const std::string& path, Ref<Asset> asset) {
 
 void AssetStroage::Remove(const std::string& path) {
     s_dic.erase(path);
+}
+
+void AssetStroage::ForgetIdle(const std::string& path) {
+    auto it = s_dic.find(path);
+    if (it != s_dic.end() && !it->second->IsLoading() && it->second->CountedDeps().empty()) s_dic.erase(it);
 }
 
 void AssetStroage::Release(const std::string& path) {

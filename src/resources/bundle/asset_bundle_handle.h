@@ -175,6 +175,8 @@ public:
     /// One release: the bundle's count goes down by one, then TryFree.
     static void Release(const std::string& path);
     NOSCRIPT static const std::map<std::string, Engine::Ref<Asset>>& All() { return s_dic; }
+    /// Forgets the record of an unloaded bundle unless a load through it is under way.
+    NOSCRIPT static void ForgetIdle(const std::string& path);
     /// Forgets every record (the reset, after the handles went).
     NOSCRIPT static void OnReset() { s_dic.clear(); }
 

@@ -77,6 +77,8 @@ void AssetHandleReleaseManager::ReleaseOne(bool unloadAllLoadedObjects) {
         handle->ReleaseHandle(false, unloadAllLoadedObjects);
         handle->IsInReleaseManager = false;
         AssetBundleHandleStroage::Remove(path);
+        // A record whose bundle lost its last count as a dependency goes with the bundle.
+        AssetStroage::ForgetIdle(path);
         Drop(data);
         return;
     }

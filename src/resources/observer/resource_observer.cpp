@@ -62,6 +62,10 @@ void ResourceObserver::CopyFrom(const Engine::Component& original) {
     if (!from) return;
     // Deep copies: the copy's handles are its own, counted once, now.
     ResourceHander = from->ResourceHander ? from->ResourceHander->Copy() : nullptr;
+    // The handle names the object itself: the copy's names the copy, as a reference inside a
+    // copied object does.
+    if (ResourceHander && from->Owner() && ResourceHander->obj.Get() == from->Owner() && Owner())
+        ResourceHander->obj = Ref<Engine::Object>(Owner());
     _resourceList.clear();
     for (auto& h : from->_resourceList)
         if (h) _resourceList.push_back(h->Copy());
