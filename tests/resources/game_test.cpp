@@ -3,6 +3,8 @@
 // and releases ends with every count at 0; resets leave nothing behind.
 #include "game_fixture.h"
 
+#include "engine/graphics/sprite.h"
+#include "engine/graphics/texture.h"
 #include "resources/asset/resource_manager.h"
 #include "resources/files/file_path_operation.h"
 #include "resources/observer/resource_observer.h"
@@ -61,6 +63,12 @@ TEST_F(GameTest, TheLanguageLookupTriesTheCurrentThenTheDefaultThenThePlainName)
     EXPECT_EQ(storage->SupportLanguageList(),
               (std::vector<LanguageType>{LanguageType::ChineseSimplified, LanguageType::English}));
     EXPECT_EQ(storage->FindAssetBundleInfo("title")->FoldType(), ResourceFoldType::SteamFold);
+    // A sprite of a sprite bundle entry: decoded from its picture and cached by name.
+    EXPECT_EQ(storage->FindAssetBundleInfo("logo")->Type(), ResourceType::Sprite);
+    auto logo = ResourceManager::Instance()->LoadResource<Engine::Sprite>("logo");
+    ASSERT_TRUE(logo->_obj());
+    EXPECT_EQ(logo->_obj()->rect().width, 2.f);
+    logo->Release();
 }
 
 TEST_F(GameTest, ASeededMixOfLoadsReleasesCopiesAndLanguageChangesEndsWithEveryCountAtZero) {

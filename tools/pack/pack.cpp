@@ -1,5 +1,6 @@
 #include "pack.h"
 
+#include "engine/assets/bundle/asset_types.h"
 #include "engine/assets/bundle/bundle_format.h"
 #include "engine/assets/bundle/template.h"
 #include "engine/base/file.h"
@@ -164,6 +165,9 @@ void CheckData(const Item& it, const Engine::Json& j, const std::string& classNa
     const Engine::Reflect::TypeInfo* type = Engine::Reflect::Registry::Find(className);
     if (!type || type->kind != Engine::Reflect::TypeKind::Class || !type->create)
         Fail(it.rel, "unknown class '" + className + "'");
+    if (!type->IsA(Engine::Reflect::TypeOf<Engine::BundleAsset>()))
+        Fail(it.rel,
+             "'" + className + "' is no asset class (a data asset's class derives from Engine.BundleAsset)");
     for (auto& [k, v] : j.Members())
         if (k != "$type" && !type->FindStored(k))
             Fail(it.rel, className + " has no stored field '" + k + "'");

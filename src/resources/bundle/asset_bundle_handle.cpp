@@ -6,6 +6,8 @@
 #include "core/profiler/profiler.h"
 #include "engine/base/error.h"
 #include "engine/base/log.h"
+#include "engine/graphics/sprite.h"
+#include "engine/graphics/texture.h"
 #include "resources/asset/resource_manager.h"
 #include "resources/bundle/asset_handle_release_manager.h"
 #include "resources/files/file_path_operation.h"
@@ -38,7 +40,8 @@ void Poll(Engine::Callback<bool()> check, Engine::Callback<void()> finish) {
 }
 
 bool IsSprite(const Engine::Object& o) {
-    return !AssetBundleHandle::s_isSprite || AssetBundleHandle::s_isSprite(o);
+    if (AssetBundleHandle::s_isSprite) return AssetBundleHandle::s_isSprite(o);
+    return dynamic_cast<const Engine::Sprite*>(&o) != nullptr;
 }
 
 } // namespace
@@ -187,11 +190,13 @@ Ref<Engine::Object> AssetBundleHandle::CachedSprite(const std::string& name) {
     return it == m_cacheSpriteDic.end() ? nullptr : it->second;
 }
 
-void AssetBundleHandle::CacheSprites(const std::vector<Ref<Engine::Object>>& all) {
-    for (auto& o : all) {
-        auto* ba = dynamic_cast<Engine::BundleAsset*>(o.Get());
-        if (!ba) continue;
-        m_cacheSpriteDic[ba->name()] = IsSprite(*o) ? o : nullptr;
+void AssetBundleHandle::CacheSprites() {
+    // By entry name: sprites are no bundle assets of this layer and carry no name of their own.
+    if (!bundle_) return;
+    const auto& entries = bundle_->Entries();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        Ref<Engine::Object> o = bundle_->LoadEntry(i);
+        m_cacheSpriteDic[entries[i].name] = o && IsSprite(*o) ? o : nullptr;
     }
 }
 
@@ -204,7 +209,7 @@ Ref<Engine::Object> AssetBundleHandle::UnSafeLoadAsset(const Ref<AssetInfo>& inf
         return nullptr;
     }
     if (info->Type() == ResourceType::Sprite) {
-        if (!m_cacheSpriteDic.count(info->Name())) CacheSprites(bundle_->LoadAllAssets());
+        if (!m_cacheSpriteDic.count(info->Name())) CacheSprites();
         Ref<Engine::Object> s = CachedSprite(info->Name());
         if (!s) {
             DebugHelper::LogError(info->ABName() + " not contain " + info->Name());
@@ -247,7 +252,8 @@ void AssetBundleHandle::UnSafeLoadAssetAsync(const Ref<AssetInfo>& info, AssetAc
     GetActionList(key).push_back([self, request, key, sprite, type, callback, abName] {
         Ref<Engine::Object> result;
         if (sprite) {
-            self->CacheSprites(request->allAssets());
+            request->allAssets();
+            self->CacheSprites();
             result = self->CachedSprite(key);
             if (!result) DebugHelper::LogError(abName + " not contain " + key);
         } else {

@@ -85,15 +85,14 @@ public:
     /// Runs and drops the callbacks of name, each once; failures are logged.
     void DoAction(const std::string& name);
 
-    /// Tells whether an asset is a sprite (for bundles of kind Sprite). The graphics layer sets
-    /// it; until then every asset of such a bundle counts as one.
+    /// Tells whether an asset is a sprite (for bundles of kind Sprite); none: an Engine::Sprite.
     NOSCRIPT static inline std::function<bool(const Engine::Object&)> s_isSprite;
 
 private:
     bool bundleLoad(const Engine::Ref<AssetInfo>& info);
     bool asyncBundleLoad(const Engine::Ref<AssetInfo>& info, BundleAction callback, int priority);
     Engine::Ref<Engine::Object> CachedSprite(const std::string& name);
-    void CacheSprites(const std::vector<Engine::Ref<Engine::Object>>& all);
+    void CacheSprites();
 
     Engine::Ref<AssetInfo> assetInfo_;
     bool noRelease_ = false;

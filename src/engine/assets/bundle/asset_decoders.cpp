@@ -11,6 +11,9 @@
 
 namespace Engine {
 
+/// The decoders of the graphics and media layers' classes (media_decoders.cpp).
+std::vector<std::pair<std::string, AssetDecoders::Decoder>> MediaDecoders();
+
 namespace {
 
 std::vector<Ref<Object>> ResolveAll(const AssetSource& s) {
@@ -47,14 +50,7 @@ std::map<std::string, AssetDecoders::Decoder, std::less<>>& Table() {
                                      },
                                      {},
                                      false};
-        // Until the media layer registers its own, a video is where it lies in its file.
-        (*t)["Engine.VideoClip"] = {
-            [](const AssetSource& s) -> Ref<Object> {
-                if (s.filePath.empty()) return MakeRef<RawAsset>(s.entry->className, std::string(s.Text()));
-                return MakeRef<StreamedAsset>(s.entry->className, s.filePath, s.fileOffset, s.entry->size);
-            },
-            {},
-            true};
+        for (auto& [name, decoder] : MediaDecoders()) (*t)[name] = std::move(decoder);
         return t;
     }();
     return *table;
@@ -71,7 +67,10 @@ const AssetDecoders::Decoder& AssetDecoders::Find(std::string_view className) {
     if (auto it = table.find(className); it != table.end()) return it->second;
     Decoder made;
     const Reflect::TypeInfo* type = Reflect::Registry::Find(className);
-    if (type && type->kind == Reflect::TypeKind::Class && type->create) {
+    // Only asset classes are made from bundle bytes: a bundle cannot construct components or
+    // services by naming them.
+    if (type && type->kind == Reflect::TypeKind::Class && type->create &&
+        type->IsA(Reflect::TypeOf<BundleAsset>())) {
         made.decode = [type](const AssetSource& s) { return DecodeData(s, type); };
     } else {
         std::string name(className);

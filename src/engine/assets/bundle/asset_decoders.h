@@ -1,8 +1,8 @@
 // How a bundle turns a payload into an asset, by the class that the entry names.
 //
 // Built in: "Engine.TextAsset" (the payload itself), templates and scenes (JSON, see
-// template.h), and every class of the type table that can be made (a data asset: a JSON object
-// of stored fields, see data_asset.h). Other layers register the classes they own (a texture
+// template.h), and every class of the type table that derives from BundleAsset and can be made
+// (a data asset: a JSON object of its stored fields). Other layers register the classes they own (a texture
 // from PNG bytes, say) once at start. A class that nothing knows loads as a RawAsset.
 //
 //     AssetDecoders::Register("Engine.Texture2D", [](const AssetSource& s) { return DecodePng(s.payload); },
