@@ -64,6 +64,11 @@ function(kalvet_reflect target)
     COMMENT "Type table of ${target}"
     VERBATIM)
   target_sources(${target} PRIVATE ${_out})
+  # The libraries with tables, for the tests that walk the whole table.
+  get_target_property(_type ${target} TYPE)
+  if(_type STREQUAL "STATIC_LIBRARY")
+    set_property(GLOBAL APPEND PROPERTY KALVET_TABLE_LIBRARIES ${target})
+  endif()
   target_link_libraries(${target} PUBLIC kalvet_engine_reflect)
   # A static link keeps an object file only when something names it: the anchor does.
   target_link_options(${target} INTERFACE "LINKER:-u,${_anchor}")

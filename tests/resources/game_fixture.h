@@ -7,7 +7,7 @@
 #include "engine/assets/bundle/bundle.h"
 #include "engine/assets/bundle/bundle_worker.h"
 #include "engine/assets/bundle/packaged_resources.h"
-#include "engine/assets/bundle/template.h"
+#include "engine/assets/template.h"
 #include "engine/base/file.h"
 #include "engine/base/log.h"
 #include "engine/platform/app_manifest.h"

@@ -40,12 +40,14 @@ TEST_F(GameTest, ABrokenSourceNamesTheFileAndLeavesOutAsItWas) {
         const char* expected;
     } cases[] = {
         {"assets/ui/Bad.template.json", "{ \"name\": ", "assets/ui/Bad.template.json"},
-        {"assets/ui/Bad.template.json", R"({"components":[{"type":"No.Such.Class"}]})",
-         "unknown class 'No.Such.Class'"},
-        {"assets/ui/Bad.template.json", R"({"components":[{"type":"Engine.Animation","nope":1}]})",
-         "no stored field 'nope'"},
+        {"assets/ui/Bad.template.json", R"({"roots":[{"components":[{"$type":"No.Such.Class"}]}]})",
+         "No.Such.Class"},
         {"assets/ui/Bad.template.json",
-         R"({"components":[{"type":"Engine.Animation","clips":[{"$asset":"gone"}]}]})", "refers to 'gone'"},
+         R"({"roots":[{"components":[{"$type":"Engine.Animation","nope":1}]}]})", "nope"},
+        {"assets/ui/Bad.template.json",
+         R"({"roots":[{"components":[{"$type":"Engine.Animation","clips":[{"$asset":"gone"}]}]}]})", "gone"},
+        {"assets/art/bad.clip.json", R"({"curves": 3})", "curves"},
+        {"assets/art/bad.asset.json", R"({"$type": "GameStart"})", "no asset class"},
         {"assets/art/alpha.txt", "again", "the name 'alpha' is taken already"},
         {"assets/lua/Broken.lua", "function (", "assets/lua/Broken.lua"},
         {"assets/proto/bad.proto", "message {", "assets/proto/bad.proto"},
@@ -56,7 +58,9 @@ TEST_F(GameTest, ABrokenSourceNamesTheFileAndLeavesOutAsItWas) {
             Pack::PackApp(work / "src", work / "out");
             ADD_FAILURE() << c.file << " was packed";
         } catch (const Pack::PackError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+            const std::string what = e.what();
+            EXPECT_NE(what.find(c.expected), std::string::npos) << what;
+            EXPECT_NE(what.find(c.file), std::string::npos) << what;
         }
         fs::remove(work / "src" / c.file);
         EXPECT_EQ(Snapshot(work / "out"), before);

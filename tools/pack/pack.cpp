@@ -1,8 +1,9 @@
 #include "pack.h"
 
+#include "engine/assets/asset_lookup.h"
 #include "engine/assets/bundle/asset_types.h"
 #include "engine/assets/bundle/bundle_format.h"
-#include "engine/assets/bundle/template.h"
+#include "engine/assets/template.h"
 #include "engine/base/file.h"
 #include "engine/base/json.h"
 #include "engine/base/text.h"
@@ -58,7 +59,7 @@ struct KindRule {
 const KindRule kRules[] = {
     {".template.json", Kind::Template, "Engine.Template"},
     {".prefab.json", Kind::Template, "Engine.Template"},
-    {".scene.json", Kind::Scene, "Engine.SceneAsset"},
+    {".scene.json", Kind::Scene, "Engine.Template"},
     {".clip.json", Kind::Clip, "Engine.AnimationClip"},
     {".asset.json", Kind::Data, ""},
     {".mat.json", Kind::Material, "Engine.Material"},
@@ -132,45 +133,50 @@ Engine::Json ParseJson(const Item& it, const std::string& text) {
     }
 }
 
-/// Replaces every {"$asset": name} by {"$ref": i}, collecting the names.
-void RewriteRefs(Engine::Json& j, std::vector<std::string>& refs) {
-    if (j.IsArray()) {
-        for (std::size_t i = 0; i < j.Size(); ++i) RewriteRefs(j.At(i), refs);
-    } else if (j.IsObject()) {
-        if (const Engine::Json* a = j.Find("$asset"); a && a->IsString()) {
-            const std::string name = a->AsString();
-            auto at = std::find(refs.begin(), refs.end(), name);
-            std::size_t index = static_cast<std::size_t>(at - refs.begin());
-            if (at == refs.end()) refs.push_back(name);
-            Engine::Json r = Engine::Json::Object();
-            r.Set("$ref", static_cast<std::int64_t>(index));
-            j = std::move(r);
-            return;
-        }
-        for (auto& [k, v] : const_cast<std::vector<Engine::Json::Member>&>(j.Members())) RewriteRefs(v, refs);
+/// The packer's view of the app's assets while it checks a template or data asset: every name
+/// asked for is noted (it becomes a reference of the bundle entry) and answered with a stand-in of
+/// the asset's class, so the reader checks that the asset exists and fits the field.
+class PackLookup final : public Engine::AssetLookup {
+public:
+    PackLookup(const std::vector<Item>& items, const std::map<std::string, std::size_t>& byName)
+        : items_(items)
+        , byName_(byName) {}
+    std::vector<std::string> asked;
+
+    Engine::Ref<Engine::Object> FindAsset(std::string_view name,
+                                          const Engine::Reflect::TypeInfo* type) override {
+        auto at = byName_.find(std::string(name));
+        if (at == byName_.end()) return nullptr;
+        if (std::find(asked.begin(), asked.end(), name) == asked.end()) asked.emplace_back(name);
+        const Item& target = items_[at->second];
+        const Engine::Reflect::TypeInfo* cls = Engine::Reflect::Registry::Find(target.className);
+        if (type && cls && !cls->IsA(type)) return nullptr;
+        const Engine::Reflect::TypeInfo* make =
+            cls && cls->create ? cls : (type && type->create ? type : nullptr);
+        if (make) return Engine::Ref<Engine::Object>(static_cast<Engine::Object*>(make->create()));
+        return Engine::MakeRef<Engine::RawAsset>(target.className, std::string());
     }
+    std::optional<std::string> ReadText(std::string_view) override { return std::nullopt; }
+
+private:
+    const std::vector<Item>& items_;
+    const std::map<std::string, std::size_t>& byName_;
+};
+
+/// A reader's error already names the file; others get it in front.
+[[noreturn]] void FailWith(const Item& it, const Engine::Error& e) {
+    if (e.Message().rfind(it.rel, 0) == 0) throw PackError(e.Message());
+    Fail(it.rel, e.Message());
 }
 
-void CheckTemplate(const Item& it, const Engine::Json& root) {
-    try {
-        Engine::Template::Check(root, [](const std::string&) {});
-    } catch (const Engine::Error& e) {
-        Fail(it.rel, e.Message());
-    }
-}
-
-/// A data asset: "$type" names a class of the type table; every other key is a stored field.
-void CheckData(const Item& it, const Engine::Json& j, const std::string& className) {
-    if (!j.IsObject()) Fail(it.rel, "a data asset is a JSON object of stored fields");
+/// A data asset's class must be an asset class of the type table.
+void CheckAssetClass(const Item& it, const std::string& className) {
     const Engine::Reflect::TypeInfo* type = Engine::Reflect::Registry::Find(className);
     if (!type || type->kind != Engine::Reflect::TypeKind::Class || !type->create)
         Fail(it.rel, "unknown class '" + className + "'");
     if (!type->IsA(Engine::Reflect::TypeOf<Engine::BundleAsset>()))
         Fail(it.rel,
              "'" + className + "' is no asset class (a data asset's class derives from Engine.BundleAsset)");
-    for (auto& [k, v] : j.Members())
-        if (k != "$type" && !type->FindStored(k))
-            Fail(it.rel, className + " has no stored field '" + k + "'");
 }
 
 void CheckLua(const Item& it) {
@@ -298,35 +304,38 @@ Summary PackApp(const fs::path& source, const fs::path& out) {
         case Kind::Proto:
             it.payload = CompileProto(it, assetsRoot);
             break;
-        case Kind::Template: {
-            Engine::Json j = ParseJson(it, it.payload);
-            CheckTemplate(it, j);
-            RewriteRefs(j, it.refs);
-            it.payload = j.Dump();
-            break;
-        }
+        case Kind::Template:
         case Kind::Scene: {
-            Engine::Json j = ParseJson(it, it.payload);
-            const Engine::Json* roots = j.Find("roots");
-            if (!j.IsObject() || !roots || !roots->IsArray())
-                Fail(it.rel, "a scene is { \"roots\": [ templates ] }");
-            for (auto& r : roots->Elements()) CheckTemplate(it, r);
-            RewriteRefs(j, it.refs);
-            it.payload = j.Dump();
+            PackLookup lookup(items, byName);
+            try {
+                Engine::Template::Parse(it.payload, it.rel, &lookup);
+            } catch (const Engine::Error& e) {
+                FailWith(it, e);
+            }
+            it.refs = lookup.asked;
             break;
         }
         case Kind::Data:
         case Kind::Clip: {
             Engine::Json j = ParseJson(it, it.payload);
-            if (it.kind == Kind::Data) {
-                if (!j.IsObject() || !j["$type"].IsString())
-                    Fail(it.rel, "a data asset names its class in \"$type\"");
-                it.className = j["$type"].AsString();
+            if (!j.IsObject()) Fail(it.rel, "a data asset is a JSON object of stored fields");
+            if (it.kind == Kind::Clip && !j.Has("$type")) {
+                Engine::Json typed = Engine::Json::Object();
+                typed.Set("$type", it.className);
+                for (auto& [k, v] : j.Members()) typed.Set(k, v);
+                j = std::move(typed);
             }
-            CheckData(it, j, it.className);
-            j.Erase("$type");
-            RewriteRefs(j, it.refs);
+            if (!j["$type"].IsString()) Fail(it.rel, "a data asset names its class in \"$type\"");
+            it.className = j["$type"].AsString();
+            CheckAssetClass(it, it.className);
             it.payload = j.Dump();
+            PackLookup lookup(items, byName);
+            try {
+                Engine::Template::ParseAsset(it.payload, it.rel, &lookup);
+            } catch (const Engine::Error& e) {
+                FailWith(it, e);
+            }
+            it.refs = lookup.asked;
             break;
         }
         case Kind::Text:
@@ -338,8 +347,6 @@ Summary PackApp(const fs::path& source, const fs::path& out) {
         default:
             break;
         }
-        for (auto& r : it.refs)
-            if (!byName.count(r)) Fail(it.rel, "refers to '" + r + "', which is no asset of the app");
     }
 
     // ---- bundles and their dependencies
@@ -409,12 +416,19 @@ Summary PackApp(const fs::path& source, const fs::path& out) {
         };
         for (auto& f : FilesBelow(stage / "resources")) {
             const std::string leaf = f.filename().string();
-            if (EndsWith(leaf, ".template.json") || EndsWith(leaf, ".json")) {
+            if (EndsWith(leaf, ".json")) {
                 Item it;
                 it.rel = fs::relative(source / "resources" / fs::relative(f, stage / "resources"), source)
                              .string();
-                Engine::Json j = ParseJson(it, Engine::ReadFile(f));
-                if (EndsWith(leaf, ".template.json")) CheckTemplate(it, j);
+                const std::string text = Engine::ReadFile(f);
+                ParseJson(it, text);
+                if (EndsWith(leaf, ".template.json") || EndsWith(leaf, ".scene.json")) {
+                    try {
+                        Engine::Template::Parse(text, it.rel, nullptr);
+                    } catch (const Engine::Error& e) {
+                        FailWith(it, e);
+                    }
+                }
             }
         }
         if (!hasResource("VersionFile"))

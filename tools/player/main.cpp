@@ -3,7 +3,7 @@
 #include "player_options.h"
 
 #include "engine/assets/bundle/packaged_resources.h"
-#include "engine/assets/bundle/template.h"
+#include "engine/assets/template.h"
 #include "engine/base/error.h"
 #include "engine/base/log.h"
 #include "engine/graphics/graphics_device.h"

@@ -59,6 +59,25 @@ Ref<SceneObject> SceneObject::Create(std::string name, Ref<Scene> scene) {
     return o;
 }
 
+Ref<SceneObject> SceneObject::CreateChild(std::string name, const Ref<Transform>& parent) {
+    Transform* p = parent.Checked();
+    SceneObject* up = p->Owner();
+    if (!up || up->destroying_)
+        throw StateError("CreateChild: the parent is not in a scene or is being destroyed");
+    Ref<SceneObject> o(new SceneObject(std::move(name)));
+    o->scene_ = up->scene_;
+    o->transform_ = MakeRef<Transform>();
+    Transform* t = o->transform_.Get();
+    t->owner_ = o.Get();
+    t->holder_ = o;
+    t->parent_ = p;
+    p->children_.push_back(o->transform_);
+    o->components_.push_back(o->transform_);
+    o->activeInHierarchy_ = up->activeInHierarchy_;
+    ComponentRuntime::Sync(t);
+    return o;
+}
+
 void SceneObject::layer(int layer) {
     if (layer < 0 || layer > 31) throw OutOfRangeError("a layer is 0 to 31, not " + std::to_string(layer));
     layer_ = layer;

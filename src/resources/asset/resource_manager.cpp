@@ -3,6 +3,7 @@
 #include "core/app/game_start.h"
 #include "core/log/debug_helper.h"
 #include "core/profiler/profiler.h"
+#include "engine/assets/template.h"
 #include "engine/base/error.h"
 #include "engine/base/text.h"
 #include "resources/asset/version_file.h"
@@ -284,7 +285,7 @@ bool ResourceHelper::DestroyAllGameObject() {
 Ref<Engine::Object> ResourceHelper::CopyInstantiate(Ref<Engine::Object> object) {
     Ref<Engine::SceneObject> go = AsSceneObject(object);
     if (!go) return nullptr;
-    Ref<Engine::SceneObject> copy = Engine::Instantiate(go, go->transform()->parent(), true);
+    Ref<Engine::SceneObject> copy = Engine::Template::Clone(go, go->transform()->parent());
     copy->name(go->name());
     return copy;
 }

@@ -57,19 +57,17 @@ Ref<Engine::Object> ResourceObserver::LoadAsset(const std::string& name) {
     return h->obj;
 }
 
-void ResourceObserver::CopyFrom(const Engine::Component& original) {
-    auto* from = dynamic_cast<const ResourceObserver*>(&original);
-    if (!from) return;
-    // Deep copies: the copy's handles are its own, counted once, now.
-    ResourceHander = from->ResourceHander ? from->ResourceHander->Copy() : nullptr;
-    // The handle names the object itself: the copy's names the copy, as a reference inside a
-    // copied object does.
-    if (ResourceHander && from->Owner() && ResourceHander->obj.Get() == from->Owner() && Owner())
-        ResourceHander->obj = Ref<Engine::Object>(Owner());
-    _resourceList.clear();
-    for (auto& h : from->_resourceList)
-        if (h) _resourceList.push_back(h->Copy());
-    m_copied = true;
+void ResourceObserver::OnAfterLoad() {
+    if (!ResourceHander && _resourceList.empty()) return; // an instance of a template: nothing yet
+    // The stored handles are the original's objects: the copy takes copies of its own. Its own
+    // handle names the object itself, as a reference inside a copied object does.
+    if (ResourceHander) {
+        ResourceHander = ResourceHander->Copy();
+        if (Engine::Cast<Engine::SceneObject>(ResourceHander->obj) && Owner())
+            ResourceHander->obj = Ref<Engine::Object>(Owner());
+    }
+    for (auto& h : _resourceList)
+        if (h) h = h->Copy();
     TakeCounts();
 }
 

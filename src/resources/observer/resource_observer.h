@@ -10,18 +10,19 @@
 // A load still running when the object is destroyed gives its count back when it arrives, and
 // its callback is not called. Main thread only.
 #pragma once
-#include "engine/assets/bundle/template.h"
+#include "engine/assets/template.h"
 #include "engine/scene/component.h"
 #include "resources/asset/resource_manager.h"
 
 #include <vector>
 
-class SCRIPT() ResourceObserver final : public Engine::Component, public Engine::CopyAware {
+class SCRIPT() ResourceObserver final : public Engine::Component, public Engine::AfterLoad {
 public:
     ~ResourceObserver() override;
 
-    /// The handle of the object itself (instances: the template's name, the instance).
-    Engine::Ref<Util::Resource::ResHander> ResourceHander;
+    /// The handle of the object itself (instances: the template's name, the instance). Stored, so
+    /// that a copy of the object starts from the same handles (and then makes them its own).
+    STORED() Engine::Ref<Util::Resource::ResHander> ResourceHander;
 
     /// Empties the handle of the object and the list, without releasing.
     void Init();
@@ -56,7 +57,11 @@ public:
     }
     /// Marks the observer as holding its handles' counts (its instance's handle was just given).
     NOSCRIPT void HoldCounts() { m_holdsCounts = true; }
-    NOSCRIPT void CopyFrom(const Engine::Component& original) override;
+    /// A copy's fields are set: its handles become its own, counted once, now.
+    NOSCRIPT void OnAfterLoad() override;
+
+    /// The handles of the assets loaded through this observer (stored for copies, as above).
+    STORED() std::vector<Engine::Ref<Util::Resource::ResHander>> _resourceList;
 
 protected:
     void OnCreate() override;
@@ -65,7 +70,5 @@ protected:
 private:
     void TakeCounts();
     void ReturnCounts();
-    std::vector<Engine::Ref<Util::Resource::ResHander>> _resourceList;
     bool m_holdsCounts = false;
-    bool m_copied = false;
 };

@@ -49,7 +49,13 @@ Ref<Engine::SceneObject> GameObjectLoader::CreateInstantiate(const Ref<Engine::T
                                                              const Ref<AssetInfo>& info) {
     // A parent that has gone meanwhile gives no parent (its handle tests false).
     Ref<Engine::Transform> par = AsTransform(parent);
-    Ref<Engine::SceneObject> instance = go->Instantiate(par, instantiateInWorldSpace);
+    Ref<Engine::SceneObject> instance;
+    if (par && instantiateInWorldSpace) {
+        instance = go->Instantiate(nullptr);
+        instance->transform()->SetParent(par, true);
+    } else {
+        instance = go->Instantiate(par);
+    }
     instance->name(name);
     Ref<ResourceObserver> ob = instance->GetComponent<ResourceObserver>();
     if (!ob) ob = instance->AddComponent<ResourceObserver>();

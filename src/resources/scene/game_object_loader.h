@@ -7,7 +7,7 @@
 // give back the counts of their loads. Main thread only.
 #pragma once
 #include "core/singleton/mono_single_instance.h"
-#include "engine/assets/bundle/template.h"
+#include "engine/assets/template.h"
 #include "resources/asset/resource_manager.h"
 
 #include <deque>

@@ -1,8 +1,9 @@
 #include "engine/assets/bundle/asset_decoders.h"
 
+#include "engine/assets/asset_lookup.h"
 #include "engine/assets/bundle/asset_types.h"
 #include "engine/assets/bundle/bundle.h"
-#include "engine/assets/bundle/template.h"
+#include "engine/assets/template.h"
 #include "engine/base/json.h"
 #include "engine/base/thread.h"
 #include "engine/reflect/value_call.h"
@@ -16,20 +17,34 @@ std::vector<std::pair<std::string, AssetDecoders::Decoder>> MediaDecoders();
 
 namespace {
 
-std::vector<Ref<Object>> ResolveAll(const AssetSource& s) {
-    std::vector<Ref<Object>> refs;
-    refs.reserve(s.entry->references.size());
-    for (std::size_t i = 0; i < s.entry->references.size(); ++i) refs.push_back(s.Resolve(i));
-    return refs;
-}
+/// The assets that a template or data asset of a bundle names: its entry's references, each in
+/// the bundle itself or in a loaded dependency.
+class EntryLookup final : public AssetLookup {
+public:
+    explicit EntryLookup(const AssetSource& s)
+        : s_(s) {}
+    Ref<Object> FindAsset(std::string_view name, const Reflect::TypeInfo* type) override {
+        const auto& refs = s_.entry->references;
+        for (std::size_t i = 0; i < refs.size(); ++i) {
+            if (refs[i].asset != name) continue;
+            Ref<Object> found = s_.Resolve(i);
+            return found && (!type || type->isInstance(found.Get())) ? found : nullptr;
+        }
+        return nullptr;
+    }
+    std::optional<std::string> ReadText(std::string_view) override { return std::nullopt; }
 
-/// A data asset: an object of a class of the type table, its stored fields from a JSON object.
+private:
+    const AssetSource& s_;
+};
+
+/// A data asset: an object of an asset class of the type table, from its "$type" and stored
+/// fields.
 Ref<Object> DecodeData(const AssetSource& s, const Reflect::TypeInfo* type) {
-    Json json = Json::Parse(s.Text());
-    if (!json.IsObject()) throw FormatError("a data asset is a JSON object of stored fields");
-    std::vector<Ref<Object>> refs = ResolveAll(s);
-    Ref<Object> o(static_cast<Object*>(type->create()));
-    for (auto& [k, v] : json.Members()) Reflect::SetStored(type, o.Get(), k, JsonToValue(v, refs));
+    EntryLookup lookup(s);
+    Ref<Object> o = Template::ParseAsset(s.Text(), s.entry->name, &lookup);
+    if (!o || !type->isInstance(o.Get()))
+        throw FormatError("the data asset is no " + std::string(type->fullName));
     return o;
 }
 
@@ -41,15 +56,11 @@ std::map<std::string, AssetDecoders::Decoder, std::less<>>& Table() {
             {},
             false};
         (*t)["Engine.Template"] = {[](const AssetSource& s) -> Ref<Object> {
-                                       return MakeRef<Template>(Json::Parse(s.Text()), ResolveAll(s));
+                                       EntryLookup lookup(s);
+                                       return Template::Parse(s.Text(), s.entry->name, &lookup);
                                    },
                                    {},
                                    false};
-        (*t)["Engine.SceneAsset"] = {[](const AssetSource& s) -> Ref<Object> {
-                                         return MakeRef<SceneAsset>(Json::Parse(s.Text()), ResolveAll(s));
-                                     },
-                                     {},
-                                     false};
         for (auto& [name, decoder] : MediaDecoders()) (*t)[name] = std::move(decoder);
         return t;
     }();

@@ -3,7 +3,7 @@
 #include "engine/assets/bundle/asset_decoders.h"
 #include "engine/assets/bundle/asset_types.h"
 #include "engine/assets/bundle/bundle_worker.h"
-#include "engine/assets/bundle/template.h"
+#include "engine/assets/template.h"
 #include "engine/base/error.h"
 #include "engine/base/log.h"
 #include "engine/scene/time.h"
@@ -387,8 +387,8 @@ Ref<AssetRequest> Bundle::LoadAllAssetsAsync(const Reflect::TypeInfo* type, int 
 }
 
 Ref<SceneRequest> Bundle::LoadSceneAsync(std::string sceneName, bool additive, int priority) {
-    return MakeRef<SceneRequest>(LoadAssetAsync(sceneName, Reflect::TypeOf<SceneAsset>(), priority),
-                                 sceneName, additive);
+    return MakeRef<SceneRequest>(LoadAssetAsync(sceneName, Reflect::TypeOf<Template>(), priority), sceneName,
+                                 additive);
 }
 
 void Bundle::Unload(bool unloadAllLoadedObjects) {
@@ -509,14 +509,14 @@ bool SceneRequest::IsDone() {
 void SceneRequest::Complete() {
     if (finished_) return;
     finished_ = true;
-    Ref<SceneAsset> scene = Cast<SceneAsset>(asset_->asset());
+    Ref<Template> scene = Cast<Template>(asset_->asset());
     asset_ = nullptr;
     if (!scene) {
         Log::Error("The scene '" + wanted_ + "' cannot be loaded: no bundle asset holds it");
         return;
     }
     try {
-        scene->Open(additive_);
+        scene->OpenScene(additive_);
         sceneName_ = wanted_;
     } catch (const std::exception& e) {
         Log::Error("The scene '" + wanted_ + "' cannot be opened: " + DescribeException(e));

@@ -78,7 +78,8 @@ public:
     Ref<AssetRequest> LoadAssetAsync(std::string assetName, const Reflect::TypeInfo* type = nullptr,
                                      int priority = 0);
     Ref<AssetRequest> LoadAllAssetsAsync(const Reflect::TypeInfo* type = nullptr, int priority = 0);
-    /// Loads a scene asset into a new scene, in the background; additive keeps the open scenes.
+    /// Opens the template of that name as a new scene (see Template::OpenScene), loading it in
+    /// the background; additive keeps the open scenes.
     Ref<SceneRequest> LoadSceneAsync(std::string sceneName, bool additive = true, int priority = 0);
 
     /// Closes the bundle; with unloadAllLoadedObjects its assets end as well.

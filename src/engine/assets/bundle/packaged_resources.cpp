@@ -1,6 +1,6 @@
 #include "engine/assets/bundle/packaged_resources.h"
 
-#include "engine/assets/bundle/template.h"
+#include "engine/assets/template.h"
 #include "engine/base/file.h"
 #include "engine/base/log.h"
 #include "engine/platform/folders.h"
@@ -70,10 +70,8 @@ Ref<Object> PackagedResources::Load(const std::string& name) {
     try {
         std::string text = ReadFile(f->second);
         const std::string file = f->second.filename().string();
-        if (EndsWith(file, ".template.json")) {
-            made = Template::Parse(text);
-        } else if (EndsWith(file, ".scene.json")) {
-            made = MakeRef<SceneAsset>(Json::Parse(text), std::vector<Ref<Object>>{});
+        if (EndsWith(file, ".template.json") || EndsWith(file, ".scene.json")) {
+            made = Template::Parse(text, file);
         } else {
             made = MakeRef<TextAsset>(std::move(text));
         }

@@ -2,8 +2,8 @@
 //
 // They live in "resources/" of the app folder: small texts the app needs before any bundle
 // (its version, its channel description) and the first scene. A name is the file name up to its
-// first dot: "VersionFile" is resources/VersionFile.txt. Files ending ".template.json" load as a
-// Template, ".scene.json" as a SceneAsset, anything else as a TextAsset.
+// first dot: "VersionFile" is resources/VersionFile.txt. Files ending ".template.json" or
+// ".scene.json" load as a Template (without assets), anything else as a TextAsset.
 //
 //     Ref<TextAsset> v = PackagedResources::LoadText("VersionFile");     // none when missing
 //

@@ -5,7 +5,7 @@
 #include "engine/assets/bundle/asset_types.h"
 #include "engine/assets/bundle/bundle.h"
 #include "engine/assets/bundle/bundle_worker.h"
-#include "engine/assets/bundle/template.h"
+#include "engine/assets/template.h"
 #include "engine/base/file.h"
 #include "engine/base/log.h"
 #include "engine/scene/frame_loop.h"
@@ -32,7 +32,7 @@ std::string UiBundle() {
     w.Add("alpha", "Engine.TextAsset", "first");
     w.Add(
         "Panel", "Engine.Template",
-        R"({"name":"Panel","components":[{"type":"Engine.Animation","clips":[{"$ref":0}]}],"children":[{"name":"Logo"}]})",
+        R"({"name":"Panel","roots":[{"name":"Panel","components":[{"$type":"Engine.Animation","clips":[{"$asset":"jump"}]}],"children":[{"name":"Logo"}]}]})",
         {{1, "jump"}});
     return w.Write();
 }
@@ -41,14 +41,14 @@ std::string ArtBundle() {
     BundleWriter w("art");
     w.Add(
         "jump", "Engine.AnimationClip",
-        R"({"curves":[{"path":"","type":"Engine.AnimatedFloat","field":"value","keys":[{"time":0,"value":0},{"time":1,"value":1}]}]})");
+        R"({"$type":"Engine.AnimationClip","curves":[{"path":"","type":"Engine.AnimatedFloat","field":"value","keys":[{"time":0,"value":0},{"time":1,"value":1}]}]})");
     return w.Write();
 }
 
 class BundleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Log::SetTerminal(false);
+        Log::SetTerminal(std::getenv("KALVET_TEST_LOG") != nullptr);
         Time::UseSteppedClock(0.1f);
         SceneManager::CreateScene("Test");
     }
@@ -107,7 +107,7 @@ TEST_F(BundleTest, ReferencesReachIntoLoadedDependenciesAndInstancesPlayTheirCli
     EXPECT_FLOAT_EQ(value->value, 1.f);
 
     // A copy of the live object, with its references inside the copy.
-    Ref<SceneObject> b = Instantiate(a);
+    Ref<SceneObject> b = Template::Clone(a);
     EXPECT_EQ(b->name(), "Panel");
     EXPECT_TRUE(b->transform()->Find("Logo"));
     EXPECT_EQ(b->GetComponent<Animation>()->clips[0].Get(), anim->clips[0].Get());
