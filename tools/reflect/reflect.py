@@ -472,6 +472,10 @@ def nearest_bound(decl, instance_type=None):
     defn = decl.get_definition() or decl
     if is_bound(defn):
         return defn
+    # An instance of a class template shows its bases only on the template.
+    tmpl = template_of(decl)
+    if tmpl is not None:
+        defn = tmpl
     for b in defn.get_children():
         if b.kind == K.CXX_BASE_SPECIFIER:
             r = nearest_bound(b.type.get_canonical().get_declaration(), b.type)

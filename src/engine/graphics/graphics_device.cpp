@@ -264,6 +264,12 @@ void ReleaseAllGpu() {
     for (GpuResource* r = g_first; r; r = r->next_) r->ReleaseGpu();
 }
 
+int GpuResourceCount() noexcept {
+    int n = 0;
+    for (GpuResource* r = g_first; r; r = r->next_) ++n;
+    return n;
+}
+
 bool DeviceReady() noexcept {
     return d.open;
 }

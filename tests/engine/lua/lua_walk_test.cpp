@@ -1,8 +1,9 @@
 // Walks the whole type table and calls every member from Lua with no arguments, with arguments
 // of every wrong kind, on a live instance and on a destroyed one: each call returns or raises a
-// script error. The program links the engine's scene layer and the framework's core, so their
-// classes are walked too, inside an open scene, with a frame run between the classes so that
-// whatever a member started also runs.
+// script error. The program links the engine's scene and graphics layers and the framework's core
+// and render settings, so their classes are walked too, inside an open scene on a headless
+// device, with a frame run between the classes so that whatever a member started also runs (and
+// draws).
 //
 // The app's folders lie in a scratch folder, so members that write or delete settings touch
 // nothing of this machine's.
@@ -11,6 +12,7 @@
 //   Engine.SceneManager.OpenScene / CloseScene   close the walk's scene
 //   Engine.Template:OpenScene                    opens a scene in the walk's place
 #include "engine/base/log.h"
+#include "engine/graphics/graphics_device.h"
 #include "engine/lua/lua_env.h"
 #include "engine/platform/folders.h"
 #include "engine/platform/preferences.h"
@@ -38,6 +40,7 @@ TEST(LuaWalk, EveryMemberReturnsOrRaisesAScriptError) {
     Folders::Setup(scratch, "com.kalvet.walk", std::filesystem::path(scratch) / "data");
     Log::SetTerminal(false);
     Time::UseSteppedClock(0.1f);
+    GraphicsDevice::Open({.headless = true, .width = 64, .height = 48});
     SceneManager::CreateScene("Walk");
     auto env = MakeRef<LuaEnv>();
     env->DoString(R"(
@@ -137,7 +140,9 @@ TEST(LuaWalk, EveryMemberReturnsOrRaisesAScriptError) {
     for (const char* type :
          {"Engine.SceneObject", "Engine.Transform", "Engine.Vector3", "Engine.Time", "Engine.Template",
           "Util.TimeTaskManager", "Util.SingleInstance.SingleInstance_TimeTaskManager", "Engine.Preferences",
-          "Engine.DeviceProfile"})
+          "Engine.DeviceProfile", "Engine.Camera", "Engine.Material", "Engine.RenderTexture",
+          "Engine.CommandBuffer", "RPS.RenderPipelineSettingManager", "RPS.RPCameraSetting",
+          "GameRenderSettings", "MatHelper"})
         EXPECT_TRUE(walkedTypes.contains(type)) << type;
     // And on destroyed objects: every member of the fixture throws a script error, none crashes.
     env->DoString(R"(
@@ -160,6 +165,8 @@ TEST(LuaWalk, EveryMemberReturnsOrRaisesAScriptError) {
     env->Dispose();
     FrameLoop::Shutdown();
     PreferenceStore::ReleaseInstance();
+    EXPECT_EQ(GraphicsDevice::TakeErrors(), std::vector<std::string>{}) << "the device reported errors";
+    GraphicsDevice::Close();
     Log::SetTerminal(true);
     std::filesystem::remove_all(scratch);
 }
