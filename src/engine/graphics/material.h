@@ -24,7 +24,7 @@ namespace Engine {
 
 class Texture;
 
-class Material final : public Object {
+class SCRIPT() Material final : public Object {
 public:
     /// A material of shader; none gives the error shader.
     explicit Material(const Ref<Shader>& shader);
@@ -97,7 +97,7 @@ public:
     void CopyPropertiesFromMaterial(const Material& other);
 
     // For the renderer.
-    const PropertySheet& values() const noexcept { return values_; }
+    NOSCRIPT const PropertySheet& values() const noexcept { return values_; }
     /// The keyword mask for the current shader.
     std::uint64_t keywordMask() const;
     bool PassEnabled(int pass) const;

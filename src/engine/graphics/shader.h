@@ -23,13 +23,14 @@
 //
 // Each stage gets a prelude: "#version 300 es", the enabled keywords as #defines, VERTEX or
 // FRAGMENT, high precision, the vertex inputs (in_Position, in_Normal, in_Tangent, in_Color,
-// in_UV0, in_UV1) and the renderer's uniforms (kalvet_ObjectToWorld, kalvet_MatrixV,
+// in_UV0 to in_UV3) and the renderer's uniforms (kalvet_ObjectToWorld, kalvet_MatrixV,
 // kalvet_MatrixP, kalvet_MatrixVP, _WorldSpaceCameraPos, _ScreenParams, _Time,
 // _ProjectionParams, _MainLightPosition, _MainLightColor, kalvet_AmbientSky,
 // kalvet_AmbientEquator, kalvet_AmbientGround) with ObjectToClipPos and ObjectToWorldNormal.
 // A variant that does not compile logs its file and line once and draws in magenta.
 #pragma once
 #include "engine/base/object.h"
+#include "engine/reflect/annotations.h"
 #include "engine/graphics/property_sheet.h"
 #include "engine/math/color.h"
 
@@ -93,7 +94,7 @@ namespace Internal {
 struct ShaderData;
 }
 
-class Shader final : public Object {
+class SCRIPT() Shader final : public Object {
 public:
     ~Shader() override;
 
@@ -101,7 +102,7 @@ public:
     /// line for a directive it cannot use. GLSL errors show only when a variant compiles.
     static Ref<Shader> FromSource(std::string_view text, std::string file);
     /// Reads and parses a file (IoError, FormatError).
-    static Ref<Shader> Load(const std::filesystem::path& path);
+    NOSCRIPT static Ref<Shader> Load(const std::filesystem::path& path);
     /// A stock shader ("Kalvet/Lit", "Kalvet/Unlit", "Kalvet/Sprite", "Kalvet/ShadowCaster",
     /// "Kalvet/Copy", ...) or one added by name; none when absent.
     static Ref<Shader> Find(std::string_view name);
@@ -164,14 +165,14 @@ public:
     static Color GetGlobalColor(std::string_view name) { return Color::FromVector4(GetGlobalVector(name)); }
     static Matrix4x4 GetGlobalMatrix(std::string_view name);
     static Ref<Texture> GetGlobalTexture(std::string_view name);
-    static const PropertySheet& Globals() noexcept;
+    NOSCRIPT static const PropertySheet& Globals() noexcept;
 
     static void EnableKeyword(std::string_view keyword);
     static void DisableKeyword(std::string_view keyword);
     static bool IsKeywordEnabled(std::string_view keyword);
 
     /// For the renderer: the parsed shader and its device programs.
-    Internal::ShaderData& Data() const noexcept { return *data_; }
+    NOSCRIPT Internal::ShaderData& Data() const noexcept { return *data_; }
 
 private:
     explicit Shader(std::unique_ptr<Internal::ShaderData> data);

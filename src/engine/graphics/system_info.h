@@ -2,12 +2,14 @@
 //
 // Every answer needs an open GraphicsDevice; without one all probes answer false and counts 0.
 #pragma once
+#include "engine/reflect/annotations.h"
+
 #include <string>
 
 namespace Engine {
 
 /// Formats of plain textures (Texture2D, Texture3D).
-enum class TextureFormat {
+enum class SCRIPT() TextureFormat {
     Alpha8,    ///< one 8-bit channel read as alpha (colour reads black)
     R8,        ///< one 8-bit channel
     RGB24,     ///< 8-bit red, green, blue

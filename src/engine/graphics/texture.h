@@ -17,6 +17,7 @@
 #include "engine/graphics/system_info.h"
 #include "engine/math/color.h"
 #include "engine/math/rect.h"
+#include "engine/reflect/annotations.h"
 
 #include <cstdint>
 #include <string>
@@ -24,10 +25,10 @@
 
 namespace Engine {
 
-enum class FilterMode { Point, Bilinear, Trilinear };
-enum class TextureWrapMode { Repeat, Clamp, Mirror };
+enum class SCRIPT() FilterMode { Point, Bilinear, Trilinear };
+enum class SCRIPT() TextureWrapMode { Repeat, Clamp, Mirror };
 
-class Texture : public Object, protected Internal::GpuResource {
+class SCRIPT() Texture : public Object, protected Internal::GpuResource {
 public:
     ~Texture() override;
 
@@ -92,7 +93,7 @@ private:
     std::uint64_t version_ = 1;
 };
 
-class Texture2D final : public Texture {
+class SCRIPT() Texture2D final : public Texture {
 public:
     /// A texture of width x height pixels, all clear (0,0,0,0). Sizes from 1 to 16384;
     /// ASTC_6x6 cannot be made (ArgumentError).

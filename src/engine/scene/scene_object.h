@@ -74,7 +74,8 @@ public:
     /// o:AddComponent(T)). Refuses a type that is no component class or cannot be made.
     Ref<Component> AddComponent(const Reflect::TypeInfo* type);
     /// Attaches a component made elsewhere (the type table, templates). setup runs before
-    /// OnCreate.
+    /// OnCreate. A class derived from Transform (a UI rectangle) replaces the object's plain
+    /// transform, keeping its placement, parent and children; handles to the old one test false.
     NOSCRIPT void Attach(const Ref<Component>& component, const std::function<void(Component&)>& setup);
 
     // The same searches for scripts, by bound class; none is an ArgumentNullError (a class
@@ -172,6 +173,7 @@ private:
             ...);
     }
 
+    void ReplaceTransform(const Ref<Transform>& t);
     void RefreshActive(); // recomputes the effective flag of this subtree and syncs components
     void DestroyNow();
     void RemoveComponent(Component* c);
