@@ -9,7 +9,7 @@
 
 namespace Engine {
 
-RectTransform* UIBehaviour::Rect() const {
+RectTransform* UIBehaviour::RawRect() const {
     SceneObject* o = Owner();
     return o ? dynamic_cast<RectTransform*>(o->RawTransform()) : nullptr;
 }

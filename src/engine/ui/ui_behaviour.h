@@ -16,7 +16,7 @@ public:
     /// Active in the hierarchy and enabled.
     virtual bool IsActive() const { return isActiveAndEnabled(); }
     /// The object's RectTransform; none when it has a plain transform.
-    NOSCRIPT RectTransform* Rect() const;
+    NOSCRIPT RectTransform* RawRect() const;
 
     // Notices, for subclasses (public so that the UI's own classes can raise them).
     /// The size or pivot of the object's rectangle changed.
