@@ -185,6 +185,10 @@ void Input::BeginFrame() {
     }
 }
 
+void Input::EnsureHooked() {
+    Hook();
+}
+
 void Input::Reset() {
     State& s = S();
     bool hooked = s.hooked;

@@ -96,6 +96,9 @@ public:
 
     /// Applies what was fed since the last frame; the frame loop calls it before the updates.
     NOSCRIPT static void BeginFrame();
+    /// Joins the frame loop now, so that a later subscriber to the same step sees this frame's
+    /// touches (the UI's event processing).
+    NOSCRIPT static void EnsureHooked();
     /// Forgets every finger, key and queued event (tests).
     NOSCRIPT static void Reset();
 };

@@ -10,6 +10,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/time.h"
+#include "engine/ui/font.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/mask.h"
@@ -146,6 +147,7 @@ private:
 
 void CanvasBuilder::Emit(Graphic* g, const State& st, int maskMode) {
     // maskMode: 0 plain, 1 writes the stencil of a mask, 2 undoes it, 3 writes it hidden.
+    if (maskMode != 2) g->OnBeforeDraw();
     if (g->verticesDirty_) g->Rebuild();
     if (g->materialDirty_) {
         g->materialDirty_ = false;
@@ -414,15 +416,22 @@ void CanvasSystem::UpdateAll() {
         Log::CurrentException();
     }
     LayoutRebuilder::RunPending();
-    for (auto& c : roots) {
-        if (!c->IsAlive() || !c->isActiveAndEnabled() || c->RenderRoot() != c.Get()) continue;
-        try {
-            if (!c->builder_) c->builder_ = std::make_unique<CanvasBuilder>(*c);
-            c->builder_->Update();
-        } catch (...) {
-            Log::CurrentException();
+    // A text may fill the glyph atlas and clear it, which moves every glyph drawn before:
+    // then the canvases go once more, and the texts redo their quads.
+    for (int pass = 0; pass < 2; ++pass) {
+        std::uint64_t generation = Font::atlasGeneration();
+        for (auto& c : roots) {
+            if (!c->IsAlive() || !c->isActiveAndEnabled() || c->RenderRoot() != c.Get()) continue;
+            try {
+                if (!c->builder_) c->builder_ = std::make_unique<CanvasBuilder>(*c);
+                c->builder_->Update();
+            } catch (...) {
+                Log::CurrentException();
+            }
         }
+        if (generation == Font::atlasGeneration()) break;
     }
+    Font::ApplyAtlas();
 }
 
 void CanvasSystem::DrawOverlays(ScriptableRenderContext& ctx) {
