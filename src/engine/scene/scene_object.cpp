@@ -123,6 +123,7 @@ void SceneObject::Attach(const Ref<Component>& component, const std::function<vo
     }
     component->owner_ = this;
     components_.push_back(component);
+    component->OnAttached();
     if (setup) setup(*component);
     ComponentRuntime::Sync(component.Get());
 }

@@ -89,12 +89,13 @@ public:
         Texture* texture;
         Vector4 clip;
         float alpha;
+        Color tint;
         std::uint64_t mesh;
         bool pop;     // the second draw of a stencil mask's graphic, which undoes its stencil
         bool clipped; // has a clipping rectangle
         bool operator==(const Entry& o) const {
             return graphic == o.graphic && material == o.material && texture == o.texture && clip == o.clip &&
-                   alpha == o.alpha && mesh == o.mesh && pop == o.pop && clipped == o.clipped;
+                   alpha == o.alpha && tint == o.tint && mesh == o.mesh && pop == o.pop && clipped == o.clipped;
         }
     };
     struct Batch {
@@ -182,6 +183,7 @@ void CanvasBuilder::Emit(Graphic* g, const State& st, int maskMode) {
             tex ? tex.Get() : Texture::white().Get(),
             maskable ? st.clip : kNoClip,
             st.alpha,
+            g->tint_,
             g->meshVersion_,
             maskMode == 2,
             maskable && st.clipped};
@@ -303,7 +305,7 @@ void CanvasBuilder::Assemble() {
     for (const Entry& e : previous_) {
         Graphic* g = e.graphic;
         const VertexHelper& vh = g->mesh_;
-        if (vh.indices.empty() || (e.alpha <= 0 && !e.pop)) continue;
+        if (vh.indices.empty() || ((e.alpha <= 0 || e.tint.a <= 0) && !e.pop)) continue;
         if (e.clipped && (g->placedMax_.x < e.clip.x || g->placedMax_.y < e.clip.y || g->placedMin_.x > e.clip.z ||
                           g->placedMin_.y > e.clip.w))
             continue; // wholly outside its clipping rectangle
@@ -316,7 +318,7 @@ void CanvasBuilder::Assemble() {
             positions_.push_back(g->placed_[i]);
             normals_.push_back(vh.normals[i]);
             tangents_.push_back(vh.tangents[i]);
-            Color c = vh.colors[i].ToColor();
+            Color c = vh.colors[i].ToColor() * e.tint;
             c.a *= e.alpha;
             colors_.push_back(c);
             uv0_.push_back(vh.uv0[i]);
@@ -488,6 +490,10 @@ Event<>& Canvas::willRenderCanvases() {
 
 void Canvas::ForceUpdateCanvases() {
     CanvasSystem::UpdateAll();
+}
+
+void Canvas::OnAttached() {
+    if (SceneObject* o = Owner(); o && !dynamic_cast<RectTransform*>(o->RawTransform())) o->AddComponent<RectTransform>();
 }
 
 void Canvas::OnCreate() {

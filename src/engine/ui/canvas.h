@@ -98,6 +98,7 @@ public:
     NOSCRIPT Camera* EventCamera() const;
 
 protected:
+    void OnAttached() override;
     void OnCreate() override;
     void OnEnable() override;
     void OnDisable() override;

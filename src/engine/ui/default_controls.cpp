@@ -143,8 +143,6 @@ Ref<SceneObject> DefaultControls::CreateButton(std::string label, Ref<Transform>
     c.pressedColor = {0.8f, 0.8f, 0.85f, 1};
     c.disabledColor = {0.8f, 0.8f, 0.8f, 0.5f};
     b->colors(c);
-    // The tint multiplies the accent colour that the image carries: keep it in the material's place.
-    b->transition(Selectable::Transition::None);
     Label(rt, std::move(label), 38, Color::white(), TextAnchor::MiddleCenter);
     return rt->sceneObject();
 }

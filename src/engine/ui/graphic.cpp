@@ -224,15 +224,15 @@ bool Graphic::Raycast(Vector2 sp, const Camera* cam) {
 void Graphic::CrossFadeColor(Color target, float duration, bool ignoreTimeScale, bool useAlpha, bool useRGB) {
     if (!useRGB && !useAlpha) return;
     Color to = target;
-    if (!useRGB) to = {color_.r, color_.g, color_.b, target.a};
-    if (!useAlpha) to.a = color_.a;
+    if (!useRGB) to = {tint_.r, tint_.g, tint_.b, target.a};
+    if (!useAlpha) to.a = tint_.a;
     std::erase_if(Fading(), [this](const Ref<Graphic>& g) { return g.Get() == this; });
     if (!(duration > 0)) {
         fade_.active = false;
-        color(to);
+        tint_ = to;
         return;
     }
-    fade_ = {color_, to, duration, 0, ignoreTimeScale, true};
+    fade_ = {tint_, to, duration, 0, ignoreTimeScale, true};
     Fading().push_back(Ref<Graphic>(this));
 }
 
@@ -249,7 +249,7 @@ void Graphic::StepFades() {
         Fade& f = g->fade_;
         f.elapsed += f.unscaled ? Time::unscaledDeltaTime() : Time::deltaTime();
         float t = std::min(1.0f, f.elapsed / f.duration);
-        g->color(Color::Lerp(f.from, f.to, t));
+        g->tint_ = Color::Lerp(f.from, f.to, t);
         if (t >= 1) f.active = false;
     }
     std::erase_if(v, [](const Ref<Graphic>& g) { return !g || !g->fade_.active; });

@@ -79,10 +79,13 @@ public:
     /// Asks the layout system to look at this element again.
     void SetLayoutDirty();
 
-    /// Fades the tint to targetColor over duration seconds (unscaled when ignoreTimeScale), the
-    /// alpha only when useAlpha, the colour only when useRGB.
+    /// Fades the tint, which multiplies color when drawn (controls show their state with it), to
+    /// targetColor over duration seconds (unscaled when ignoreTimeScale), the alpha only when
+    /// useAlpha, the colour only when useRGB. color itself stays as set.
     void CrossFadeColor(Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha, bool useRGB = true);
     void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale);
+    /// The tint as it stands.
+    PROPERTY Color tint() const noexcept { return tint_; }
 
     /// The rectangle in its own space, snapped to pixels under a pixel-perfect canvas.
     Engine::Rect GetPixelAdjustedRect() const;
@@ -123,6 +126,7 @@ protected:
     Color color_{1, 1, 1, 1};
 
 private:
+    Color tint_{1, 1, 1, 1};
     friend class Canvas;
     friend class CanvasBuilder;
     friend class CanvasSystem;

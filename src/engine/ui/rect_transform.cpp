@@ -14,6 +14,10 @@ RectTransform* UIBehaviour::RawRect() const {
     return o ? dynamic_cast<RectTransform*>(o->RawTransform()) : nullptr;
 }
 
+void UIBehaviour::OnAttached() {
+    if (SceneObject* o = Owner(); o && !dynamic_cast<RectTransform*>(o->RawTransform())) o->AddComponent<RectTransform>();
+}
+
 namespace {
 Vector2 Lerp(Vector2 a, Vector2 b, Vector2 t) {
     return {a.x + (b.x - a.x) * t.x, a.y + (b.y - a.y) * t.y};

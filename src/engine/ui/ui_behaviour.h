@@ -32,6 +32,8 @@ public:
 
 protected:
     UIBehaviour() = default;
+    /// Gives the object a RectTransform when it has a plain transform.
+    void OnAttached() override;
 };
 
 } // namespace Engine
