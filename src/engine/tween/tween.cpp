@@ -188,7 +188,7 @@ void Tween::Call(Callback<void()>& f) {
 }
 
 bool Tween::TargetGone() const {
-    return targetSet_ && (target_.IsNull() || !target_->IsAlive());
+    return targetSet_ && !target_;
 }
 
 float Tween::Duration(bool includeLoops) const {
@@ -814,13 +814,23 @@ void DOTween::Update(UpdateType type, float dt, float udt) {
     bool& updating = TweenRunner::Updating();
     if (updating) return; // a callback stepping the tweens again would walk the list twice
     updating = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{updating};
     float scale = TweenRunner::TimeScale();
     // Tweens made by callbacks during this walk join after it.
     const std::size_t n = active.size();
     for (std::size_t i = 0; i < n && i < active.size(); ++i) {
         Tween* t = active[i].Get();
         if (t->killed_ || t->updateType_ != type || t->parent_) continue;
-        t->Update((t->independent_ ? udt : dt) * scale);
+        try {
+            t->Update((t->independent_ ? udt : dt) * scale);
+        } catch (...) {
+            // One tween's failure ends that tween only.
+            Log::CurrentException();
+            t->QuietKill();
+        }
     }
     updating = false;
     std::erase_if(active, [](const Ref<Tween>& t) { return t->killed_ || t->parent_; });
