@@ -215,6 +215,8 @@ void SortItems(std::vector<DrawItem>& items, SortingCriteria criteria) {
             return a.distance < b.distance;
         }
         if (a.distance != b.distance) return a.distance > b.distance;
+        // The slots of one renderer (a canvas's batches) draw in slot order.
+        if (a.renderer == b.renderer && a.submesh != b.submesh) return a.submesh < b.submesh;
         return a.material->InstanceId() < b.material->InstanceId();
     });
 }

@@ -53,6 +53,11 @@ public:
     PROPERTY void uv(std::vector<Vector2> v) { SetChannel(uv_, std::move(v), "uv"); }
     PROPERTY const std::vector<Vector2>& uv2() const noexcept { return uv2_; }
     PROPERTY void uv2(std::vector<Vector2> v) { SetChannel(uv2_, std::move(v), "uv2"); }
+    /// The third and fourth UV sets (the UI's flag channels); shaders read them as in_UV2, in_UV3.
+    PROPERTY const std::vector<Vector2>& uv3() const noexcept { return uv3_; }
+    PROPERTY void uv3(std::vector<Vector2> v) { SetChannel(uv3_, std::move(v), "uv3"); }
+    PROPERTY const std::vector<Vector2>& uv4() const noexcept { return uv4_; }
+    PROPERTY void uv4(std::vector<Vector2> v) { SetChannel(uv4_, std::move(v), "uv4"); }
 
     PROPERTY int subMeshCount() const noexcept { return static_cast<int>(submeshes_.size()); }
     /// Grows with empty submeshes or drops the last ones.
@@ -120,7 +125,7 @@ private:
     std::vector<Vector3> vertices_, normals_;
     std::vector<Vector4> tangents_;
     std::vector<Color> colors_;
-    std::vector<Vector2> uv_, uv2_;
+    std::vector<Vector2> uv_, uv2_, uv3_, uv4_;
     std::vector<SubMesh> submeshes_;
     IndexFormat indexFormat_ = IndexFormat::UInt16;
     Bounds bounds_;

@@ -23,7 +23,7 @@
 //
 // Each stage gets a prelude: "#version 300 es", the enabled keywords as #defines, VERTEX or
 // FRAGMENT, high precision, the vertex inputs (in_Position, in_Normal, in_Tangent, in_Color,
-// in_UV0, in_UV1) and the renderer's uniforms (kalvet_ObjectToWorld, kalvet_MatrixV,
+// in_UV0 to in_UV3) and the renderer's uniforms (kalvet_ObjectToWorld, kalvet_MatrixV,
 // kalvet_MatrixP, kalvet_MatrixVP, _WorldSpaceCameraPos, _ScreenParams, _Time,
 // _ProjectionParams, _MainLightPosition, _MainLightColor, kalvet_AmbientSky,
 // kalvet_AmbientEquator, kalvet_AmbientGround) with ObjectToClipPos and ObjectToWorldNormal.

@@ -20,6 +20,10 @@ public:
     /// 0. A rect outside the texture, or an empty one, is refused (ArgumentError).
     static Ref<Sprite> Create(const Ref<Texture>& texture, const Rect& rect, Vector2 pivot,
                               float pixelsPerUnit = 100);
+    /// The same with a nine-slice border in pixels (left, bottom, right, top); borders are clamped
+    /// to 0 and to the rect.
+    static Ref<Sprite> Create(const Ref<Texture>& texture, const Rect& rect, Vector2 pivot,
+                              float pixelsPerUnit, Vector4 border);
 
     PROPERTY const std::string& name() const noexcept { return name_; }
     PROPERTY void name(std::string n) { name_ = std::move(n); }
@@ -34,6 +38,8 @@ public:
     PROPERTY Bounds bounds() const;
     /// The UV rectangle of the texture that the sprite covers.
     PROPERTY Rect uvRect() const;
+    /// The nine-slice border in pixels: left, bottom, right, top (zero: none).
+    PROPERTY Vector4 border() const noexcept { return border_; }
 
 private:
     Sprite() = default;
@@ -42,6 +48,7 @@ private:
     Rect rect_;
     Vector2 pivot_;
     float ppu_ = 100;
+    Vector4 border_{};
 };
 
 } // namespace Engine

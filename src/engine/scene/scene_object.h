@@ -78,7 +78,8 @@ public:
     /// class's required components (its Requires) are not known to the table: add them first.
     Ref<Component> AddComponent(const Reflect::TypeInfo* type);
     /// Attaches a component made elsewhere (the type table, templates). setup runs before
-    /// OnCreate.
+    /// OnCreate. A class derived from Transform (a UI rectangle) replaces the object's plain
+    /// transform, keeping its placement, parent and children; handles to the old one test false.
     NOSCRIPT void Attach(const Ref<Component>& component, const std::function<void(Component&)>& setup);
 
     // The same searches for scripts, by bound class; none is an ArgumentNullError (a class
@@ -176,6 +177,7 @@ private:
             ...);
     }
 
+    void ReplaceTransform(const Ref<Transform>& t);
     void RefreshActive(); // recomputes the effective flag of this subtree and syncs components
     void DestroyNow();
     void RemoveComponent(Component* c);
