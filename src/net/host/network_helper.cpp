@@ -22,7 +22,8 @@ bool NetworkHelper::CheckNetWorkState() const {
     return Engine::Network::InternetReachability() != Engine::Reachability::NotReachable;
 }
 
-void NetworkHelper::CheckNetState(Engine::Callback<void()> noNetAction, Engine::Callback<void()> carrierDataAction,
+void NetworkHelper::CheckNetState(Engine::Callback<void()> noNetAction,
+                                  Engine::Callback<void()> carrierDataAction,
                                   Engine::Callback<void()> wifiAction) const {
     switch (Engine::Network::InternetReachability()) {
     case Engine::Reachability::LocalNetwork:

@@ -56,16 +56,17 @@ void SocketConnect::Receive() {
         std::lock_guard lock(shared_->lock);
         shared_->receiving = true;
     }
-    m_socket->AsyncReceive(kPollBytes, [weak](const Engine::SocketStatus& status, std::span<const std::uint8_t> data) {
-        auto s = weak.lock();
-        if (!s) return;
-        std::lock_guard lock(s->lock);
-        s->receiving = false;
-        if (!status.Ok() || data.empty())
-            s->broken = true;
-        else
-            s->arrived.insert(s->arrived.end(), data.begin(), data.end());
-    });
+    m_socket->AsyncReceive(kPollBytes,
+                           [weak](const Engine::SocketStatus& status, std::span<const std::uint8_t> data) {
+                               auto s = weak.lock();
+                               if (!s) return;
+                               std::lock_guard lock(s->lock);
+                               s->receiving = false;
+                               if (!status.Ok() || data.empty())
+                                   s->broken = true;
+                               else
+                                   s->arrived.insert(s->arrived.end(), data.begin(), data.end());
+                           });
 }
 
 bool SocketConnect::CanWork() {
@@ -105,7 +106,8 @@ void SocketConnect::ReceiveMessage() {
         std::lock_guard lock(shared_->lock);
         n = std::min(shared_->arrived.size(), kPollBytes);
         std::copy_n(shared_->arrived.begin(), n, m_receive.begin());
-        shared_->arrived.erase(shared_->arrived.begin(), shared_->arrived.begin() + static_cast<std::ptrdiff_t>(n));
+        shared_->arrived.erase(shared_->arrived.begin(),
+                               shared_->arrived.begin() + static_cast<std::ptrdiff_t>(n));
         broken = shared_->broken;
         receiving = shared_->receiving;
     }

@@ -62,7 +62,9 @@ public:
     virtual ~ConnectionDisConnect() = default;
     virtual void ConnectionDisConnect_(NetworkErrorDefine error) = 0;
 };
-class InternetCheckOperation : public NoInternetOperation, public AreaInternetOperation, public CarrierDataOperation {};
+class InternetCheckOperation : public NoInternetOperation,
+                               public AreaInternetOperation,
+                               public CarrierDataOperation {};
 class TcpConnectOperation : public ConnectionSucceedOperation,
                             public ConnectionFailedOperation,
                             public ConnectionDisConnect {};

@@ -15,7 +15,8 @@ void Check(const Engine::Bytes& bytes, int index, int width) {
 
 void Put(Engine::Bytes& src, int index, std::uint32_t value, int width) {
     Check(src, index, width);
-    for (int i = 0; i < width; ++i) src[index + i] = static_cast<std::uint8_t>(value >> (8 * (width - 1 - i)));
+    for (int i = 0; i < width; ++i)
+        src[index + i] = static_cast<std::uint8_t>(value >> (8 * (width - 1 - i)));
 }
 
 std::uint32_t Take(const Engine::Bytes& src, int index, int width) {

@@ -21,7 +21,7 @@ using CS = TcpConnecter::ConnectState;
 
 namespace {
 
-constexpr int kHead = MessageHead::MESSAGE_HEAD_SIZE;        // 15
+constexpr int kHead = MessageHead::MESSAGE_HEAD_SIZE;             // 15
 constexpr int kTagHead = MessageHead::ONLY_TAG_MESSAGE_HEAD_SIZE; // 13
 constexpr std::size_t kReceiveSize = 0x80000;
 
@@ -135,7 +135,8 @@ void TcpConnecter::StartAttempt(bool reconnect) {
         }
         address = found.front();
     }
-    if (_port < 0 || _port > 65535) throw Engine::ArgumentError(Engine::Format("port {0} is out of range", _port));
+    if (_port < 0 || _port > 65535)
+        throw Engine::ArgumentError(Engine::Format("port {0} is out of range", _port));
 
     auto attempt = std::make_shared<Attempt>();
     Engine::TcpOptions options;
@@ -329,28 +330,28 @@ void TcpConnecter::ReceiveStep() {
     a->receiveIdle.store(false, std::memory_order_release);
     std::weak_ptr<Attempt> weak = attempt_;
     try {
-        a->socket->AsyncReceive(kReceiveSize, [weak](const Engine::SocketStatus& status,
-                                                     std::span<const std::uint8_t> data) {
-            auto at = weak.lock();
-            if (!at) return;
-            if (!status.Ok()) {
-                at->Ask(CS::DisConnection);
-                NetLog("EndReceive error " + status.message);
-                return;
-            }
-            if (data.empty()) { // the server closed the stream
-                at->Ask(CS::DisConnection);
-                at->receiveIdle.store(true, std::memory_order_release);
-                return;
-            }
-            try {
-                at->ring.Enqueue(data);
-                at->receiveIdle.store(true, std::memory_order_release);
-            } catch (const std::exception& e) {
-                at->Ask(CS::DisConnection);
-                NetLog("EndReceive error " + Engine::DescribeException(e));
-            }
-        });
+        a->socket->AsyncReceive(
+            kReceiveSize, [weak](const Engine::SocketStatus& status, std::span<const std::uint8_t> data) {
+                auto at = weak.lock();
+                if (!at) return;
+                if (!status.Ok()) {
+                    at->Ask(CS::DisConnection);
+                    NetLog("EndReceive error " + status.message);
+                    return;
+                }
+                if (data.empty()) { // the server closed the stream
+                    at->Ask(CS::DisConnection);
+                    at->receiveIdle.store(true, std::memory_order_release);
+                    return;
+                }
+                try {
+                    at->ring.Enqueue(data);
+                    at->receiveIdle.store(true, std::memory_order_release);
+                } catch (const std::exception& e) {
+                    at->Ask(CS::DisConnection);
+                    NetLog("EndReceive error " + Engine::DescribeException(e));
+                }
+            });
     } catch (const std::exception& e) {
         m_nextState = CS::DisConnection;
         NetLog("Receive error " + Engine::DescribeException(e));
@@ -359,7 +360,8 @@ void TcpConnecter::ReceiveStep() {
 
 void TcpConnecter::Acknowledged(std::int32_t clientID) {
     m_serverReallyClientID = clientID;
-    while (!_sendedMessage.empty() && _sendedMessage.front().Tag.ClientID <= clientID) _sendedMessage.pop_front();
+    while (!_sendedMessage.empty() && _sendedMessage.front().Tag.ClientID <= clientID)
+        _sendedMessage.pop_front();
 }
 
 void TcpConnecter::CutFrames() {
@@ -375,8 +377,9 @@ void TcpConnecter::CutFrames() {
                 // No frame can start like this: the stream is out of step for good.
                 a->broken = true;
                 m_nextState = CS::DisConnection;
-                DebugHelper::LogError(Engine::Format("frame length {0} is no frame; the link is dropped", length),
-                                      DebugTypeEnum::Base);
+                DebugHelper::LogError(
+                    Engine::Format("frame length {0} is no frame; the link is dropped", length),
+                    DebugTypeEnum::Base);
                 return;
             }
             if (ring.Count() < length) return;
