@@ -401,8 +401,9 @@ void CanvasSystem::UpdateAll() {
     lastFrame = Time::frameCount();
     Graphic::StepFades();
     auto& all = Canvases();
-    std::vector<Ref<Canvas>> roots;
-    roots.reserve(all.size());
+    // Kept between frames, so that an unchanged frame allocates nothing.
+    static std::vector<Ref<Canvas>> roots;
+    roots.clear();
     for (Canvas* c : all)
         if (c->IsAlive() && c->isActiveAndEnabled()) roots.push_back(Ref<Canvas>(c));
     for (auto& c : roots)
@@ -434,10 +435,12 @@ void CanvasSystem::UpdateAll() {
         if (generation == Font::atlasGeneration()) break;
     }
     Font::ApplyAtlas();
+    roots.clear();
 }
 
 void CanvasSystem::DrawOverlays(ScriptableRenderContext& ctx) {
-    std::vector<Canvas*> draw;
+    static std::vector<Canvas*> draw;
+    draw.clear();
     for (Canvas* c : Canvases()) {
         if (!c->IsAlive() || !c->isActiveAndEnabled() || c->RenderRoot() != c || !c->builder_) continue;
         Canvas* root = c->rootCanvas().Get();
