@@ -35,7 +35,8 @@ struct Objects {
 void Tweens(benchmark::State& state) {
     Objects o;
     for (int i = 0; i < kTweens; ++i)
-        ShortcutExtensions::DOLocalMove(o.all[static_cast<std::size_t>(i)], {static_cast<float>(i % 100), 5, 0}, 2)
+        ShortcutExtensions::DOLocalMove(o.all[static_cast<std::size_t>(i)],
+                                        {static_cast<float>(i % 100), 5, 0}, 2)
             ->SetLoops(-1, LoopType::Yoyo);
     DOTween::Update(UpdateType::Normal, 1.0f / 60, 1.0f / 60); // start values read
     for (auto _ : state) DOTween::Update(UpdateType::Normal, 1.0f / 60, 1.0f / 60);

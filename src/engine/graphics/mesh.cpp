@@ -187,7 +187,8 @@ void Mesh::RecalculateTangents() {
 
 void Mesh::Clear() {
     RequireReadable("Clear");
-    vertices_.clear(), normals_.clear(), tangents_.clear(), colors_.clear(), uv_.clear(), uv2_.clear(), uv3_.clear(), uv4_.clear();
+    vertices_.clear(), normals_.clear(), tangents_.clear(), colors_.clear(), uv_.clear(), uv2_.clear(),
+        uv3_.clear(), uv4_.clear();
     for (auto& s : submeshes_) s.indices.clear();
     bounds_ = Bounds();
     dirty_ = true;
@@ -197,7 +198,8 @@ void Mesh::UploadMeshData(bool markNoLongerReadable) {
     if (Internal::DeviceReady() && (dirty_ || !vao_)) Upload();
     if (markNoLongerReadable && vao_) {
         readable_ = false;
-        vertices_.clear(), normals_.clear(), tangents_.clear(), colors_.clear(), uv_.clear(), uv2_.clear(), uv3_.clear(), uv4_.clear();
+        vertices_.clear(), normals_.clear(), tangents_.clear(), colors_.clear(), uv_.clear(), uv2_.clear(),
+            uv3_.clear(), uv4_.clear();
         vertices_.shrink_to_fit();
         for (auto& s : submeshes_) {
             s.indices.clear();
@@ -209,7 +211,8 @@ void Mesh::UploadMeshData(bool markNoLongerReadable) {
 void Mesh::Destroy() {
     if (!IsAlive()) return;
     ReleaseGpu();
-    vertices_.clear(), normals_.clear(), tangents_.clear(), colors_.clear(), uv_.clear(), uv2_.clear(), uv3_.clear(), uv4_.clear();
+    vertices_.clear(), normals_.clear(), tangents_.clear(), colors_.clear(), uv_.clear(), uv2_.clear(),
+        uv3_.clear(), uv4_.clear();
     submeshes_.clear();
     readable_ = false;
     MarkDestroyed();

@@ -30,9 +30,9 @@
 // A variant that does not compile logs its file and line once and draws in magenta.
 #pragma once
 #include "engine/base/object.h"
-#include "engine/reflect/annotations.h"
 #include "engine/graphics/property_sheet.h"
 #include "engine/math/color.h"
+#include "engine/reflect/annotations.h"
 
 #include <filesystem>
 #include <map>

@@ -22,8 +22,8 @@ public:
                               float pixelsPerUnit = 100);
     /// The same with a nine-slice border in pixels (left, bottom, right, top); borders are clamped
     /// to 0 and to the rect.
-    static Ref<Sprite> Create(const Ref<Texture>& texture, const Rect& rect, Vector2 pivot, float pixelsPerUnit,
-                              Vector4 border);
+    static Ref<Sprite> Create(const Ref<Texture>& texture, const Rect& rect, Vector2 pivot,
+                              float pixelsPerUnit, Vector4 border);
 
     const std::string& name() const noexcept { return name_; }
     void name(std::string n) { name_ = std::move(n); }

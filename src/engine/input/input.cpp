@@ -11,7 +11,18 @@ namespace Engine {
 namespace {
 
 struct Fed {
-    enum class Kind { Press, Move, Release, Cancel, MouseMove, MouseDown, MouseUp, Text, KeyDown, KeyUp } kind;
+    enum class Kind {
+        Press,
+        Move,
+        Release,
+        Cancel,
+        MouseMove,
+        MouseDown,
+        MouseUp,
+        Text,
+        KeyDown,
+        KeyUp
+    } kind;
     int id = 0;
     Vector2 position;
     std::string text;
@@ -201,8 +212,8 @@ int Input::touchCount() noexcept {
 }
 Touch Input::GetTouch(int index) {
     if (index < 0 || index >= touchCount())
-        throw OutOfRangeError("GetTouch: index " + std::to_string(index) + " of " + std::to_string(touchCount()) +
-                              " touches");
+        throw OutOfRangeError("GetTouch: index " + std::to_string(index) + " of " +
+                              std::to_string(touchCount()) + " touches");
     return S().touches[static_cast<std::size_t>(index)];
 }
 std::vector<Touch> Input::touches() {

@@ -122,7 +122,8 @@ float EaseManager::Evaluate(Ease e, float t, float o, float p) {
         return std::sqrt(1 - u * u);
     }
     case Ease::InOutCirc:
-        return t < 0.5f ? (1 - std::sqrt(1 - 4 * t * t)) / 2 : (std::sqrt(1 - (2 * t - 2) * (2 * t - 2)) + 1) / 2;
+        return t < 0.5f ? (1 - std::sqrt(1 - 4 * t * t)) / 2
+                        : (std::sqrt(1 - (2 * t - 2) * (2 * t - 2)) + 1) / 2;
     case Ease::InElastic:
         return Elastic(t, o, p, 0);
     case Ease::OutElastic:

@@ -89,7 +89,8 @@ public:
         delta_ = end_ - start_;
         return true;
     }
-    bool Apply(float t, int loop, bool incremental, bool) override {
+    // Inlined into the tweener's short update: every running tween of a transform passes here.
+    [[gnu::always_inline]] bool Apply(float t, int loop, bool incremental, bool) override {
         if (!t_->IsAlive()) return false;
         if (axes_ == 7 && !incremental && !snap_ && field_ == Field::LocalPosition) {
             t_->localPosition(t >= 1 ? end_ : start_ + delta_ * t);
@@ -205,7 +206,9 @@ public:
         , snap_(snap) {}
     bool Start(bool) override {
         if (!t_->IsAlive()) return false;
-        start_ = kind_ == Kind::Position ? t_->localPosition() : kind_ == Kind::Scale ? t_->localScale() : t_->localEulerAngles();
+        start_ = kind_ == Kind::Position ? t_->localPosition()
+                 : kind_ == Kind::Scale  ? t_->localScale()
+                                         : t_->localEulerAngles();
         return true;
     }
     bool Apply(float t, int, bool, bool) override {
@@ -248,9 +251,11 @@ std::vector<Vector3> PunchKeys(Vector3 punch, int vibrato, float elasticity) {
     return keys;
 }
 
-std::vector<Vector3> ShakeKeys(float duration, Vector3 strength, int vibrato, float randomness, bool fadeOut) {
+std::vector<Vector3> ShakeKeys(float duration, Vector3 strength, int vibrato, float randomness,
+                               bool fadeOut) {
     static std::mt19937 rng(7);
-    int steps = std::max(2, static_cast<int>(std::ceil(static_cast<float>(vibrato) * std::max(duration, 0.01f))));
+    int steps =
+        std::max(2, static_cast<int>(std::ceil(static_cast<float>(vibrato) * std::max(duration, 0.01f))));
     std::uniform_real_distribution<float> spread(-randomness, randomness);
     std::vector<Vector3> keys{{0, 0, 0}};
     float angle = std::uniform_real_distribution<float>(0, 360)(rng);
@@ -318,7 +323,9 @@ public:
             Vector3 p0 = points_[i == 0 ? 0 : i - 1], p1 = points_[i], p2 = points_[i + 1],
                     p3 = points_[std::min(i + 2, n - 1)];
             float u2 = u * u, u3 = u2 * u;
-            v = (p1 * 2 + (p2 - p0) * u + (p0 * 2 - p1 * 5 + p2 * 4 - p3) * u2 + (p1 * 3 - p0 - p2 * 3 + p3) * u3) * 0.5f;
+            v = (p1 * 2 + (p2 - p0) * u + (p0 * 2 - p1 * 5 + p2 * 4 - p3) * u2 +
+                 (p1 * 3 - p0 - p2 * 3 + p3) * u3) *
+                0.5f;
         }
         if (local_)
             t_->localPosition(v);
@@ -483,7 +490,8 @@ Ref<Tween> Make(float duration, const Ref<Object>& target, A&&... args) {
     return t;
 }
 
-Ref<Tween> Vec(const Ref<Transform>& t, Field f, Vector3 end, int axes, float d, bool snap, const char* what) {
+Ref<Tween> Vec(const Ref<Transform>& t, Field f, Vector3 end, int axes, float d, bool snap,
+               const char* what) {
     Transform* tr = Need(t, what);
     if ((f == Field::AnchorPos || f == Field::SizeDelta) && !dynamic_cast<RectTransform*>(tr))
         throw ArgumentError(std::string(what) + ": the transform is no RectTransform");
@@ -525,13 +533,15 @@ Ref<Tween> ShortcutExtensions::DORotate(Ref<Transform> t, Vector3 v, float d, Ro
     return Make<RotatePlugin>(d, t, Need(t, "DORotate"), false, v, Quaternion(), false, m);
 }
 Ref<Tween> ShortcutExtensions::DORotateQuaternion(Ref<Transform> t, Quaternion q, float d) {
-    return Make<RotatePlugin>(d, t, Need(t, "DORotateQuaternion"), false, Vector3{}, q, true, RotateMode::Fast);
+    return Make<RotatePlugin>(d, t, Need(t, "DORotateQuaternion"), false, Vector3{}, q, true,
+                              RotateMode::Fast);
 }
 Ref<Tween> ShortcutExtensions::DOLocalRotate(Ref<Transform> t, Vector3 v, float d, RotateMode m) {
     return Make<RotatePlugin>(d, t, Need(t, "DOLocalRotate"), true, v, Quaternion(), false, m);
 }
 Ref<Tween> ShortcutExtensions::DOLocalRotateQuaternion(Ref<Transform> t, Quaternion q, float d) {
-    return Make<RotatePlugin>(d, t, Need(t, "DOLocalRotateQuaternion"), true, Vector3{}, q, true, RotateMode::Fast);
+    return Make<RotatePlugin>(d, t, Need(t, "DOLocalRotateQuaternion"), true, Vector3{}, q, true,
+                              RotateMode::Fast);
 }
 Ref<Tween> ShortcutExtensions::DOLookAt(Ref<Transform> t, Vector3 towards, float d, Vector3 up) {
     return Make<LookAtPlugin>(d, t, Need(t, "DOLookAt"), towards, up);
@@ -551,7 +561,8 @@ Ref<Tween> ShortcutExtensions::DOScaleY(Ref<Transform> t, float v, float d) {
 Ref<Tween> ShortcutExtensions::DOScaleZ(Ref<Transform> t, float v, float d) {
     return Vec(t, Field::Scale, {0, 0, v}, 4, d, false, "DOScaleZ");
 }
-Ref<Tween> ShortcutExtensions::DOPunchPosition(Ref<Transform> t, Vector3 p, float d, int vib, float el, bool s) {
+Ref<Tween> ShortcutExtensions::DOPunchPosition(Ref<Transform> t, Vector3 p, float d, int vib, float el,
+                                               bool s) {
     return Make<OffsetPlugin>(d, t, Need(t, "DOPunchPosition"), Kind::Position, PunchKeys(p, vib, el), s)
         ->SetEase(Ease::Linear);
 }
@@ -563,12 +574,16 @@ Ref<Tween> ShortcutExtensions::DOPunchScale(Ref<Transform> t, Vector3 p, float d
     return Make<OffsetPlugin>(d, t, Need(t, "DOPunchScale"), Kind::Scale, PunchKeys(p, vib, el), false)
         ->SetEase(Ease::Linear);
 }
-Ref<Tween> ShortcutExtensions::DOShakePosition(Ref<Transform> t, float d, Vector3 st, int vib, float r, bool s, bool f) {
-    return Make<OffsetPlugin>(d, t, Need(t, "DOShakePosition"), Kind::Position, ShakeKeys(d, st, vib, r, f), s)
+Ref<Tween> ShortcutExtensions::DOShakePosition(Ref<Transform> t, float d, Vector3 st, int vib, float r,
+                                               bool s, bool f) {
+    return Make<OffsetPlugin>(d, t, Need(t, "DOShakePosition"), Kind::Position, ShakeKeys(d, st, vib, r, f),
+                              s)
         ->SetEase(Ease::Linear);
 }
-Ref<Tween> ShortcutExtensions::DOShakeRotation(Ref<Transform> t, float d, Vector3 st, int vib, float r, bool f) {
-    return Make<OffsetPlugin>(d, t, Need(t, "DOShakeRotation"), Kind::Rotation, ShakeKeys(d, st, vib, r, f), false)
+Ref<Tween> ShortcutExtensions::DOShakeRotation(Ref<Transform> t, float d, Vector3 st, int vib, float r,
+                                               bool f) {
+    return Make<OffsetPlugin>(d, t, Need(t, "DOShakeRotation"), Kind::Rotation, ShakeKeys(d, st, vib, r, f),
+                              false)
         ->SetEase(Ease::Linear);
 }
 Ref<Tween> ShortcutExtensions::DOShakeScale(Ref<Transform> t, float d, Vector3 st, int vib, float r, bool f) {

@@ -44,8 +44,12 @@ public:
     }
 
 protected:
-    void OnUpdate() override { DOTween::Update(UpdateType::Normal, Time::deltaTime(), Time::unscaledDeltaTime()); }
-    void OnLateUpdate() override { DOTween::Update(UpdateType::Late, Time::deltaTime(), Time::unscaledDeltaTime()); }
+    void OnUpdate() override {
+        DOTween::Update(UpdateType::Normal, Time::deltaTime(), Time::unscaledDeltaTime());
+    }
+    void OnLateUpdate() override {
+        DOTween::Update(UpdateType::Late, Time::deltaTime(), Time::unscaledDeltaTime());
+    }
     void OnFixedUpdate() override {
         DOTween::Update(UpdateType::Fixed, Time::fixedDeltaTime(), Time::fixedDeltaTime());
     }
@@ -216,7 +220,8 @@ float Tween::EasedAt(float raw) const {
     if (raw >= 1) return 1; // exactly the end, whatever the ease computes
     if (raw <= 0) return 0;
     Ease e = ease_;
-    if (e == Ease::Unset) e = parent_ || (!easeSet_ && isSequence_) ? Ease::Linear : TweenRunner::DefaultEase();
+    if (e == Ease::Unset)
+        e = parent_ || (!easeSet_ && isSequence_) ? Ease::Linear : TweenRunner::DefaultEase();
     return EaseManager::Evaluate(e, raw, overshoot_, period_);
 }
 
@@ -224,7 +229,9 @@ void Tween::QuietKill() {
     if (killed_) return;
     killed_ = true;
     playing_ = false;
-    if (cold_) cold_->onStart = cold_->onPlay = cold_->onPause = cold_->onStepComplete = cold_->onComplete = cold_->onRewind = cold_->onKill = nullptr;
+    if (cold_)
+        cold_->onStart = cold_->onPlay = cold_->onPause = cold_->onStepComplete = cold_->onComplete =
+            cold_->onRewind = cold_->onKill = nullptr;
     onUpdate_ = nullptr;
 }
 
@@ -264,7 +271,8 @@ bool Tween::GotoPosition(float position, bool fire) {
 bool Tween::Step(float position, bool fire) {
     const float loopDur = LoopDuration();
     const bool infinite = loops_ < 0;
-    const float total = infinite ? std::numeric_limits<float>::infinity() : loopDur * static_cast<float>(loops_);
+    const float total =
+        infinite ? std::numeric_limits<float>::infinity() : loopDur * static_cast<float>(loops_);
     if (!std::isfinite(position)) position = infinite ? position_ : total;
     position = std::clamp(position, 0.0f, total);
     const float before = position_;
@@ -376,8 +384,9 @@ bool Tween::FastStep(float dt) {
 
 float Tween::FastEase(float raw) const {
     if (!hasCurve_ && raw > 0 && raw < 1) {
-        Ease e = ease_ == Ease::Unset ? (parent_ || (!easeSet_ && isSequence_) ? Ease::Linear : TweenRunner::DefaultEase())
-                                      : ease_;
+        Ease e = ease_ == Ease::Unset
+                     ? (parent_ || (!easeSet_ && isSequence_) ? Ease::Linear : TweenRunner::DefaultEase())
+                     : ease_;
         if (e == Ease::OutQuad) return -raw * (raw - 2);
         if (e == Ease::Linear) return raw;
     }
@@ -476,7 +485,9 @@ void Tween::Kill(bool complete) {
     killed_ = true;
     playing_ = false;
     Callback<void()> onKill = cold_ ? cold_->onKill : nullptr;
-    if (cold_) cold_->onStart = cold_->onPlay = cold_->onPause = cold_->onStepComplete = cold_->onComplete = cold_->onRewind = cold_->onKill = nullptr;
+    if (cold_)
+        cold_->onStart = cold_->onPlay = cold_->onPause = cold_->onStepComplete = cold_->onComplete =
+            cold_->onRewind = cold_->onKill = nullptr;
     onUpdate_ = nullptr;
     if (onKill) {
         try {
@@ -802,17 +813,21 @@ int DOTween::PauseAll() {
     return ForEach([](const Tween& t) { return t.IsPlaying(); }, [](Tween& t) { t.Pause(); });
 }
 int DOTween::PlayAll() {
-    return ForEach([](const Tween& t) { return !t.IsPlaying() && !t.IsComplete(); }, [](Tween& t) { t.Play(); });
+    return ForEach([](const Tween& t) { return !t.IsPlaying() && !t.IsComplete(); },
+                   [](Tween& t) { t.Play(); });
 }
 bool DOTween::IsTweening(Ref<Object> target, bool playing) {
-    return ForEach([&](const Tween& t) { return ByTarget(target)(t) && (!playing || t.IsPlaying()); }, [](Tween&) {}) > 0;
+    return ForEach([&](const Tween& t) { return ByTarget(target)(t) && (!playing || t.IsPlaying()); },
+                   [](Tween&) {}) > 0;
 }
 bool DOTween::IsTweening(std::string id, bool playing) {
-    return ForEach([&](const Tween& t) { return t.id() == id && (!playing || t.IsPlaying()); }, [](Tween&) {}) > 0;
+    return ForEach([&](const Tween& t) { return t.id() == id && (!playing || t.IsPlaying()); },
+                   [](Tween&) {}) > 0;
 }
 std::vector<Ref<Tween>> DOTween::PausedTweens() {
     std::vector<Ref<Tween>> out;
-    ForEach([](const Tween& t) { return !t.IsPlaying() && !t.IsComplete(); }, [&](Tween& t) { out.emplace_back(&t); });
+    ForEach([](const Tween& t) { return !t.IsPlaying() && !t.IsComplete(); },
+            [&](Tween& t) { out.emplace_back(&t); });
     return out;
 }
 std::vector<Ref<Tween>> DOTween::PlayingTweens() {

@@ -8,8 +8,8 @@
 //         ->SetEase(Ease::OutBack)->SetDelay(0.2f)->SetId("intro")
 //         ->OnComplete([] { Log::Plain("arrived"); });
 //     auto seq = DOTween::Sequence();
-//     seq->Append(panel->DOScale(1.1f, 0.15f))->Append(panel->DOScale(1, 0.1f))->SetLoops(-1, LoopType::Yoyo);
-//     DOTween::Kill("intro");
+//     seq->Append(panel->DOScale(1.1f, 0.15f))->Append(panel->DOScale(1, 0.1f))->SetLoops(-1,
+//     LoopType::Yoyo); DOTween::Kill("intro");
 //
 // Rules that callbacks may rely on: OnUpdate sees the exact end value before OnComplete runs; a
 // tween of duration 0 runs both in its first update; callbacks may kill and create tweens,
@@ -190,7 +190,7 @@ private:
         if (!cold_) cold_ = std::make_unique<Cold>();
         return *cold_;
     }
-    void Fire(Callback<void()> Cold::*member) {
+    void Fire(Callback<void()> Cold::* member) {
         if (cold_ && cold_.get()->*member) Call(cold_.get()->*member);
     }
 };
@@ -336,10 +336,14 @@ public:
     PROPERTY static float timeScale();
     PROPERTY static void timeScale(float s);
 
-    static Ref<Tween> To(Callback<float()> getter, Callback<void(float)> setter, float endValue, float duration);
-    static Ref<Tween> ToVector2(Callback<Vector2()> getter, Callback<void(Vector2)> setter, Vector2 endValue, float duration);
-    static Ref<Tween> ToVector3(Callback<Vector3()> getter, Callback<void(Vector3)> setter, Vector3 endValue, float duration);
-    static Ref<Tween> ToColor(Callback<Color()> getter, Callback<void(Color)> setter, Color endValue, float duration);
+    static Ref<Tween> To(Callback<float()> getter, Callback<void(float)> setter, float endValue,
+                         float duration);
+    static Ref<Tween> ToVector2(Callback<Vector2()> getter, Callback<void(Vector2)> setter, Vector2 endValue,
+                                float duration);
+    static Ref<Tween> ToVector3(Callback<Vector3()> getter, Callback<void(Vector3)> setter, Vector3 endValue,
+                                float duration);
+    static Ref<Tween> ToColor(Callback<Color()> getter, Callback<void(Color)> setter, Color endValue,
+                              float duration);
     /// A tween that drives nothing, lasting duration (a timer with callbacks).
     static Ref<Tween> Wait(float duration);
     static Ref<TweenSequence> Sequence();

@@ -35,7 +35,8 @@ struct VariantKey {
     std::int64_t base;
     int ztest, ref, comp, op, hidden;
     bool operator<(const VariantKey& o) const {
-        return std::tie(base, ztest, ref, comp, op, hidden) < std::tie(o.base, o.ztest, o.ref, o.comp, o.op, o.hidden);
+        return std::tie(base, ztest, ref, comp, op, hidden) <
+               std::tie(o.base, o.ztest, o.ref, o.comp, o.op, o.hidden);
     }
 };
 
@@ -95,7 +96,8 @@ public:
         bool clipped; // has a clipping rectangle
         bool operator==(const Entry& o) const {
             return graphic == o.graphic && material == o.material && texture == o.texture && clip == o.clip &&
-                   alpha == o.alpha && tint == o.tint && mesh == o.mesh && pop == o.pop && clipped == o.clipped;
+                   alpha == o.alpha && tint == o.tint && mesh == o.mesh && pop == o.pop &&
+                   clipped == o.clipped;
         }
     };
     struct Batch {
@@ -199,7 +201,8 @@ void CanvasBuilder::Emit(Graphic* g, const State& st, int maskMode) {
 bool CanvasBuilder::Place(Graphic* g) {
     auto* rt = g->RawRect();
     std::uint64_t version = rt ? rt->placementVersion() : 0;
-    if (g->placedIn_ == &canvas_ && g->placedVersion_ == version && g->placedMesh_ == g->meshVersion_) return false;
+    if (g->placedIn_ == &canvas_ && g->placedVersion_ == version && g->placedMesh_ == g->meshVersion_)
+        return false;
     Matrix4x4 m = rootInverse_ * g->Owner()->RawTransform()->localToWorldMatrix();
     bool same = g->placedIn_ == &canvas_ && g->placedMesh_ == g->meshVersion_ && SameMatrix(m, g->toCanvas_);
     g->placedVersion_ = version;
@@ -283,7 +286,8 @@ void CanvasBuilder::Update() {
     Transform* root = canvas_.Owner()->RawTransform();
     rootInverse_ = root->worldToLocalMatrix();
     Camera* cam = canvas_.EventCamera();
-    ztest_ = (canvas_.rootCanvas()->renderMode() == RenderMode::ScreenSpaceOverlay || !cam) ? kAlways : kLEqual;
+    ztest_ =
+        (canvas_.rootCanvas()->renderMode() == RenderMode::ScreenSpaceOverlay || !cam) ? kAlways : kLEqual;
     entries_.clear();
     for (Graphic* g : order_) g->depth_ = -1;
     order_.clear();
@@ -306,11 +310,11 @@ void CanvasBuilder::Assemble() {
         Graphic* g = e.graphic;
         const VertexHelper& vh = g->mesh_;
         if (vh.indices.empty() || ((e.alpha <= 0 || e.tint.a <= 0) && !e.pop)) continue;
-        if (e.clipped && (g->placedMax_.x < e.clip.x || g->placedMax_.y < e.clip.y || g->placedMin_.x > e.clip.z ||
-                          g->placedMin_.y > e.clip.w))
+        if (e.clipped && (g->placedMax_.x < e.clip.x || g->placedMax_.y < e.clip.y ||
+                          g->placedMin_.x > e.clip.z || g->placedMin_.y > e.clip.w))
             continue; // wholly outside its clipping rectangle
-        if (batches_.empty() || batches_.back().material != e.material || batches_.back().texture != e.texture ||
-            !(batches_.back().clip == e.clip))
+        if (batches_.empty() || batches_.back().material != e.material ||
+            batches_.back().texture != e.texture || !(batches_.back().clip == e.clip))
             batches_.push_back({e.material, e.texture, e.clip, static_cast<int>(indices_.size()), 0});
         int base = static_cast<int>(positions_.size());
         std::size_t n = vh.positions.size();
@@ -357,7 +361,8 @@ void CanvasBuilder::Upload() {
     }
     for (std::size_t b = 0; b < batches_.size(); ++b) {
         const Batch& batch = batches_[b];
-        part.assign(indices_.begin() + batch.firstIndex, indices_.begin() + batch.firstIndex + batch.indexCount);
+        part.assign(indices_.begin() + batch.firstIndex,
+                    indices_.begin() + batch.firstIndex + batch.indexCount);
         m.SetIndices(part, MeshTopology::Triangles, static_cast<int>(b), false);
     }
     m.bounds(positions_.empty() ? Bounds() : Bounds((lo + hi) * 0.5f, hi - lo));
@@ -371,7 +376,8 @@ void CanvasBuilder::Upload() {
     }
     // Camera and world canvases draw through the renderer.
     canvas_.sharedMaterials(materials_);
-    for (std::size_t b = 0; b < batches_.size(); ++b) canvas_.SetPropertyBlock(blocks_[b], static_cast<int>(b));
+    for (std::size_t b = 0; b < batches_.size(); ++b)
+        canvas_.SetPropertyBlock(blocks_[b], static_cast<int>(b));
 }
 
 // ---- the canvas system: the frame's update and the overlay pass ----
@@ -491,12 +497,17 @@ Event<>& Canvas::willRenderCanvases() {
     return e;
 }
 
+void Canvas::EnsureFrameHook() {
+    CanvasSystem::Hook();
+}
+
 void Canvas::ForceUpdateCanvases() {
     CanvasSystem::UpdateAll();
 }
 
 void Canvas::OnAttached() {
-    if (SceneObject* o = Owner(); o && !dynamic_cast<RectTransform*>(o->RawTransform())) o->AddComponent<RectTransform>();
+    if (SceneObject* o = Owner(); o && !dynamic_cast<RectTransform*>(o->RawTransform()))
+        o->AddComponent<RectTransform>();
 }
 
 void Canvas::OnCreate() {
@@ -628,8 +639,10 @@ Rect Canvas::pixelRect() const {
 void Canvas::PlaceRoot() {
     auto* rt = dynamic_cast<RectTransform*>(Owner()->RawTransform());
     if (!rt) return;
-    if (auto scaler = Owner()->GetComponent<CanvasScaler>(); scaler && scaler->isActiveAndEnabled()) scaler->Apply();
-    float w = static_cast<float>(std::max(Screen::width(), 1)), h = static_cast<float>(std::max(Screen::height(), 1));
+    if (auto scaler = Owner()->GetComponent<CanvasScaler>(); scaler && scaler->isActiveAndEnabled())
+        scaler->Apply();
+    float w = static_cast<float>(std::max(Screen::width(), 1)),
+          h = static_cast<float>(std::max(Screen::height(), 1));
     float sf = scaleFactor_;
     Camera* cam = camera_ && camera_->IsAlive() ? camera_.Get() : nullptr;
     if (mode_ == RenderMode::WorldSpace) return;
@@ -647,8 +660,9 @@ void Canvas::PlaceRoot() {
     }
     Transform* ct = cam->Owner()->RawTransform();
     float d = planeDistance_;
-    float worldHeight = cam->orthographic() ? 2 * cam->orthographicSize()
-                                            : 2 * d * std::tan(cam->fieldOfView() * 0.5f * 3.14159265358979f / 180);
+    float worldHeight = cam->orthographic()
+                            ? 2 * cam->orthographicSize()
+                            : 2 * d * std::tan(cam->fieldOfView() * 0.5f * 3.14159265358979f / 180);
     float ph = static_cast<float>(std::max(cam->pixelHeight(), 1));
     float pw = static_cast<float>(std::max(cam->pixelWidth(), 1));
     rt->sizeDelta({pw / sf, ph / sf});
@@ -671,7 +685,8 @@ void CanvasScaler::Apply() {
     auto canvas = GetComponent<Canvas>();
     if (!canvas || !canvas->isRootCanvas()) return;
     if (canvas->renderMode() == RenderMode::WorldSpace) return;
-    float w = static_cast<float>(std::max(Screen::width(), 1)), h = static_cast<float>(std::max(Screen::height(), 1));
+    float w = static_cast<float>(std::max(Screen::width(), 1)),
+          h = static_cast<float>(std::max(Screen::height(), 1));
     float f = 1;
     switch (mode_) {
     case ScaleMode::ConstantPixelSize:
@@ -764,8 +779,8 @@ float CanvasGroup::AlphaFor(const SceneObject* o) {
 // ---- UI ----
 
 Ref<RectTransform> UI::CreateObject(std::string name, Ref<Transform> parent) {
-    Ref<SceneObject> o =
-        SceneObject::Create(std::move(name), parent && parent->Owner() ? parent->sceneObject()->scene() : nullptr);
+    Ref<SceneObject> o = SceneObject::Create(
+        std::move(name), parent && parent->Owner() ? parent->sceneObject()->scene() : nullptr);
     o->layer(parent && parent->Owner() ? parent->Owner()->layer() : 5);
     auto rt = o->AddComponent<RectTransform>();
     if (parent) rt->SetParent(parent, false);

@@ -77,6 +77,9 @@ public:
 
     /// Runs the layout passes and rebuilds everything due now, as before drawing.
     static void ForceUpdateCanvases();
+    /// Joins the frame, so that layout and canvases come up to date before each frame is drawn
+    /// (done by the first canvas, or the first layout change).
+    NOSCRIPT static void EnsureFrameHook();
 
     // Counters for tests and benchmarks.
     /// Batches drawn by this canvas's own tree.
@@ -126,7 +129,11 @@ private:
 /// Sets the scale factor of the root canvas on its object from the screen size.
 class SCRIPT() CanvasScaler final : public UIBehaviour {
 public:
-    enum class SCRIPT() ScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1, ConstantPhysicalSize = 2 };
+    enum class SCRIPT() ScaleMode {
+        ConstantPixelSize = 0,
+        ScaleWithScreenSize = 1,
+        ConstantPhysicalSize = 2
+    };
     enum class SCRIPT() ScreenMatchMode { MatchWidthOrHeight = 0, Expand = 1, Shrink = 2 };
     using Requires = std::tuple<Canvas>;
 

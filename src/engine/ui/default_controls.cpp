@@ -27,12 +27,13 @@ Ref<Sprite> Make(const char* name, int size, float border, F coverage) {
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             float a = std::clamp(coverage(x + 0.5f, y + 0.5f), 0.0f, 1.0f);
-            px[static_cast<std::size_t>(y) * size + x] = {255, 255, 255, static_cast<std::uint8_t>(a * 255 + 0.5f)};
+            px[static_cast<std::size_t>(y) * size + x] = {255, 255, 255,
+                                                          static_cast<std::uint8_t>(a * 255 + 0.5f)};
         }
     t->SetPixels32(px);
     t->Apply(false);
-    auto s = Sprite::Create(t, Rect(0, 0, static_cast<float>(size), static_cast<float>(size)), {0.5f, 0.5f}, 100,
-                            {border, border, border, border});
+    auto s = Sprite::Create(t, Rect(0, 0, static_cast<float>(size), static_cast<float>(size)), {0.5f, 0.5f},
+                            100, {border, border, border, border});
     s->name(name);
     return s;
 }
@@ -72,9 +73,8 @@ const Color kTrack{0.85f, 0.87f, 0.91f, 1};
 } // namespace
 
 Ref<Sprite> DefaultControls::roundedSprite() {
-    static Ref<Sprite> s = Make("UI Rounded", 64, 24, [](float x, float y) {
-        return 0.5f - RoundedDistance(x, y, 64, 20);
-    });
+    static Ref<Sprite> s =
+        Make("UI Rounded", 64, 24, [](float x, float y) { return 0.5f - RoundedDistance(x, y, 64, 20); });
     return s;
 }
 Ref<Sprite> DefaultControls::knobSprite() {
@@ -112,7 +112,7 @@ Ref<Sprite> DefaultControls::spinnerSprite() {
         float dx = x - 48, dy = y - 48;
         float r = std::sqrt(dx * dx + dy * dy);
         float ring = std::min(r - 32, 44 - r) + 0.5f;
-        float a = std::atan2(dy, dx); // -pi..pi
+        float a = std::atan2(dy, dx);                       // -pi..pi
         float fade = (a + 3.14159265f) / (2 * 3.14159265f); // a tail that fades round the ring
         return std::clamp(ring, 0.0f, 1.0f) * (0.15f + 0.85f * fade);
     });

@@ -72,7 +72,8 @@ bool Dispatch(Component* c, const Ref<BaseEventData>& e, EventTriggerType type) 
     case EventTriggerType::Scroll:
         return Call<IScrollHandler, P>(c, e, &IScrollHandler::OnScroll);
     case EventTriggerType::InitializePotentialDrag:
-        return Call<IInitializePotentialDragHandler, P>(c, e, &IInitializePotentialDragHandler::OnInitializePotentialDrag);
+        return Call<IInitializePotentialDragHandler, P>(
+            c, e, &IInitializePotentialDragHandler::OnInitializePotentialDrag);
     case EventTriggerType::BeginDrag:
         return Call<IBeginDragHandler, P>(c, e, &IBeginDragHandler::OnBeginDrag);
     case EventTriggerType::EndDrag:
@@ -191,7 +192,8 @@ Ref<SceneObject> ExecuteEvents::GetEventHandler(Ref<SceneObject> root, EventTrig
     return nullptr;
 }
 
-Ref<SceneObject> ExecuteEvents::ExecuteHierarchy(Ref<SceneObject> root, Ref<BaseEventData> data, EventTriggerType type) {
+Ref<SceneObject> ExecuteEvents::ExecuteHierarchy(Ref<SceneObject> root, Ref<BaseEventData> data,
+                                                 EventTriggerType type) {
     Ref<SceneObject> h = GetEventHandler(root, type);
     if (!h) return nullptr;
     Execute(h, data, type);
@@ -249,8 +251,9 @@ void GraphicRaycaster::Raycast(const PointerEventData& e, std::vector<RaycastRes
         r.sortingOrder = root->sortingOrder();
         r.screenPosition = e.position;
         r.worldPosition = t->position();
-        if (cam) r.distance = Vector3::Dot(r.worldPosition - cam->Owner()->RawTransform()->position(),
-                                           cam->Owner()->RawTransform()->forward());
+        if (cam)
+            r.distance = Vector3::Dot(r.worldPosition - cam->Owner()->RawTransform()->position(),
+                                      cam->Owner()->RawTransform()->forward());
         r.index = static_cast<int>(results.size());
         results.push_back(r);
     }
@@ -391,7 +394,8 @@ void EventSystem::Press(PointerEventData& d, bool pressed, bool released) {
             ExitAndEnter(d, over);
             d.pointerEnter = over;
         }
-        Ref<SceneObject> newPressed = ExecuteEvents::ExecuteHierarchy(over, data, EventTriggerType::PointerDown);
+        Ref<SceneObject> newPressed =
+            ExecuteEvents::ExecuteHierarchy(over, data, EventTriggerType::PointerDown);
         Ref<SceneObject> newClick = ExecuteEvents::GetEventHandler(over, EventTriggerType::PointerClick);
         if (!newPressed) newPressed = newClick;
         float now = Time::unscaledTime();
@@ -405,7 +409,8 @@ void EventSystem::Press(PointerEventData& d, bool pressed, bool released) {
         d.pointerClick = newClick;
         d.clickTime = now;
         d.pointerDrag = ExecuteEvents::GetEventHandler(over, EventTriggerType::Drag);
-        if (d.pointerDrag) ExecuteEvents::Execute(d.pointerDrag, data, EventTriggerType::InitializePotentialDrag);
+        if (d.pointerDrag)
+            ExecuteEvents::Execute(d.pointerDrag, data, EventTriggerType::InitializePotentialDrag);
     }
     if (released) {
         ExecuteEvents::Execute(Obj(d.pointerPress), data, EventTriggerType::PointerUp);
@@ -418,7 +423,8 @@ void EventSystem::Press(PointerEventData& d, bool pressed, bool released) {
         d.pointerPress = nullptr;
         d.rawPointerPress = nullptr;
         d.pointerClick = nullptr;
-        if (d.pointerDrag && d.dragging) ExecuteEvents::Execute(Obj(d.pointerDrag), data, EventTriggerType::EndDrag);
+        if (d.pointerDrag && d.dragging)
+            ExecuteEvents::Execute(Obj(d.pointerDrag), data, EventTriggerType::EndDrag);
         d.dragging = false;
         d.pointerDrag = nullptr;
         // A lifted finger is over nothing.
@@ -486,7 +492,8 @@ void EventSystem::Drag(PointerEventData& d) {
 
 // ---- EventTrigger ----
 
-Ref<EventTrigger::Entry> EventTrigger::AddListener(EventTriggerType type, Callback<void(Ref<BaseEventData>)> f) {
+Ref<EventTrigger::Entry> EventTrigger::AddListener(EventTriggerType type,
+                                                   Callback<void(Ref<BaseEventData>)> f) {
     Ref<Entry> e;
     for (auto& t : triggers)
         if (t && t->eventID == type) {

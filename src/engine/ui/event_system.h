@@ -118,15 +118,15 @@ class NOSCRIPT IEventSystemHandler {
 public:
     virtual ~IEventSystemHandler() = default;
 };
-#define KALVET_POINTER_HANDLER(Name, Method)                                                                        \
-    class NOSCRIPT Name : public virtual IEventSystemHandler {                                                      \
-    public:                                                                                                         \
-        virtual void Method(const Ref<PointerEventData>& eventData) = 0;                                            \
+#define KALVET_POINTER_HANDLER(Name, Method)                                                                 \
+    class NOSCRIPT Name : public virtual IEventSystemHandler {                                               \
+    public:                                                                                                  \
+        virtual void Method(const Ref<PointerEventData>& eventData) = 0;                                     \
     };
-#define KALVET_BASE_HANDLER(Name, Method)                                                                           \
-    class NOSCRIPT Name : public virtual IEventSystemHandler {                                                      \
-    public:                                                                                                         \
-        virtual void Method(const Ref<BaseEventData>& eventData) = 0;                                               \
+#define KALVET_BASE_HANDLER(Name, Method)                                                                    \
+    class NOSCRIPT Name : public virtual IEventSystemHandler {                                               \
+    public:                                                                                                  \
+        virtual void Method(const Ref<BaseEventData>& eventData) = 0;                                        \
     };
 KALVET_POINTER_HANDLER(IPointerEnterHandler, OnPointerEnter)
 KALVET_POINTER_HANDLER(IPointerExitHandler, OnPointerExit)
@@ -275,20 +275,34 @@ public:
     /// Adds an entry for the kind (or finds the first one) and adds f to it.
     Ref<Entry> AddListener(EventTriggerType type, Callback<void(Ref<BaseEventData>)> f);
 
-    NOSCRIPT void OnPointerEnter(const Ref<PointerEventData>& e) override { Run(EventTriggerType::PointerEnter, e); }
-    NOSCRIPT void OnPointerExit(const Ref<PointerEventData>& e) override { Run(EventTriggerType::PointerExit, e); }
-    NOSCRIPT void OnPointerDown(const Ref<PointerEventData>& e) override { Run(EventTriggerType::PointerDown, e); }
-    NOSCRIPT void OnPointerUp(const Ref<PointerEventData>& e) override { Run(EventTriggerType::PointerUp, e); }
-    NOSCRIPT void OnPointerClick(const Ref<PointerEventData>& e) override { Run(EventTriggerType::PointerClick, e); }
+    NOSCRIPT void OnPointerEnter(const Ref<PointerEventData>& e) override {
+        Run(EventTriggerType::PointerEnter, e);
+    }
+    NOSCRIPT void OnPointerExit(const Ref<PointerEventData>& e) override {
+        Run(EventTriggerType::PointerExit, e);
+    }
+    NOSCRIPT void OnPointerDown(const Ref<PointerEventData>& e) override {
+        Run(EventTriggerType::PointerDown, e);
+    }
+    NOSCRIPT void OnPointerUp(const Ref<PointerEventData>& e) override {
+        Run(EventTriggerType::PointerUp, e);
+    }
+    NOSCRIPT void OnPointerClick(const Ref<PointerEventData>& e) override {
+        Run(EventTriggerType::PointerClick, e);
+    }
     NOSCRIPT void OnDrag(const Ref<PointerEventData>& e) override { Run(EventTriggerType::Drag, e); }
     NOSCRIPT void OnDrop(const Ref<PointerEventData>& e) override { Run(EventTriggerType::Drop, e); }
     NOSCRIPT void OnScroll(const Ref<PointerEventData>& e) override { Run(EventTriggerType::Scroll, e); }
     NOSCRIPT void OnInitializePotentialDrag(const Ref<PointerEventData>& e) override {
         Run(EventTriggerType::InitializePotentialDrag, e);
     }
-    NOSCRIPT void OnBeginDrag(const Ref<PointerEventData>& e) override { Run(EventTriggerType::BeginDrag, e); }
+    NOSCRIPT void OnBeginDrag(const Ref<PointerEventData>& e) override {
+        Run(EventTriggerType::BeginDrag, e);
+    }
     NOSCRIPT void OnEndDrag(const Ref<PointerEventData>& e) override { Run(EventTriggerType::EndDrag, e); }
-    NOSCRIPT void OnUpdateSelected(const Ref<BaseEventData>& e) override { Run(EventTriggerType::UpdateSelected, e); }
+    NOSCRIPT void OnUpdateSelected(const Ref<BaseEventData>& e) override {
+        Run(EventTriggerType::UpdateSelected, e);
+    }
     NOSCRIPT void OnSelect(const Ref<BaseEventData>& e) override { Run(EventTriggerType::Select, e); }
     NOSCRIPT void OnDeselect(const Ref<BaseEventData>& e) override { Run(EventTriggerType::Deselect, e); }
     NOSCRIPT void OnMove(const Ref<BaseEventData>& e) override { Run(EventTriggerType::Move, e); }

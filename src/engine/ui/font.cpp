@@ -42,8 +42,8 @@ struct Library {
     std::unordered_map<std::uint64_t, float> advances;
     std::unordered_map<std::uint64_t, Font::Image> images;
     std::unordered_map<std::uint64_t, bool> empty; // glyphs without pixels
-    std::vector<int> system;                        // faces found for characters nobody had
-    std::unordered_map<char32_t, int> systemFor;    // which system face has a character (-1: none)
+    std::vector<int> system;                       // faces found for characters nobody had
+    std::unordered_map<char32_t, int> systemFor;   // which system face has a character (-1: none)
     Atlas atlas;
     bool fcReady = false;
     std::int64_t drawn = 0;
@@ -61,7 +61,8 @@ Library& L() {
 }
 
 std::uint64_t Key(Font::Glyph g, int px, bool bold, bool italic) {
-    return (static_cast<std::uint64_t>(g.face + 1) << 48) | (static_cast<std::uint64_t>(g.index & 0xFFFFF) << 20) |
+    return (static_cast<std::uint64_t>(g.face + 1) << 48) |
+           (static_cast<std::uint64_t>(g.index & 0xFFFFF) << 20) |
            (static_cast<std::uint64_t>(px & 0x3FFFF) << 2) | (bold ? 2u : 0u) | (italic ? 1u : 0u);
 }
 
@@ -72,8 +73,8 @@ int AddFace(std::string data, std::string name, long index = 0) {
     Face f;
     f.data = std::move(data);
     f.name = std::move(name);
-    if (FT_New_Memory_Face(l.ft, reinterpret_cast<const FT_Byte*>(f.data.data()), static_cast<FT_Long>(f.data.size()),
-                           index, &f.face) != 0)
+    if (FT_New_Memory_Face(l.ft, reinterpret_cast<const FT_Byte*>(f.data.data()),
+                           static_cast<FT_Long>(f.data.size()), index, &f.face) != 0)
         return -1;
     FT_Select_Charmap(f.face, FT_ENCODING_UNICODE);
     l.faces.push_back(std::move(f));
@@ -163,7 +164,8 @@ int BoldExtra(int px) {
 void ResetAtlas(Atlas& a, int size) {
     a.size = size;
     a.pixels.assign(static_cast<std::size_t>(size) * size * 4, 0);
-    for (std::size_t i = 0; i < a.pixels.size(); i += 4) a.pixels[i] = a.pixels[i + 1] = a.pixels[i + 2] = 255;
+    for (std::size_t i = 0; i < a.pixels.size(); i += 4)
+        a.pixels[i] = a.pixels[i + 1] = a.pixels[i + 2] = 255;
     a.shelfX = a.shelfY = 1;
     a.shelfH = 0;
     a.dirty = true;
@@ -199,7 +201,8 @@ void Blit(Atlas& a, int x, int y, int w, int h, auto&& coverage) {
     // Rows run top to bottom in the glyph and bottom to top in the texture.
     for (int r = 0; r < h; ++r)
         for (int c = 0; c < w; ++c) {
-            std::size_t at = (static_cast<std::size_t>(y + h - 1 - r) * a.size + static_cast<std::size_t>(x + c)) * 4;
+            std::size_t at =
+                (static_cast<std::size_t>(y + h - 1 - r) * a.size + static_cast<std::size_t>(x + c)) * 4;
             a.pixels[at + 3] = coverage(c, r);
         }
     a.dirty = true;
@@ -287,12 +290,14 @@ Font::Glyph Font::Resolve(char32_t cp) {
                 if (FT_Get_Char_Index(l.faces[static_cast<std::size_t>(s)].face, cp)) id = s;
             if (id < 0 && l.system.size() < 16) {
                 id = MatchFace("sans-serif", nullptr, cp);
-                if (id >= 0 && std::find(l.system.begin(), l.system.end(), id) == l.system.end()) l.system.push_back(id);
+                if (id >= 0 && std::find(l.system.begin(), l.system.end(), id) == l.system.end())
+                    l.system.push_back(id);
             }
             l.systemFor[cp] = id;
         }
         if (id >= 0)
-            if (unsigned gi = FT_Get_Char_Index(l.faces[static_cast<std::size_t>(id)].face, cp)) return {id, gi};
+            if (unsigned gi = FT_Get_Char_Index(l.faces[static_cast<std::size_t>(id)].face, cp))
+                return {id, gi};
     }
     // The missing-glyph box of the first face, or a box of our own.
     if (!faces_->ids.empty()) return {faces_->ids.front(), 0};
@@ -363,7 +368,8 @@ const Font::Image* Font::Render(Glyph g, int px, bool bold, bool italic) {
         return &(l.images[k] = img);
     }
     Face& f = l.faces[static_cast<std::size_t>(g.face)];
-    if (!LoadStyled(f, g.index, px, bold, italic) || FT_Render_Glyph(f.face->glyph, FT_RENDER_MODE_NORMAL) != 0) {
+    if (!LoadStyled(f, g.index, px, bold, italic) ||
+        FT_Render_Glyph(f.face->glyph, FT_RENDER_MODE_NORMAL) != 0) {
         l.empty[k] = true;
         return nullptr;
     }

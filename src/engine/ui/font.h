@@ -48,8 +48,8 @@ public:
 
     // For the text generator.
     struct Glyph {
-        int face = -1;       ///< index into the font's face chain; -1 draws a box
-        unsigned index = 0;  ///< glyph index in that face
+        int face = -1;      ///< index into the font's face chain; -1 draws a box
+        unsigned index = 0; ///< glyph index in that face
     };
     struct Image {
         int x = 0, y = 0, width = 0, height = 0; ///< atlas pixels

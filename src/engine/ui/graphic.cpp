@@ -134,7 +134,8 @@ void Graphic::Rebuild() {
     OnPopulateMesh(mesh_);
     if (SceneObject* o = Owner())
         for (const Ref<Component>& c : o->Components())
-            if (auto* e = dynamic_cast<BaseMeshEffect*>(c.Get()); e && e->isActiveAndEnabled()) e->ModifyMesh(mesh_);
+            if (auto* e = dynamic_cast<BaseMeshEffect*>(c.Get()); e && e->isActiveAndEnabled())
+                e->ModifyMesh(mesh_);
     // Whatever the steps left, every vertex carries every channel.
     std::size_t n = mesh_.positions.size();
     auto fit = [n](auto& v, auto value) {
@@ -195,7 +196,8 @@ bool Graphic::Raycast(Vector2 sp, const Camera* cam) {
     if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(*rt, sp, cam, local)) return false;
     Engine::Rect r = rt->rect();
     Vector4 pad = raycastPadding_;
-    if (local.x < r.x + pad.x || local.y < r.y + pad.y || local.x > r.xMax() - pad.z || local.y > r.yMax() - pad.w)
+    if (local.x < r.x + pad.x || local.y < r.y + pad.y || local.x > r.xMax() - pad.z ||
+        local.y > r.yMax() - pad.w)
         return false;
     bool ignoreGroups = false;
     for (SceneObject* o = Owner(); o; o = o->ParentObject()) {

@@ -82,7 +82,8 @@ public:
     /// Fades the tint, which multiplies color when drawn (controls show their state with it), to
     /// targetColor over duration seconds (unscaled when ignoreTimeScale), the alpha only when
     /// useAlpha, the colour only when useRGB. color itself stays as set.
-    void CrossFadeColor(Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha, bool useRGB = true);
+    void CrossFadeColor(Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha,
+                        bool useRGB = true);
     void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale);
     /// The tint as it stands.
     PROPERTY Color tint() const noexcept { return tint_; }

@@ -243,12 +243,14 @@ void Image::GenerateTiled(VertexHelper& vh) {
     float x0 = r.x + b.x, x1 = r.xMax() - b.z, y0 = r.y + b.y, y1 = r.yMax() - b.w;
     Color32 c = color32();
     Vector4 in = hasBorder() ? i.inner : i.outer;
-    long nx = static_cast<long>(std::ceil((x1 - x0) / tileW)), ny = static_cast<long>(std::ceil((y1 - y0) / tileH));
+    long nx = static_cast<long>(std::ceil((x1 - x0) / tileW)),
+         ny = static_cast<long>(std::ceil((y1 - y0) / tileH));
     if (nx * ny > kMaxTiles) {
         // Too many tiles for one mesh: grow them so that the count stays bounded.
         float f = std::sqrt(static_cast<float>(nx * ny) / kMaxTiles);
         tileW *= f, tileH *= f;
-        nx = static_cast<long>(std::ceil((x1 - x0) / tileW)), ny = static_cast<long>(std::ceil((y1 - y0) / tileH));
+        nx = static_cast<long>(std::ceil((x1 - x0) / tileW)),
+        ny = static_cast<long>(std::ceil((y1 - y0) / tileH));
     }
     if (fillCenter_)
         for (long ty = 0; ty < ny; ++ty)
@@ -256,7 +258,8 @@ void Image::GenerateTiled(VertexHelper& vh) {
                 float ax = x0 + tx * tileW, ay = y0 + ty * tileH;
                 float bx = std::min(ax + tileW, x1), by = std::min(ay + tileH, y1);
                 float fu = (bx - ax) / tileW, fv = (by - ay) / tileH;
-                Quad(vh, {ax, ay}, {bx, by}, {in.x, in.y}, {in.x + (in.z - in.x) * fu, in.y + (in.w - in.y) * fv}, c);
+                Quad(vh, {ax, ay}, {bx, by}, {in.x, in.y},
+                     {in.x + (in.z - in.x) * fu, in.y + (in.w - in.y) * fv}, c);
             }
     if (!hasBorder()) return;
     // Edges and corners as in a sliced image.

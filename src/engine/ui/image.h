@@ -17,7 +17,13 @@ namespace Engine {
 class SCRIPT() Image : public MaskableGraphic, public ILayoutElement, public ICanvasRaycastFilter {
 public:
     enum class SCRIPT() Type { Simple = 0, Sliced = 1, Tiled = 2, Filled = 3 };
-    enum class SCRIPT() FillMethod { Horizontal = 0, Vertical = 1, Radial90 = 2, Radial180 = 3, Radial360 = 4 };
+    enum class SCRIPT() FillMethod {
+        Horizontal = 0,
+        Vertical = 1,
+        Radial90 = 2,
+        Radial180 = 3,
+        Radial360 = 4
+    };
     /// fillOrigin for Horizontal: Left 0, Right 1; Vertical: Bottom 0, Top 1; Radial90: the
     /// corner BottomLeft 0, TopLeft 1, TopRight 2, BottomRight 3; Radial180: Bottom 0, Left 1,
     /// Top 2, Right 3; Radial360: Bottom 0, Right 1, Top 2, Left 3.

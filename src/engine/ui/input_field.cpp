@@ -31,7 +31,8 @@ void InputField::caretPosition(int p) {
     int n = static_cast<int>(Utf16Length(text_));
     caret_ = std::clamp(p, 0, n);
     // Never inside a surrogate pair.
-    caret_ = static_cast<int>(ByteToUtf16Index(text_, Utf16ToByteIndex(text_, static_cast<std::size_t>(caret_))));
+    caret_ =
+        static_cast<int>(ByteToUtf16Index(text_, Utf16ToByteIndex(text_, static_cast<std::size_t>(caret_))));
     PlaceCaret();
 }
 void InputField::text(std::string value) {
@@ -253,7 +254,8 @@ void InputField::PlaceCaret() {
 void InputField::OnLateUpdate() {
     if (!caretImage_ || !focused_) return;
     PlaceCaret();
-    bool visible = blinkRate_ <= 0 || std::fmod((Time::unscaledTime() - focusTime_) * blinkRate_, 1.0f) < 0.5f;
+    bool visible =
+        blinkRate_ <= 0 || std::fmod((Time::unscaledTime() - focusTime_) * blinkRate_, 1.0f) < 0.5f;
     Color c = caretColor_;
     c.a = visible ? caretColor_.a : 0;
     caretImage_->color(c);

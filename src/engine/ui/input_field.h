@@ -12,9 +12,18 @@
 
 namespace Engine {
 
-class SCRIPT() InputField : public Selectable, public IUpdateSelectedHandler, public IPointerClickHandler, public ISubmitHandler {
+class SCRIPT() InputField : public Selectable,
+                            public IUpdateSelectedHandler,
+                            public IPointerClickHandler,
+                            public ISubmitHandler {
 public:
-    enum class SCRIPT() ContentType { Standard = 0, IntegerNumber = 1, DecimalNumber = 2, Alphanumeric = 3, Password = 4 };
+    enum class SCRIPT() ContentType {
+        Standard = 0,
+        IntegerNumber = 1,
+        DecimalNumber = 2,
+        Alphanumeric = 3,
+        Password = 4
+    };
     enum class SCRIPT() LineType { SingleLine = 0, MultiLineSubmit = 1, MultiLineNewline = 2 };
 
     /// The text that shows what was typed.

@@ -2,6 +2,7 @@
 
 #include "engine/base/log.h"
 #include "engine/scene/scene_object.h"
+#include "engine/ui/canvas.h"
 
 #include <algorithm>
 #include <cmath>
@@ -118,6 +119,7 @@ float LayoutProperty(const RectTransform* rect, int which, float fallback) {
 
 void LayoutRebuilder::MarkLayoutForRebuild(Ref<RectTransform> rect) {
     if (!rect || g_rebuilding) return;
+    Canvas::EnsureFrameHook();
     RectTransform* root = rect.Get();
     // The layout root: climb while the parent is controlled by a layout group.
     for (RectTransform* t = root; t && IsLayoutGroupParent(t);) {
@@ -305,11 +307,13 @@ float LayoutGroup::GetAlignmentOnAxis(int axis) const {
 float LayoutGroup::GetStartOffset(int axis, float required) const {
     auto* rt = RawRect();
     float size = rt ? (axis == 0 ? rt->rect().width : rt->rect().height) : 0;
-    float pad = axis == 0 ? static_cast<float>(padding_.horizontal()) : static_cast<float>(padding_.vertical());
+    float pad =
+        axis == 0 ? static_cast<float>(padding_.horizontal()) : static_cast<float>(padding_.vertical());
     float available = size - pad;
     float surplus = available - required;
     float align = GetAlignmentOnAxis(axis);
-    return (axis == 0 ? static_cast<float>(padding_.left) : static_cast<float>(padding_.top)) + surplus * align;
+    return (axis == 0 ? static_cast<float>(padding_.left) : static_cast<float>(padding_.top)) +
+           surplus * align;
 }
 
 void LayoutGroup::SetChildAlongAxis(RectTransform* rect, int axis, float pos) {
@@ -319,7 +323,8 @@ void LayoutGroup::SetChildAlongAxis(RectTransform* rect, int axis, float pos) {
 void LayoutGroup::SetChildAlongAxis(RectTransform* rect, int axis, float pos, float size) {
     SetChildAlongAxisWithScale(rect, axis, pos, size, 1);
 }
-void LayoutGroup::SetChildAlongAxisWithScale(RectTransform* rect, int axis, float pos, float size, float scale) {
+void LayoutGroup::SetChildAlongAxisWithScale(RectTransform* rect, int axis, float pos, float size,
+                                             float scale) {
     if (!rect) return;
     rect->drivenByLayout = true;
     Vector2 amin = rect->anchorMin(), amax = rect->anchorMax();
@@ -355,7 +360,8 @@ void HorizontalOrVerticalLayoutGroup::SetFlag(bool& f, bool on) {
 }
 
 void HorizontalOrVerticalLayoutGroup::GetChildSizes(RectTransform* child, int axis, bool controlSize,
-                                                    bool forceExpand, float& mn, float& pref, float& flex) const {
+                                                    bool forceExpand, float& mn, float& pref,
+                                                    float& flex) const {
     if (!controlSize) {
         mn = axis == 0 ? child->sizeDelta().x : child->sizeDelta().y;
         pref = mn;
@@ -370,7 +376,8 @@ void HorizontalOrVerticalLayoutGroup::GetChildSizes(RectTransform* child, int ax
 
 void HorizontalOrVerticalLayoutGroup::CalcAlongAxis(int axis, bool isVertical) {
     const RectOffset& pad = padding();
-    float combinedPadding = axis == 0 ? static_cast<float>(pad.horizontal()) : static_cast<float>(pad.vertical());
+    float combinedPadding =
+        axis == 0 ? static_cast<float>(pad.horizontal()) : static_cast<float>(pad.vertical());
     bool controlSize = control_[axis], useScale = scale_[axis], forceExpand = expand_[axis];
     float totalMin = combinedPadding, totalPref = combinedPadding, totalFlex = 0;
     bool alongOtherAxis = isVertical ^ (axis == 1);
@@ -412,7 +419,8 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis, bool isVert
     const auto& kids = rectChildren();
     int n = static_cast<int>(kids.size());
     if (alongOtherAxis) {
-        float inner = size - (axis == 0 ? static_cast<float>(pad.horizontal()) : static_cast<float>(pad.vertical()));
+        float inner =
+            size - (axis == 0 ? static_cast<float>(pad.horizontal()) : static_cast<float>(pad.vertical()));
         for (int i = 0; i < n; ++i) {
             RectTransform* child = kids[static_cast<std::size_t>(i)];
             float mn, pref, flex;
@@ -423,8 +431,9 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis, bool isVert
             if (controlSize)
                 SetChildAlongAxisWithScale(child, axis, startOffset, requiredSpace, scale);
             else {
-                float offsetInCell = (requiredSpace - (axis == 0 ? child->sizeDelta().x : child->sizeDelta().y)) *
-                                     alignmentOnAxis;
+                float offsetInCell =
+                    (requiredSpace - (axis == 0 ? child->sizeDelta().x : child->sizeDelta().y)) *
+                    alignmentOnAxis;
                 SetChildAlongAxisWithScale(child, axis, startOffset + offsetInCell,
                                            axis == 0 ? child->sizeDelta().x : child->sizeDelta().y, scale);
             }
@@ -444,8 +453,9 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis, bool isVert
     }
     float minMaxLerp = 0;
     if (GetTotalMinSize(axis) != GetTotalPreferredSize(axis))
-        minMaxLerp = std::clamp((size - GetTotalMinSize(axis)) / (GetTotalPreferredSize(axis) - GetTotalMinSize(axis)),
-                                0.0f, 1.0f);
+        minMaxLerp =
+            std::clamp((size - GetTotalMinSize(axis)) / (GetTotalPreferredSize(axis) - GetTotalMinSize(axis)),
+                       0.0f, 1.0f);
     for (int k = 0; k < n; ++k) {
         int i = reverse_ ? n - 1 - k : k;
         RectTransform* child = kids[static_cast<std::size_t>(i)];
@@ -546,9 +556,10 @@ void GridLayoutGroup::CalculateLayoutInputVertical() {
         minRows = count_;
     } else {
         float width = Self() ? Self()->rect().width : 0;
-        int cellCountX = std::max(1, static_cast<int>(std::floor(
-                                         (width - static_cast<float>(padding().horizontal()) + spacing_.x + 0.001f) /
-                                         (cell_.x + spacing_.x))));
+        int cellCountX =
+            std::max(1, static_cast<int>(std::floor(
+                            (width - static_cast<float>(padding().horizontal()) + spacing_.x + 0.001f) /
+                            (cell_.x + spacing_.x))));
         minRows = (n + cellCountX - 1) / cellCountX;
     }
     float pad = static_cast<float>(padding().vertical());
@@ -581,7 +592,9 @@ void GridLayoutGroup::SetCellsAlongAxis(int axis) {
     float width = rt->rect().width, height = rt->rect().height;
     int cellCountX = 1, cellCountY = 1;
     auto fit = [](float space, float cell, float gap) {
-        return cell + gap <= 0 ? 1 : std::max(1, static_cast<int>(std::floor((space + gap + 0.001f) / (cell + gap))));
+        return cell + gap <= 0
+                   ? 1
+                   : std::max(1, static_cast<int>(std::floor((space + gap + 0.001f) / (cell + gap))));
     };
     if (constraint_ == Constraint::FixedColumnCount) {
         cellCountX = count_;
@@ -598,11 +611,13 @@ void GridLayoutGroup::SetCellsAlongAxis(int axis) {
     if (axis_ == Axis::Horizontal) {
         cellsPerMainAxis = cellCountX;
         actualCellCountX = std::clamp(cellCountX, 1, std::max(n, 1));
-        actualCellCountY = std::clamp(cellCountY, 1, std::max(1, (n + cellsPerMainAxis - 1) / cellsPerMainAxis));
+        actualCellCountY =
+            std::clamp(cellCountY, 1, std::max(1, (n + cellsPerMainAxis - 1) / cellsPerMainAxis));
     } else {
         cellsPerMainAxis = cellCountY;
         actualCellCountY = std::clamp(cellCountY, 1, std::max(n, 1));
-        actualCellCountX = std::clamp(cellCountX, 1, std::max(1, (n + cellsPerMainAxis - 1) / cellsPerMainAxis));
+        actualCellCountX =
+            std::clamp(cellCountX, 1, std::max(1, (n + cellsPerMainAxis - 1) / cellsPerMainAxis));
     }
     Vector2 required{actualCellCountX * cell_.x + (actualCellCountX - 1) * spacing_.x,
                      actualCellCountY * cell_.y + (actualCellCountY - 1) * spacing_.y};
@@ -659,8 +674,10 @@ void ContentSizeFitter::HandleSelfFittingAlongAxis(int axis) {
     if (!rt) return;
     FitMode m = fit_[axis];
     if (m == FitMode::Unconstrained) return;
-    float size = m == FitMode::MinSize ? LayoutUtility::GetMinSize(rt, axis) : LayoutUtility::GetPreferredSize(rt, axis);
-    rt->SetSizeWithCurrentAnchors(axis == 0 ? RectTransform::Axis::Horizontal : RectTransform::Axis::Vertical, size);
+    float size = m == FitMode::MinSize ? LayoutUtility::GetMinSize(rt, axis)
+                                       : LayoutUtility::GetPreferredSize(rt, axis);
+    rt->SetSizeWithCurrentAnchors(axis == 0 ? RectTransform::Axis::Horizontal : RectTransform::Axis::Vertical,
+                                  size);
 }
 
 } // namespace Engine

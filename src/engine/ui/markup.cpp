@@ -60,19 +60,26 @@ bool ReadTag(std::string_view body, bool& closing, Open& tag) {
         name = body.substr(0, eq);
         value = Unquote(body.substr(eq + 1));
     }
-    if (Lower(name, "b")) tag.kind = Kind::Bold;
-    else if (Lower(name, "i")) tag.kind = Kind::Italic;
-    else if (Lower(name, "size")) tag.kind = Kind::Size;
-    else if (Lower(name, "color")) tag.kind = Kind::Color;
-    else if (Lower(name, "material")) tag.kind = Kind::Material;
-    else return false;
+    if (Lower(name, "b"))
+        tag.kind = Kind::Bold;
+    else if (Lower(name, "i"))
+        tag.kind = Kind::Italic;
+    else if (Lower(name, "size"))
+        tag.kind = Kind::Size;
+    else if (Lower(name, "color"))
+        tag.kind = Kind::Color;
+    else if (Lower(name, "material"))
+        tag.kind = Kind::Material;
+    else
+        return false;
     bool takesValue = tag.kind == Kind::Size || tag.kind == Kind::Color || tag.kind == Kind::Material;
     if (closing) return body.size() == name.size(); // a closing tag has no value
     if (takesValue != (body.size() != name.size())) return false;
     if (tag.kind == Kind::Size) {
         float v = 0;
         auto r = std::from_chars(value.data(), value.data() + value.size(), v);
-        if (r.ec != std::errc() || r.ptr != value.data() + value.size() || !std::isfinite(v) || v <= 0) return false;
+        if (r.ec != std::errc() || r.ptr != value.data() + value.size() || !std::isfinite(v) || v <= 0)
+            return false;
         tag.size = v > Markup::kMaxSize ? Markup::kMaxSize : v;
     } else if (tag.kind == Kind::Color) {
         float rgba[4];
@@ -118,7 +125,8 @@ void Markup::Parse(std::string_view s, bool richText, std::vector<MarkupChar>& o
             std::size_t end = s.find('>', i + 1);
             // A tag is short and does not contain another '<'.
             std::size_t next = s.find('<', i + 1);
-            if (end != std::string_view::npos && (next == std::string_view::npos || next > end) && end - i <= 128) {
+            if (end != std::string_view::npos && (next == std::string_view::npos || next > end) &&
+                end - i <= 128) {
                 bool closing = false;
                 Open tag{};
                 if (ReadTag(s.substr(i + 1, end - i - 1), closing, tag)) {

@@ -15,7 +15,8 @@ RectTransform* UIBehaviour::RawRect() const {
 }
 
 void UIBehaviour::OnAttached() {
-    if (SceneObject* o = Owner(); o && !dynamic_cast<RectTransform*>(o->RawTransform())) o->AddComponent<RectTransform>();
+    if (SceneObject* o = Owner(); o && !dynamic_cast<RectTransform*>(o->RawTransform()))
+        o->AddComponent<RectTransform>();
 }
 
 namespace {

@@ -101,16 +101,16 @@ class SCRIPT() RectTransformUtility {
 public:
     /// Whether a screen point lies inside the rectangle, seen through cam (none: screen space).
     NOSCRIPT static bool RectangleContainsScreenPoint(const RectTransform& rect, Vector2 screenPoint,
-                                                       const Camera* cam);
+                                                      const Camera* cam);
     /// The same with the camera of the rectangle's canvas.
     static bool RectangleContainsScreenPoint(Ref<RectTransform> rect, Vector2 screenPoint);
     /// The screen point in the rectangle's own space (on its plane); false when the ray misses it.
     NOSCRIPT static bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vector2 screenPoint,
-                                                             const Camera* cam, Vector2& localPoint);
+                                                            const Camera* cam, Vector2& localPoint);
     static bool ScreenPointToLocalPointInRectangle(Ref<RectTransform> rect, Vector2 screenPoint,
                                                    Vector2& localPoint);
     NOSCRIPT static bool ScreenPointToWorldPointInRectangle(const RectTransform& rect, Vector2 screenPoint,
-                                                             const Camera* cam, Vector3& worldPoint);
+                                                            const Camera* cam, Vector3& worldPoint);
     static bool ScreenPointToWorldPointInRectangle(Ref<RectTransform> rect, Vector2 screenPoint,
                                                    Vector3& worldPoint);
     /// A world point as a screen point through cam (none: the world is the screen).

@@ -136,8 +136,9 @@ void ScrollRect::OnBeginDrag(const Ref<PointerEventData>& e) {
     UpdateBounds();
     RectTransform* view = ViewRect();
     pointerStartLocalCursor = {};
-    if (view) RectTransformUtility::ScreenPointToLocalPointInRectangle(*view, e->position, e->pressEventCamera(),
-                                                                       pointerStartLocalCursor);
+    if (view)
+        RectTransformUtility::ScreenPointToLocalPointInRectangle(*view, e->position, e->pressEventCamera(),
+                                                                 pointerStartLocalCursor);
     contentStartPosition = content_ ? content_->anchoredPosition() : Vector2{};
     dragging_ = true;
 }
@@ -151,7 +152,8 @@ void ScrollRect::OnDrag(const Ref<PointerEventData>& e) {
     if (!dragging_ || !isActiveAndEnabled() || e->button != InputButton::Left || !content_) return;
     RectTransform* view = ViewRect();
     Vector2 local;
-    if (!view || !RectTransformUtility::ScreenPointToLocalPointInRectangle(*view, e->position, e->pressEventCamera(), local))
+    if (!view || !RectTransformUtility::ScreenPointToLocalPointInRectangle(*view, e->position,
+                                                                           e->pressEventCamera(), local))
         return;
     UpdateBounds();
     Vector2 pointerDelta = local - pointerStartLocalCursor;
@@ -179,7 +181,8 @@ void ScrollRect::OnScroll(const Ref<PointerEventData>& e) {
         d.y = 0;
     }
     Vector2 position = content_->anchoredPosition() + d * sensitivity_;
-    if (movement_ == MovementType::Clamped) position = position + CalculateOffset(position - content_->anchoredPosition());
+    if (movement_ == MovementType::Clamped)
+        position = position + CalculateOffset(position - content_->anchoredPosition());
     SetContentAnchoredPosition(position);
     UpdateBounds();
 }
@@ -224,8 +227,8 @@ void ScrollRect::LateStep() {
         float k = std::min(1.0f, dt * 10);
         velocity_ = velocity_ + (nv - velocity_) * k;
     }
-    if (!havePrev_ || !SameBounds(viewBounds_, prevViewBounds_) || !SameBounds(contentBounds_, prevContentBounds_) ||
-        content_->anchoredPosition() != prevPosition_) {
+    if (!havePrev_ || !SameBounds(viewBounds_, prevViewBounds_) ||
+        !SameBounds(contentBounds_, prevContentBounds_) || content_->anchoredPosition() != prevPosition_) {
         bool first = !havePrev_;
         UpdatePrevData();
         if (!first) {
@@ -271,7 +274,8 @@ void ScrollRect::normalizedPosition(Vector2 p) {
 void ScrollRect::SetNormalizedPosition(float value, int axis) {
     if (!content_ || !std::isfinite(value)) return;
     UpdateBounds();
-    float hidden = axis == 0 ? contentBounds_.size().x - viewBounds_.size().x : contentBounds_.size().y - viewBounds_.size().y;
+    float hidden = axis == 0 ? contentBounds_.size().x - viewBounds_.size().x
+                             : contentBounds_.size().y - viewBounds_.size().y;
     float contentMin = (axis == 0 ? viewBounds_.min().x : viewBounds_.min().y) - value * hidden;
     float shift = contentMin - (axis == 0 ? contentBounds_.min().x : contentBounds_.min().y);
     Vector3 lp = content_->localPosition();

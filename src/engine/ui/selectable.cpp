@@ -211,12 +211,13 @@ void Toggle::group(const Ref<ToggleGroup>& g) {
 void Toggle::Set(bool on, bool notify) {
     if (on == on_) return;
     // In a group that must keep one on, the last one on stays on.
-    if (group_ && group_->isActiveAndEnabled() && isActiveAndEnabled() && on_ && !on && !group_->allowSwitchOff() &&
-        group_->ActiveToggles().size() <= 1)
+    if (group_ && group_->isActiveAndEnabled() && isActiveAndEnabled() && on_ && !on &&
+        !group_->allowSwitchOff() && group_->ActiveToggles().size() <= 1)
         return;
     Ref<Toggle> keep(this);
     on_ = on;
-    if (group_ && group_->isActiveAndEnabled() && isActiveAndEnabled() && on_) group_->NotifyToggleOn(keep, notify);
+    if (group_ && group_->isActiveAndEnabled() && isActiveAndEnabled() && on_)
+        group_->NotifyToggleOn(keep, notify);
     ShowMark(!notify);
     if (notify) onValueChanged.Invoke(on_);
 }
@@ -334,13 +335,17 @@ void Slider::UpdateVisuals() {
 }
 
 void Slider::UpdateDrag(const PointerEventData& e) {
-    Ref<RectTransform> area = handle_ && handle_->Parent() ? Ref<RectTransform>(dynamic_cast<RectTransform*>(handle_->Parent()))
-                                                           : nullptr;
-    if (!area && fill_ && fill_->Parent()) area = Ref<RectTransform>(dynamic_cast<RectTransform*>(fill_->Parent()));
+    Ref<RectTransform> area = handle_ && handle_->Parent()
+                                  ? Ref<RectTransform>(dynamic_cast<RectTransform*>(handle_->Parent()))
+                                  : nullptr;
+    if (!area && fill_ && fill_->Parent())
+        area = Ref<RectTransform>(dynamic_cast<RectTransform*>(fill_->Parent()));
     if (!area) area = Ref<RectTransform>(RawRect());
     if (!area) return;
     Vector2 local;
-    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(*area, e.position, e.pressEventCamera(), local)) return;
+    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(*area, e.position, e.pressEventCamera(),
+                                                                  local))
+        return;
     Engine::Rect r = area->rect();
     int axis = direction_ == Direction::LeftToRight || direction_ == Direction::RightToLeft ? 0 : 1;
     float size = axis == 0 ? r.width : r.height;

@@ -38,7 +38,13 @@ class SCRIPT() Selectable : public UIBehaviour,
                             public IDeselectHandler {
 public:
     enum class SCRIPT() Transition { None = 0, ColorTint = 1 };
-    enum class SCRIPT() SelectionState { Normal = 0, Highlighted = 1, Pressed = 2, Selected = 3, Disabled = 4 };
+    enum class SCRIPT() SelectionState {
+        Normal = 0,
+        Highlighted = 1,
+        Pressed = 2,
+        Selected = 3,
+        Disabled = 4
+    };
     using Requires = std::tuple<RectTransform>;
 
     PROPERTY bool interactable() const noexcept { return interactable_; }

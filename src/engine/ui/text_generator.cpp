@@ -60,7 +60,8 @@ void TextGenerator::Prepare(const std::string& text, const TextGenerationSetting
     }();
     (void)inited;
     breaks_.assign(visibleCps_.size(), LINEBREAK_NOBREAK);
-    if (!visibleCps_.empty()) set_linebreaks_utf32(visibleCps_.data(), visibleCps_.size(), "", breaks_.data());
+    if (!visibleCps_.empty())
+        set_linebreaks_utf32(visibleCps_.data(), visibleCps_.size(), "", breaks_.data());
     for (std::size_t i = 0; i < items_.size(); ++i) {
         items_[i].breakAfter = breaks_[i] == LINEBREAK_ALLOWBREAK || breaks_[i] == LINEBREAK_MUSTBREAK;
         items_[i].mustBreakAfter = breaks_[i] == LINEBREAK_MUSTBREAK && i + 1 < items_.size();
@@ -205,15 +206,17 @@ void TextGenerator::Emit(const TextGenerationSettings& s, float fontSize) {
         lineX[k] = snap(x0 + (w - l.width) * alignX);
         y -= l.advance;
         UILineInfo info;
-        info.startCharIdx = l.first < static_cast<int>(items_.size()) ? items_[static_cast<std::size_t>(l.first)].unit
-                                                                       : static_cast<int>(Utf16LengthOf());
+        info.startCharIdx = l.first < static_cast<int>(items_.size())
+                                ? items_[static_cast<std::size_t>(l.first)].unit
+                                : static_cast<int>(Utf16LengthOf());
         info.height = static_cast<int>(std::round(l.advance));
         info.topY = lineTop[k];
         lines_.push_back(info);
     }
     std::vector<int> lineOfItem(items_.size(), 0);
     for (std::size_t k = 0; k < lineList_.size(); ++k)
-        for (int j = lineList_[k].first; j < lineList_[k].last; ++j) lineOfItem[static_cast<std::size_t>(j)] = static_cast<int>(k);
+        for (int j = lineList_[k].first; j < lineList_[k].last; ++j)
+            lineOfItem[static_cast<std::size_t>(j)] = static_cast<int>(k);
 
     int line = 0, item = 0;
     float pen = lineList_.empty() ? snap(x0) : lineX[0];
@@ -222,13 +225,18 @@ void TextGenerator::Emit(const TextGenerationSettings& s, float fontSize) {
     for (std::size_t p = 0; p < parsed_.size(); ++p) {
         const MarkupChar& c = parsed_[p];
         Color32 color = baseColor;
-        if (c.hasColor) color = {c.color.r, c.color.g, c.color.b, static_cast<std::uint8_t>(c.color.a * baseColor.a / 255)};
+        if (c.hasColor)
+            color = {c.color.r, c.color.g, c.color.b,
+                     static_cast<std::uint8_t>(c.color.a * baseColor.a / 255)};
         if (c.tag) {
             if (!cut) {
                 float ty = lineList_.empty() ? yTop : lineTop[static_cast<std::size_t>(line)];
                 for (int u = 0; u < c.units; ++u) {
                     chars_.push_back({{pen, ty}, 0});
-                    if (!s.compact) EmptyQuad(verts_, {pen, lineList_.empty() ? yTop : lineBase[static_cast<std::size_t>(line)]}, color);
+                    if (!s.compact)
+                        EmptyQuad(verts_,
+                                  {pen, lineList_.empty() ? yTop : lineBase[static_cast<std::size_t>(line)]},
+                                  color);
                 }
                 visible_ += c.units;
             } else {
@@ -257,8 +265,10 @@ void TextGenerator::Emit(const TextGenerationSettings& s, float fontSize) {
             float gt = baseline + static_cast<float>(img->bearingY) / scale;
             float right = left + static_cast<float>(img->width) / scale;
             float bottom = gt - static_cast<float>(img->height) / scale;
-            float u0 = static_cast<float>(img->x) / atlas.x, u1 = static_cast<float>(img->x + img->width) / atlas.x;
-            float vt = static_cast<float>(img->y + img->height) / atlas.y, vb = static_cast<float>(img->y) / atlas.y;
+            float u0 = static_cast<float>(img->x) / atlas.x,
+                  u1 = static_cast<float>(img->x + img->width) / atlas.x;
+            float vt = static_cast<float>(img->y + img->height) / atlas.y,
+                  vb = static_cast<float>(img->y) / atlas.y;
             UIVertex v;
             v.color = color;
             v.position = {left, gt, 0}, v.uv0 = {u0, vt};

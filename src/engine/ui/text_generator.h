@@ -94,10 +94,10 @@ public:
 
 private:
     struct Item {
-        int source;   // index into parsed_
-        int unit;     // UTF-16 index of its first unit
+        int source; // index into parsed_
+        int unit;   // UTF-16 index of its first unit
         Font::Glyph glyph;
-        int px;       // pixel size
+        int px;        // pixel size
         float advance; // canvas units
         float ascender, descender, height;
         bool newline, space, breakAfter, mustBreakAfter;

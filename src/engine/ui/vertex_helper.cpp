@@ -60,7 +60,8 @@ void VertexHelper::AddUIVertexStream(const std::vector<UIVertex>& verts, const s
     int start = currentVertCount();
     for (const auto& v : verts) AddVert(v);
     for (int i : idx) {
-        if (i < 0 || i >= static_cast<int>(verts.size())) throw OutOfRangeError("AddUIVertexStream: index out of range");
+        if (i < 0 || i >= static_cast<int>(verts.size()))
+            throw OutOfRangeError("AddUIVertexStream: index out of range");
         indices.push_back(start + i);
     }
 }
@@ -73,7 +74,8 @@ void VertexHelper::AddUIVertexTriangleStream(const std::vector<UIVertex>& verts)
 }
 
 void VertexHelper::PopulateUIVertex(UIVertex& v, int i) const {
-    if (i < 0 || i >= currentVertCount()) throw OutOfRangeError("PopulateUIVertex: no vertex " + std::to_string(i));
+    if (i < 0 || i >= currentVertCount())
+        throw OutOfRangeError("PopulateUIVertex: no vertex " + std::to_string(i));
     auto k = static_cast<std::size_t>(i);
     v.position = positions[k];
     v.normal = normals[k];
@@ -86,7 +88,8 @@ void VertexHelper::PopulateUIVertex(UIVertex& v, int i) const {
 }
 
 void VertexHelper::SetUIVertex(const UIVertex& v, int i) {
-    if (i < 0 || i >= currentVertCount()) throw OutOfRangeError("SetUIVertex: no vertex " + std::to_string(i));
+    if (i < 0 || i >= currentVertCount())
+        throw OutOfRangeError("SetUIVertex: no vertex " + std::to_string(i));
     auto k = static_cast<std::size_t>(i);
     positions[k] = v.position;
     normals[k] = v.normal;

@@ -134,7 +134,9 @@ void UIEventTrigger::RegisterToggleChanged() {
         Util::DebugTools::DebugHelper::LogError(name() + " have no toggle component");
         return;
     }
-    if (!toggleListener_) toggleListener_ = Callback<void(bool)>::Bind(Ref<UIEventTrigger>(this), &UIEventTrigger::ToggleChanged);
+    if (!toggleListener_)
+        toggleListener_ =
+            Callback<void(bool)>::Bind(Ref<UIEventTrigger>(this), &UIEventTrigger::ToggleChanged);
     t->onValueChanged.Remove(toggleListener_);
     t->onValueChanged.Add(toggleListener_);
 }
@@ -146,7 +148,8 @@ void UIEventTrigger::RegisterSliderChanged() {
         return;
     }
     if (!sliderListener_)
-        sliderListener_ = Callback<void(float)>::Bind(Ref<UIEventTrigger>(this), &UIEventTrigger::SliderChanged);
+        sliderListener_ =
+            Callback<void(float)>::Bind(Ref<UIEventTrigger>(this), &UIEventTrigger::SliderChanged);
     s->onValueChanged.Remove(sliderListener_);
     s->onValueChanged.Add(sliderListener_);
 }

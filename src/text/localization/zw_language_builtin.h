@@ -31,7 +31,8 @@ public:
     static inline const std::string netShut = "NET_SHUT";
     static inline const std::string ab_downloading = "STATIC_DOWNLOAD_FILES";
     static inline const std::string connecting = "CONNECTING";
-    static inline const std::string disconnectToServerAndConnectAgain = "DISCONNECT_TO_SERVER_AND_CONNECT_AGAIN";
+    static inline const std::string disconnectToServerAndConnectAgain =
+        "DISCONNECT_TO_SERVER_AND_CONNECT_AGAIN";
     static inline const std::string initingNotInitAgain = "INITING_NOT_INIT_AGAIN";
     static inline const std::string connectFailOutOfRetryTimes = "CONNECT_FAIL_OUT_OF_RETRY_TIMES";
     static inline const std::string noRightGate = "NO_RIGHT_GATE";

@@ -59,19 +59,22 @@ DOTweenUtils::Handle DOTweenUtils::DOLocalMoveX(TransformRef t, float v, float d
 DOTweenUtils::Handle DOTweenUtils::DOLocalMoveY(TransformRef t, float v, float d, Callback<void()> f) {
     return ::Done(X::DOLocalMoveY(t, v, d), std::move(f));
 }
-DOTweenUtils::Handle DOTweenUtils::DORectTransformAnchorPos(Ref<RectTransform> r, Vector2 v, float d, Callback<void()> f) {
+DOTweenUtils::Handle DOTweenUtils::DORectTransformAnchorPos(Ref<RectTransform> r, Vector2 v, float d,
+                                                            Callback<void()> f) {
     return ::Done(X::DOAnchorPos(r, v, d), std::move(f));
 }
 DOTweenUtils::Handle DOTweenUtils::DORotate(TransformRef t, Vector3 e, float d, Callback<void()> f) {
     return ::Done(X::DORotate(t, e, d, RotateMode::Fast), std::move(f));
 }
-DOTweenUtils::Handle DOTweenUtils::DORotateQuaternion(TransformRef t, Quaternion q, float d, Callback<void()> f) {
+DOTweenUtils::Handle DOTweenUtils::DORotateQuaternion(TransformRef t, Quaternion q, float d,
+                                                      Callback<void()> f) {
     return ::Done(X::DORotateQuaternion(t, q, d), std::move(f));
 }
 DOTweenUtils::Handle DOTweenUtils::DOLocalRotate(TransformRef t, Vector3 e, float d, Callback<void()> f) {
     return ::Done(X::DOLocalRotate(t, e, d, RotateMode::Fast), std::move(f));
 }
-DOTweenUtils::Handle DOTweenUtils::DOLocalRotateQuaternion(TransformRef t, Quaternion q, float d, Callback<void()> f) {
+DOTweenUtils::Handle DOTweenUtils::DOLocalRotateQuaternion(TransformRef t, Quaternion q, float d,
+                                                           Callback<void()> f) {
     return ::Done(X::DOLocalRotateQuaternion(t, q, d), std::move(f));
 }
 DOTweenUtils::Handle DOTweenUtils::DOLookAt(TransformRef t, Vector3 p, float d, Callback<void()> f) {
@@ -90,8 +93,8 @@ DOTweenUtils::Handle DOTweenUtils::DOScaleY(TransformRef t, float v, float d, Ca
 void DOTweenUtils::DOPunchPosition(TransformRef t, Vector3 p, float d, std::int32_t vib, float el) {
     X::DOPunchPosition(t, p, d, vib, el);
 }
-DOTweenUtils::Handle DOTweenUtils::DOPunchRotation(TransformRef t, Vector3 p, float d, std::int32_t vib, float el,
-                                                   std::int32_t loops) {
+DOTweenUtils::Handle DOTweenUtils::DOPunchRotation(TransformRef t, Vector3 p, float d, std::int32_t vib,
+                                                   float el, std::int32_t loops) {
     return X::DOPunchRotation(t, p, d, vib, el)->SetLoops(loops, LoopType::Restart);
 }
 void DOTweenUtils::DOPunchScale(TransformRef t, Vector3 p, float d, std::int32_t vib, float el) {
@@ -104,7 +107,8 @@ DOTweenUtils::Handle DOTweenUtils::DOTextFade(Ref<Text> text, float time) {
     text->color(c);
     return X::DOFadeGraphic(text, 1, time)->SetLoops(-1, LoopType::Yoyo);
 }
-DOTweenUtils::Handle DOTweenUtils::DOImageFade(Ref<Image> image, float d, std::int32_t times, Callback<void()> f) {
+DOTweenUtils::Handle DOTweenUtils::DOImageFade(Ref<Image> image, float d, std::int32_t times,
+                                               Callback<void()> f) {
     return ::Done(X::DOFadeGraphic(image, 1, d)->SetLoops(times, LoopType::Yoyo), std::move(f));
 }
 void DOTweenUtils::DOTextInput(Ref<Text> text, std::string desc, float time) {
@@ -135,11 +139,12 @@ DOTweenUtils::Handle DOTweenUtils::DotweenTo(float from, float to, float time, C
 }
 
 DOTweenUtils::Handle DOTweenUtils::DotweenVector2To(Vector2 from, Vector2 to, float time,
-                                                    Callback<void(Vector2)> onUpdate, Callback<void()> onComplete,
-                                                    bool independent) {
+                                                    Callback<void(Vector2)> onUpdate,
+                                                    Callback<void()> onComplete, bool independent) {
     auto value = std::make_shared<Vector2>(from);
     auto update = std::make_shared<Callback<void(Vector2)>>(std::move(onUpdate));
-    Ref<Tween> t = DOTween::ToVector2([value] { return *value; }, [value](Vector2 v) { *value = v; }, to, time);
+    Ref<Tween> t =
+        DOTween::ToVector2([value] { return *value; }, [value](Vector2 v) { *value = v; }, to, time);
     t->SetEase(Ease::Linear)->SetUpdate(independent);
     t->OnUpdate([value, update] {
         if (*update) (*update)(*value);
@@ -152,7 +157,8 @@ DOTweenUtils::Handle DOTweenUtils::DotweenVector2To(Vector2 from, Vector2 to, fl
     return t;
 }
 
-void DOTweenUtils::DOSlider(Ref<Slider> s, float v, float d, std::int32_t ease, bool snapping, Callback<void()> f) {
+void DOTweenUtils::DOSlider(Ref<Slider> s, float v, float d, std::int32_t ease, bool snapping,
+                            Callback<void()> f) {
     DOTween::Kill(Ref<Object>(s), false);
     ::Done(X::DOValue(s, v, d, snapping)->SetEaseNumber(ease), std::move(f));
 }
@@ -221,8 +227,8 @@ DOTweenUtils::Handle DOTweenUtils::DOShock(GameObject obj, float rate, float tim
     return first;
 }
 
-DOTweenUtils::Handle DOTweenUtils::DOShakePosition(GameObject obj, float d, Vector3 strength, std::int32_t vibrato,
-                                                   Callback<void()> onComplete) {
+DOTweenUtils::Handle DOTweenUtils::DOShakePosition(GameObject obj, float d, Vector3 strength,
+                                                   std::int32_t vibrato, Callback<void()> onComplete) {
     Ref<Transform> t = TransformOf(obj);
     Callback<void()> once = Once(std::move(onComplete));
     Ref<Tween> tw = X::DOShakeRotation(t, d, strength, vibrato, 90, true);
@@ -239,8 +245,9 @@ DOTweenUtils::Handle DOTweenUtils::DOLoopShock(GameObject go, float rate, float 
         ->SetLoops(-1, LoopType::Yoyo);
 }
 
-DOTweenUtils::Handle DOTweenUtils::DOPeriodicLoopLocalRotate(TransformRef t, float delta, float d, std::int32_t legs,
-                                                            float interval, Callback<void()> stepComplete) {
+DOTweenUtils::Handle DOTweenUtils::DOPeriodicLoopLocalRotate(TransformRef t, float delta, float d,
+                                                             std::int32_t legs, float interval,
+                                                             Callback<void()> stepComplete) {
     auto tick = std::make_shared<float>(0.0f);
     Ref<Tween> timer = DOTween::To([tick] { return *tick; }, [tick](float v) { *tick = v; }, 1,
                                    d * static_cast<float>(legs + 1) + interval);
@@ -268,13 +275,19 @@ DOTweenUtils::Handle DOTweenUtils::DOPingPong(GameObject go, float diff, float d
     return first;
 }
 DOTweenUtils::Handle DOTweenUtils::DOPingPongLoopScale(GameObject go, float diff, float d) {
-    return X::DOScaleUniform(TransformOf(go), 1 + diff, d)->SetEase(Ease::Linear)->SetLoops(-1, LoopType::Yoyo);
+    return X::DOScaleUniform(TransformOf(go), 1 + diff, d)
+        ->SetEase(Ease::Linear)
+        ->SetLoops(-1, LoopType::Yoyo);
 }
 DOTweenUtils::Handle DOTweenUtils::DOPingPongLoopScaleX(GameObject go, float original, float diff, float d) {
-    return X::DOScaleX(TransformOf(go), original + diff, d)->SetEase(Ease::Linear)->SetLoops(-1, LoopType::Yoyo);
+    return X::DOScaleX(TransformOf(go), original + diff, d)
+        ->SetEase(Ease::Linear)
+        ->SetLoops(-1, LoopType::Yoyo);
 }
 DOTweenUtils::Handle DOTweenUtils::DOPingPongLoopScaleY(GameObject go, float original, float diff, float d) {
-    return X::DOScaleY(TransformOf(go), original + diff, d)->SetEase(Ease::Linear)->SetLoops(-1, LoopType::Yoyo);
+    return X::DOScaleY(TransformOf(go), original + diff, d)
+        ->SetEase(Ease::Linear)
+        ->SetLoops(-1, LoopType::Yoyo);
 }
 DOTweenUtils::Handle DOTweenUtils::DOPingPongLoopMoveY(GameObject go, float diff, float d) {
     return X::DOMoveY(TransformOf(go), diff, d)->SetEase(Ease::Linear)->SetLoops(-1, LoopType::Yoyo);

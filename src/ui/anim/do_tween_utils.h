@@ -41,10 +41,11 @@ public:
     static Handle DORectTransformAnchorPos(Engine::Ref<Engine::RectTransform> rectTransform, Vector2 endValue,
                                            float duration, Done onComplete = nullptr);
     static Handle DORotate(TransformRef transform, Vector3 pos, float dur_time, Done endFun);
-    static Handle DORotateQuaternion(TransformRef transform, Engine::Quaternion quaternion, float dur_time, Done endFun);
+    static Handle DORotateQuaternion(TransformRef transform, Engine::Quaternion quaternion, float dur_time,
+                                     Done endFun);
     static Handle DOLocalRotate(TransformRef transform, Vector3 pos, float dur_time, Done endFun);
-    static Handle DOLocalRotateQuaternion(TransformRef transform, Engine::Quaternion quaternion, float dur_time,
-                                          Done endFun);
+    static Handle DOLocalRotateQuaternion(TransformRef transform, Engine::Quaternion quaternion,
+                                          float dur_time, Done endFun);
     static Handle DOLookAt(TransformRef transform, Vector3 pos, float dur_time, Done endFun);
     static Handle DOScale(TransformRef transform, Vector3 scale, float dur_time, Done endFun);
     static Handle DOScaleX(TransformRef transform, float x_value, float dur_time, Done endFun);
@@ -54,7 +55,8 @@ public:
                                 float elascity);
     static Handle DOPunchRotation(TransformRef transform, Vector3 punch, float dur_time, std::int32_t vibrato,
                                   float elascity, std::int32_t loopTimes = 1);
-    static void DOPunchScale(TransformRef transform, Vector3 punch, float dur_time, std::int32_t vibrato, float elascity);
+    static void DOPunchScale(TransformRef transform, Vector3 punch, float dur_time, std::int32_t vibrato,
+                             float elascity);
 
     /// Alpha to 0 at once, then 0 to 1 and back forever, `time` seconds each way.
     static Handle DOTextFade(Engine::Ref<Engine::Text> text, float time);
@@ -70,11 +72,11 @@ public:
                             Engine::Callback<void(float)> fun1 = nullptr, Done fun2 = nullptr,
                             bool isIndependentUpdate = false);
     static Handle DotweenVector2To(Vector2 startValue, Vector2 endValue, float time,
-                                   Engine::Callback<void(Vector2)> onUpdate = nullptr, Done onComplete = nullptr,
-                                   bool isIndependentUpdate = false);
+                                   Engine::Callback<void(Vector2)> onUpdate = nullptr,
+                                   Done onComplete = nullptr, bool isIndependentUpdate = false);
     /// Kills the slider's tweens first (without completing them).
-    static void DOSlider(Engine::Ref<Engine::Slider> target, float endValue, float duration, std::int32_t easeType = 1,
-                         bool snapping = false, Done complete = nullptr);
+    static void DOSlider(Engine::Ref<Engine::Slider> target, float endValue, float duration,
+                         std::int32_t easeType = 1, bool snapping = false, Done complete = nullptr);
 
     // Control of every tween filed under transform.
     static void DOPause(TransformRef transform);

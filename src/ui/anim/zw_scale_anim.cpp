@@ -124,7 +124,8 @@ void ZWAnimFade::ShowFadeOut(Ref<SceneObject> go, Callback<void()> done, float d
     Fade(go, 0, std::move(done), duration, ease);
 }
 
-void ZWAnimFade::Fade(const Ref<SceneObject>& go, float alpha, Callback<void()> done, float duration, int ease) {
+void ZWAnimFade::Fade(const Ref<SceneObject>& go, float alpha, Callback<void()> done, float duration,
+                      int ease) {
     SceneObject& o = *go;
     Ref<CanvasGroup> group = o.GetComponent<CanvasGroup>();
     if (!group) group = o.AddComponent<CanvasGroup>();

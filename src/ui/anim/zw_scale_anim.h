@@ -43,7 +43,8 @@ public:
     STORED() std::vector<Engine::Ref<Engine::SceneObject>> exceptGos;
 
     static inline Engine::Vector3 defaultCanvasSize{};
-    static void InitUIRoot(Engine::Ref<Engine::Transform> in_defaultPanel, Engine::Vector3 in_defaultCanvasSize);
+    static void InitUIRoot(Engine::Ref<Engine::Transform> in_defaultPanel,
+                           Engine::Vector3 in_defaultCanvasSize);
 
     /// Hides the except objects, then plays the kind; a number outside 1 to 4 only hides them.
     void Play(AnimationTypeWithCode animationTypeWithCode);
@@ -84,10 +85,12 @@ public:
     /// ease number `ease`, and runs finishCallBack at the end. A running fade of the object is
     /// completed first (its callback runs now). With duration 0 the alpha is set at once and the
     /// callback does not run.
-    static void ShowFadeIn(Engine::Ref<Engine::SceneObject> go, Engine::Callback<void()> finishCallBack = nullptr,
-                           float duration = 0.5f, int ease = 0);
-    static void ShowFadeOut(Engine::Ref<Engine::SceneObject> go, Engine::Callback<void()> finishCallBack = nullptr,
-                            float duration = 0.5f, int ease = 0);
+    static void ShowFadeIn(Engine::Ref<Engine::SceneObject> go,
+                           Engine::Callback<void()> finishCallBack = nullptr, float duration = 0.5f,
+                           int ease = 0);
+    static void ShowFadeOut(Engine::Ref<Engine::SceneObject> go,
+                            Engine::Callback<void()> finishCallBack = nullptr, float duration = 0.5f,
+                            int ease = 0);
 
 private:
     static void Fade(const Engine::Ref<Engine::SceneObject>& go, float alpha, Engine::Callback<void()> done,

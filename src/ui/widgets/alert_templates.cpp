@@ -67,7 +67,8 @@ Ref<SceneObject> MakeBox(const char* name, bool withTitle) {
     auto root = Cast<RectTransform>(o->transform());
     auto box = o->AddComponent<Box>();
     auto mask = Dim(root, 0.55f);
-    mask->sceneObject()->AddComponent<Button>()->onClick.Add(Callback<void()>::Bind(Ref<Box>(box), &Box::OnBtnClickMask));
+    mask->sceneObject()->AddComponent<Button>()->onClick.Add(
+        Callback<void()>::Bind(Ref<Box>(box), &Box::OnBtnClickMask));
 
     auto shadow = Node("Shadow", root);
     shadow->sizeDelta({940, withTitle ? 620.0f : 580.0f});
@@ -115,7 +116,8 @@ Ref<SceneObject> MakeBox(const char* name, bool withTitle) {
     cancel->GetComponent<Image>()->color({0.9f, 0.92f, 0.95f, 1});
     auto cancelText = cancel->transform()->Find("Text")->GetComponent<Text>();
     cancelText->color(kInk);
-    cancel->GetComponent<Button>()->onClick.Add(Callback<void()>::Bind(Ref<Box>(box), &Box::OnBtnClickCancel));
+    cancel->GetComponent<Button>()->onClick.Add(
+        Callback<void()>::Bind(Ref<Box>(box), &Box::OnBtnClickCancel));
 
     auto ok = DefaultControls::CreateButton("", row);
     ok->name("BtnOk");
@@ -196,7 +198,8 @@ Ref<SceneObject> MakeLoading() {
 
 Ref<SceneObject> ZWAlertTemplates::Build(std::string path) {
     if (path == "ZWAlertsPrefabs/ZWAlertBox") return MakeBox<ZWAlertBox>("ZWAlertBox", true);
-    if (path == "ZWAlertsPrefabs/ZWWorkOrderAlertBox") return MakeBox<ZWWorkOrderAlertBox>("ZWWorkOrderAlertBox", false);
+    if (path == "ZWAlertsPrefabs/ZWWorkOrderAlertBox")
+        return MakeBox<ZWWorkOrderAlertBox>("ZWWorkOrderAlertBox", false);
     if (path == "ZWAlertsPrefabs/ZWAlertMini") return MakeMini();
     if (path == "ZWAlertsPrefabs/ZWAlertWaitBox") return MakeWait();
     if (path == "ZWAlertsPrefabs/ZWAlertLoading") return MakeLoading();

@@ -66,8 +66,8 @@ void ZWAlert::Show(std::string msg) {
     ZWAlertBox::GetInstance()->Show(std::move(msg), "", true, false, false, nullptr, nullptr);
 }
 
-void ZWAlert::ShowModal(std::string msg, ZWAlertBox::OnOk ok, ZWAlertBox::OnCancel cancel, std::optional<std::string> strOk,
-                        std::optional<std::string> strCancel) {
+void ZWAlert::ShowModal(std::string msg, ZWAlertBox::OnOk ok, ZWAlertBox::OnCancel cancel,
+                        std::optional<std::string> strOk, std::optional<std::string> strCancel) {
     ZWAlertBox::GetInstance()->Show(std::move(msg), "", true, true, true, std::move(ok), std::move(cancel),
                                     std::move(strOk), std::move(strCancel));
 }
@@ -109,7 +109,8 @@ void ZWAlertBox::Fill(const std::string& msg, bool showOk, bool showCancel, bool
     if (BtnCancel) BtnCancel->SetActive(showCancel);
     _isModal = isModal;
     if (OKBtnText) OKBtnText->text(btnOK ? *btnOK : ZWLanguageBuiltin::Get(ZWLanguageBuiltin::confirm));
-    if (CancelBtnText) CancelBtnText->text(btnCancell ? *btnCancell : ZWLanguageBuiltin::Get(ZWLanguageBuiltin::cancel));
+    if (CancelBtnText)
+        CancelBtnText->text(btnCancell ? *btnCancell : ZWLanguageBuiltin::Get(ZWLanguageBuiltin::cancel));
 }
 
 void ZWAlertBox::Present() {
@@ -117,8 +118,9 @@ void ZWAlertBox::Present() {
     sceneObject()->SetActive(true);
 }
 
-void ZWAlertBox::Show(std::string msg, std::string title, bool showOk, bool showCancel, bool isModal, OnOk fOnOk,
-                      OnCancel fOnCancel, std::optional<std::string> btnOK, std::optional<std::string> btnCancell) {
+void ZWAlertBox::Show(std::string msg, std::string title, bool showOk, bool showCancel, bool isModal,
+                      OnOk fOnOk, OnCancel fOnCancel, std::optional<std::string> btnOK,
+                      std::optional<std::string> btnCancell) {
     Fill(msg, showOk, showCancel, isModal, std::move(fOnOk), std::move(fOnCancel), btnOK, btnCancell);
     if (Title) Title->text(std::move(title));
     Present();

@@ -62,8 +62,9 @@ public:
     void OnBtnClickMask();
 
 protected:
-    void Fill(const std::string& msg, bool showOk, bool showCancel, bool isModal, OnOk fOnOk, OnCancel fOnCancel,
-              const std::optional<std::string>& btnOK, const std::optional<std::string>& btnCancell);
+    void Fill(const std::string& msg, bool showOk, bool showCancel, bool isModal, OnOk fOnOk,
+              OnCancel fOnCancel, const std::optional<std::string>& btnOK,
+              const std::optional<std::string>& btnCancell);
     void Present();
 
 private:
@@ -76,7 +77,8 @@ public:
     PROPERTY static Engine::Ref<ZWWorkOrderAlertBox> Instance();
     /// As ZWAlertBox::Show, without a title.
     void Show(std::string msg, bool showOk, bool showCancel, bool isModal, OnOk fOnOk, OnCancel fOnCancel,
-              std::optional<std::string> btnOK = std::nullopt, std::optional<std::string> btnCancell = std::nullopt);
+              std::optional<std::string> btnOK = std::nullopt,
+              std::optional<std::string> btnCancell = std::nullopt);
 
 private:
     static inline Engine::Ref<ZWWorkOrderAlertBox> _instance;
@@ -150,7 +152,8 @@ public:
     static Engine::Ref<T> InstantiateAlert(std::string alertName) {
         return Engine::Cast<T>(InstantiateAlert(std::move(alertName), Engine::Reflect::TypeOf<T>()));
     }
-    static Engine::Ref<Engine::Component> InstantiateAlert(std::string alertName, const Engine::Reflect::TypeInfo* type);
+    static Engine::Ref<Engine::Component> InstantiateAlert(std::string alertName,
+                                                           const Engine::Reflect::TypeInfo* type);
     /// Where templates come from: the asset service sets it; unset, the framework's own are built.
     static inline Engine::Callback<Engine::Ref<Engine::SceneObject>(std::string)> templateLoader;
 

@@ -70,7 +70,8 @@ TEST_F(CanvasCost, AThousandImagesAreOneDrawAndAnUnchangedCanvasCostsNothing) {
     auto canvas = MakeCanvas();
     std::vector<Ref<Image>> images;
     for (int i = 0; i < 1000; ++i) {
-        auto img = MakeImage(canvas->transform(), {static_cast<float>(10 + (i % 40) * 13), static_cast<float>(10 + (i / 40) * 37)},
+        auto img = MakeImage(canvas->transform(),
+                             {static_cast<float>(10 + (i % 40) * 13), static_cast<float>(10 + (i / 40) * 37)},
                              {12, 30}, Color(0.2f + (i % 7) * 0.1f, 0.5f, 0.8f, 1));
         img->sprite(DefaultControls::roundedSprite());
         images.push_back(img);

@@ -36,7 +36,8 @@ TEST_P(Gallery, LooksRight) {
     auto shot = Shot();
     float s = static_cast<float>(width) / 1080;
     auto at = [&](float x, float yFromTop) {
-        return shot->GetPixel(static_cast<int>(width / 2.0f + x * s), static_cast<int>(height - yFromTop * s));
+        return shot->GetPixel(static_cast<int>(width / 2.0f + x * s),
+                              static_cast<int>(height - yFromTop * s));
     };
     // The OK button is the accent blue; the background is the pale wash.
     Color accent(0.24f, 0.48f, 0.97f);
@@ -49,4 +50,7 @@ TEST_P(Gallery, LooksRight) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Gallery, ::testing::Values(std::pair{1080, 1920}, std::pair{720, 1600}),
-                         [](const auto& info) { return std::to_string(info.param.first) + "x" + std::to_string(info.param.second); });
+                         [](const auto& info) {
+                             return std::to_string(info.param.first) + "x" +
+                                    std::to_string(info.param.second);
+                         });

@@ -53,7 +53,9 @@ TEST_F(Texts, MarkupKeepsWhatIsNoCompleteKnownTag) {
     Markup::Parse("<b>x</b>y", true, chars);
     EXPECT_TRUE(chars[3].bold);
     EXPECT_FALSE(chars.back().bold);
-    Markup::Parse("\xff\xfe" "a\xe4\xbd", true, chars);
+    Markup::Parse("\xff\xfe"
+                  "a\xe4\xbd",
+                  true, chars);
     ASSERT_EQ(chars.size(), 5u) << "each bad byte is one U+FFFD";
     EXPECT_EQ(chars[0].codePoint, 0xFFFDu);
     EXPECT_EQ(chars[2].codePoint, U'a');
@@ -98,8 +100,9 @@ TEST_F(Texts, WrapsAtAllowedBreaksCutsWholeLinesAndMeasuresWithoutDrawing) {
 
 TEST_F(Texts, BrokenInputDrawsSomethingAndNeverCrashes) {
     auto canvas = MakeCanvas();
-    const char* inputs[] = {"<color=#ff0000>unclosed", "<<<<>>>>", "\xc3\x28\xa0\xa1\xf0\x90\x28", "",
-                            "<size=99999>huge</size>", "\xee\x80\x80 private use", "\t\r\n\n"};
+    const char* inputs[] = {
+        "<color=#ff0000>unclosed",  "<<<<>>>>", "\xc3\x28\xa0\xa1\xf0\x90\x28", "", "<size=99999>huge</size>",
+        "\xee\x80\x80 private use", "\t\r\n\n"};
     Vector2 sizes[] = {{300, 100}, {0, 0}, {-50, -20}, {1, 1}};
     for (const char* in : inputs)
         for (Vector2 size : sizes) {

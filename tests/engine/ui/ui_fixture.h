@@ -47,7 +47,8 @@ protected:
         FrameLoop::Shutdown();
         Input::Reset();
         if (device) {
-            EXPECT_EQ(GraphicsDevice::TakeErrors(), std::vector<std::string>{}) << "the device reported errors";
+            EXPECT_EQ(GraphicsDevice::TakeErrors(), std::vector<std::string>{})
+                << "the device reported errors";
             GraphicsDevice::Close();
         }
         Log::SetTerminal(true);
@@ -65,7 +66,8 @@ protected:
     }
 
     /// An image of size at pos (centre, in pixels from the lower left of its parent's rectangle).
-    Ref<Image> MakeImage(const Ref<Transform>& parent, Vector2 pos, Vector2 size, Color color, const char* name = "Image") {
+    Ref<Image> MakeImage(const Ref<Transform>& parent, Vector2 pos, Vector2 size, Color color,
+                         const char* name = "Image") {
         auto rt = UI::CreateObject(name, parent);
         rt->anchorMin({0, 0});
         rt->anchorMax({0, 0});

@@ -133,8 +133,8 @@ TEST_F(Mediator, ClickIntervalAndMissingToggle) {
         Input::ReleaseTouch(1, at);
         Frames(1);
     };
-    tap();      // t = 0.2
-    Frames(1);  // 0.3 later: still inside the interval
+    tap();     // t = 0.2
+    Frames(1); // 0.3 later: still inside the interval
     tap();
     EXPECT_EQ(clicks, 1);
     Frames(3);

@@ -12,10 +12,8 @@ namespace {
 
 struct Builtin : ::testing::Test {
     std::vector<std::string> logged;
-    Callback<void(const std::string&, const std::string&, LogLevel)> notice = [this](const std::string& t,
-                                                                                  const std::string&, LogLevel) {
-        logged.push_back(t);
-    };
+    Callback<void(const std::string&, const std::string&, LogLevel)> notice =
+        [this](const std::string& t, const std::string&, LogLevel) { logged.push_back(t); };
     void SetUp() override {
         Log::SetTerminal(false);
         Log::Notice().Add(notice);
@@ -69,7 +67,9 @@ TEST_F(Builtin, AutomaticChoiceFollowsTheDevice) {
     struct Case {
         const char* system;
         const char* expect; // CLICK_RETRY in the chosen language
-    } cases[] = {{"ChineseTraditional", "點擊重試"}, {"English", "Click retry"}, {"Chinese", "点击重试"},
+    } cases[] = {{"ChineseTraditional", "點擊重試"},
+                 {"English", "Click retry"},
+                 {"Chinese", "点击重试"},
                  {"ChineseSimplified", "点击重试"}};
     for (const Case& c : cases) {
         Device(c.system);
@@ -81,7 +81,8 @@ TEST_F(Builtin, AutomaticChoiceFollowsTheDevice) {
     Device("Japanese");
     logged.clear();
     ZWLanguageBuiltin::SetLang(true);
-    EXPECT_EQ(ZWLanguageBuiltin::Get(ZWLanguageBuiltin::clickRetry), "Click retry") << "Japanese keeps the last";
+    EXPECT_EQ(ZWLanguageBuiltin::Get(ZWLanguageBuiltin::clickRetry), "Click retry")
+        << "Japanese keeps the last";
     ASSERT_EQ(logged.size(), 2u);
     EXPECT_EQ(logged[0], "【Yarlo】根据系统语言自动切换多语言， 系统语言：Japanese");
     EXPECT_EQ(logged[1], "【Yarlo】没有与系统语言对应的多语言, 将使用语言：en");

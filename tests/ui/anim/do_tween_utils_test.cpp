@@ -72,7 +72,7 @@ TEST_F(Facade, OpenTweenModesAndBezier) {
         int mode;
         Vector3 start;
         bool finishes;
-    } cases[] = {{0, {0, 0, 0}, true}, {1, {0, 2272, 0}, true}, {2, {0, -2272, 0}, true},
+    } cases[] = {{0, {0, 0, 0}, true},       {1, {0, 2272, 0}, true},   {2, {0, -2272, 0}, true},
                  {3, {-640, 1136, 0}, true}, {4, {640, 1136, 0}, true}, {7, {5, 5, 5}, false}};
     for (const Case& c : cases) {
         auto t = Obj();

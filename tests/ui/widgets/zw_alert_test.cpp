@@ -71,10 +71,12 @@ TEST_F(Alerts, AModalBoxIgnoresTheMaskAndRunsItsCallbacksOnceAfterHiding) {
     int ok = 0, cancel = 0;
     auto box = ZWAlertBox::GetInstance();
     ZWAlert::ShowModal("first", [&] { ++ok; }, [&] { ++cancel; });
-    ZWAlert::ShowModal("网络连接失败，请检查网络后重试。", [&] { ok += 10; }, [&] {
-        EXPECT_FALSE(box->sceneObject()->activeSelf()) << "the box hides before the callback";
-        cancel += 10;
-    });
+    ZWAlert::ShowModal(
+        "网络连接失败，请检查网络后重试。", [&] { ok += 10; },
+        [&] {
+            EXPECT_FALSE(box->sceneObject()->activeSelf()) << "the box hides before the callback";
+            cancel += 10;
+        });
     Frames(20);
     EXPECT_EQ(box->LabelContent->text(), "网络连接失败，请检查网络后重试。");
     EXPECT_EQ(box->OKBtnText->text(), "确定");
@@ -133,13 +135,17 @@ TEST_F(Alerts, ToastsStackUpwardsAndGo) {
     ASSERT_EQ(ZWAlertMini::_instances.size(), 3u);
     // Each toast has its own scale tween; the older ones one move more per newer toast.
     auto tweens = [](int i) {
-        return DOTween::TweensByTarget(Ref<Object>(ZWAlertMini::_instances[static_cast<std::size_t>(i)]->transform())).size();
+        return DOTween::TweensByTarget(
+                   Ref<Object>(ZWAlertMini::_instances[static_cast<std::size_t>(i)]->transform()))
+            .size();
     };
     EXPECT_EQ(tweens(0), 3u);
     EXPECT_EQ(tweens(1), 2u);
     EXPECT_EQ(tweens(2), 1u);
     Frames(60); // two seconds: the moves are done
-    auto y = [](int i) { return ZWAlertMini::_instances[static_cast<std::size_t>(i)]->transform()->localPosition().y; };
+    auto y = [](int i) {
+        return ZWAlertMini::_instances[static_cast<std::size_t>(i)]->transform()->localPosition().y;
+    };
     EXPECT_NEAR(y(2), 200, 0.01f) << "the newest does not move";
     EXPECT_NEAR(y(1), 280, 0.01f);
     EXPECT_NEAR(y(0), 280, 0.01f) << "both moves of the oldest went 80 up from where it was when they began";
