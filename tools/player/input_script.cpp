@@ -1,6 +1,7 @@
 #include "input_script.h"
 
 #include "engine/base/error.h"
+#include "engine/input/input.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/time.h"
 
@@ -10,6 +11,32 @@
 namespace Player {
 
 namespace {
+Engine::KeyCode KeyNamed(const std::string& n) {
+    using K = Engine::KeyCode;
+    static const std::pair<const char*, K> names[] = {{"Backspace", K::Backspace},
+                                                      {"Delete", K::Delete},
+                                                      {"Return", K::Return},
+                                                      {"Escape", K::Escape},
+                                                      {"Tab", K::Tab},
+                                                      {"UpArrow", K::UpArrow},
+                                                      {"DownArrow", K::DownArrow},
+                                                      {"LeftArrow", K::LeftArrow},
+                                                      {"RightArrow", K::RightArrow},
+                                                      {"Home", K::Home},
+                                                      {"End", K::End}};
+    for (auto& [name, key] : names)
+        if (n == name) return key;
+    return K::None;
+}
+bool ParseNumber(const std::string& s, float& out) {
+    try {
+        std::size_t used = 0;
+        out = std::stof(s, &used);
+        return used == s.size();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 bool ParseBool(const std::string& s, bool& out) {
     if (s == "true") return out = true, true;
     if (s == "false") return out = false, true;
@@ -48,6 +75,21 @@ std::vector<InputEvent> LoadInputScript(const std::string& path) {
         if (e.kind == "focus" || e.kind == "pause") {
             if (e.args.size() != 1 || !ParseBool(e.args[0], b))
                 throw Engine::ArgumentError(where() + e.kind + " takes true or false");
+        } else if (e.kind == "touch") {
+            float id = 0, x = 0, y = 0;
+            if (e.args.size() != 4 || !ParseNumber(e.args[0], id) ||
+                (e.args[1] != "down" && e.args[1] != "move" && e.args[1] != "up") ||
+                !ParseNumber(e.args[2], x) || !ParseNumber(e.args[3], y))
+                throw Engine::ArgumentError(where() + "touch takes a finger, down, move or up, and x y");
+        } else if (e.kind == "text") {
+            // The rest of the line as it stands, spaces included.
+            auto at = line.find("text");
+            e.args = {at + 5 <= line.size() ? line.substr(at + 5) : std::string()};
+        } else if (e.kind == "key") {
+            if (e.args.size() != 1 || KeyNamed(e.args[0]) == Engine::KeyCode::None)
+                throw Engine::ArgumentError(
+                    where() +
+                    "key takes one of Backspace, Delete, Return, Escape, Tab, the arrows, Home, End");
         } else if (e.kind == "lowmemory" || e.kind == "quit") {
             if (!e.args.empty()) throw Engine::ArgumentError(where() + e.kind + " takes no arguments");
         } else {
@@ -70,6 +112,21 @@ void InputPlayer::Tick() {
             Engine::Application::SendLowMemory();
         else if (e.kind == "quit")
             Engine::FrameLoop::Quit();
+        else if (e.kind == "touch") {
+            int id = static_cast<int>(std::stof(e.args[0]));
+            Engine::Vector2 p{std::stof(e.args[2]), std::stof(e.args[3])};
+            if (e.args[1] == "down")
+                Engine::Input::PressTouch(id, p);
+            else if (e.args[1] == "move")
+                Engine::Input::MoveTouch(id, p);
+            else
+                Engine::Input::ReleaseTouch(id, p);
+        } else if (e.kind == "text") {
+            Engine::Input::TypeText(e.args[0]);
+        } else if (e.kind == "key") {
+            Engine::Input::PressKey(KeyNamed(e.args[0]));
+            Engine::Input::ReleaseKey(KeyNamed(e.args[0]));
+        }
     }
 }
 

@@ -5,6 +5,11 @@
 //     0.6  pause true
 //     1.0  pause false
 //     1.2  lowmemory
+//     2.0  touch 1 down 540 960      finger 1 comes down at (540, 960) screen pixels from the lower left
+//     2.1  touch 1 move 540 1200
+//     2.2  touch 1 up 540 1200
+//     2.5  text 你好                 typed text (the rest of the line)
+//     2.6  key Return                Backspace, Delete, Return, Escape, Tab, arrows, Home, End
 //     3.0  quit
 // Times are seconds of unscaled game time since start.
 #pragma once
@@ -15,7 +20,7 @@ namespace Player {
 
 struct InputEvent {
     double time = 0;
-    std::string kind; // focus, pause, lowmemory, quit
+    std::string kind; // focus, pause, lowmemory, touch, text, key, quit
     std::vector<std::string> args;
     int line = 0;
 };

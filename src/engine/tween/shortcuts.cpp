@@ -86,12 +86,23 @@ public:
         if (!(axes_ & 1)) end_.x = start_.x;
         if (!(axes_ & 2)) end_.y = start_.y;
         if (!(axes_ & 4)) end_.z = start_.z;
+        delta_ = end_ - start_;
         return true;
     }
-    bool Apply(float t, int loop, bool incremental, bool) override {
+    // Inlined into the tweener's short update: every running tween of a transform passes here.
+    [[gnu::always_inline]] bool Apply(float t, int loop, bool incremental, bool) override {
         if (!t_->IsAlive()) return false;
-        Vector3 step = incremental ? (end_ - start_) * static_cast<float>(loop) : Vector3{};
-        Vector3 v = Lerp(start_ + step, end_ + step, t);
+        if (axes_ == 7 && !incremental && !snap_ && field_ == Field::LocalPosition) {
+            t_->localPosition(t >= 1 ? end_ : start_ + delta_ * t);
+            return true;
+        }
+        Vector3 v;
+        if (incremental) {
+            Vector3 step = delta_ * static_cast<float>(loop);
+            v = Lerp(start_ + step, end_ + step, t);
+        } else {
+            v = t >= 1 ? end_ : start_ + delta_ * t;
+        }
         if (axes_ != 7) {
             Vector3 cur = Read(*t_, field_);
             if (!(axes_ & 1)) v.x = cur.x;
@@ -105,7 +116,7 @@ public:
 private:
     Transform* t_; // the tween's target keeps it alive
     Field field_;
-    Vector3 start_{}, end_;
+    Vector3 start_{}, end_, delta_{};
     int axes_;
     bool snap_;
     bool rel_ = false;
@@ -472,8 +483,9 @@ T* Need(const Ref<T>& r, const char* what) {
     return r.Checked();
 }
 
-Ref<Tween> Make(std::unique_ptr<Tweener::Plugin> p, float duration, const Ref<Object>& target) {
-    Ref<Tween> t = Tweener::Make(std::move(p), duration);
+template <class P, class... A>
+Ref<Tween> Make(float duration, const Ref<Object>& target, A&&... args) {
+    Ref<Tween> t = Tweener::Make<P>(duration, std::forward<A>(args)...);
     t->SetTarget(target);
     return t;
 }
@@ -483,7 +495,7 @@ Ref<Tween> Vec(const Ref<Transform>& t, Field f, Vector3 end, int axes, float d,
     Transform* tr = Need(t, what);
     if ((f == Field::AnchorPos || f == Field::SizeDelta) && !dynamic_cast<RectTransform*>(tr))
         throw ArgumentError(std::string(what) + ": the transform is no RectTransform");
-    return Make(std::make_unique<VectorPlugin>(tr, f, end, axes, snap), d, t);
+    return Make<VectorPlugin>(d, t, tr, f, end, axes, snap);
 }
 
 int Control(const Ref<Component>& target, auto&& f) {
@@ -518,24 +530,21 @@ Ref<Tween> ShortcutExtensions::DOLocalMoveZ(Ref<Transform> t, float v, float d, 
     return Vec(t, Field::LocalPosition, {0, 0, v}, 4, d, s, "DOLocalMoveZ");
 }
 Ref<Tween> ShortcutExtensions::DORotate(Ref<Transform> t, Vector3 v, float d, RotateMode m) {
-    return Make(std::make_unique<RotatePlugin>(Need(t, "DORotate"), false, v, Quaternion(), false, m), d, t);
+    return Make<RotatePlugin>(d, t, Need(t, "DORotate"), false, v, Quaternion(), false, m);
 }
 Ref<Tween> ShortcutExtensions::DORotateQuaternion(Ref<Transform> t, Quaternion q, float d) {
-    return Make(std::make_unique<RotatePlugin>(Need(t, "DORotateQuaternion"), false, Vector3{}, q, true,
-                                               RotateMode::Fast),
-                d, t);
+    return Make<RotatePlugin>(d, t, Need(t, "DORotateQuaternion"), false, Vector3{}, q, true,
+                              RotateMode::Fast);
 }
 Ref<Tween> ShortcutExtensions::DOLocalRotate(Ref<Transform> t, Vector3 v, float d, RotateMode m) {
-    return Make(std::make_unique<RotatePlugin>(Need(t, "DOLocalRotate"), true, v, Quaternion(), false, m), d,
-                t);
+    return Make<RotatePlugin>(d, t, Need(t, "DOLocalRotate"), true, v, Quaternion(), false, m);
 }
 Ref<Tween> ShortcutExtensions::DOLocalRotateQuaternion(Ref<Transform> t, Quaternion q, float d) {
-    return Make(std::make_unique<RotatePlugin>(Need(t, "DOLocalRotateQuaternion"), true, Vector3{}, q, true,
-                                               RotateMode::Fast),
-                d, t);
+    return Make<RotatePlugin>(d, t, Need(t, "DOLocalRotateQuaternion"), true, Vector3{}, q, true,
+                              RotateMode::Fast);
 }
 Ref<Tween> ShortcutExtensions::DOLookAt(Ref<Transform> t, Vector3 towards, float d, Vector3 up) {
-    return Make(std::make_unique<LookAtPlugin>(Need(t, "DOLookAt"), towards, up), d, t);
+    return Make<LookAtPlugin>(d, t, Need(t, "DOLookAt"), towards, up);
 }
 Ref<Tween> ShortcutExtensions::DOScale(Ref<Transform> t, Vector3 v, float d) {
     return Vec(t, Field::Scale, v, 7, d, false, "DOScale");
@@ -554,51 +563,41 @@ Ref<Tween> ShortcutExtensions::DOScaleZ(Ref<Transform> t, float v, float d) {
 }
 Ref<Tween> ShortcutExtensions::DOPunchPosition(Ref<Transform> t, Vector3 p, float d, int vib, float el,
                                                bool s) {
-    return Make(std::make_unique<OffsetPlugin>(Need(t, "DOPunchPosition"), Kind::Position,
-                                               PunchKeys(p, vib, el), s),
-                d, t)
+    return Make<OffsetPlugin>(d, t, Need(t, "DOPunchPosition"), Kind::Position, PunchKeys(p, vib, el), s)
         ->SetEase(Ease::Linear);
 }
 Ref<Tween> ShortcutExtensions::DOPunchRotation(Ref<Transform> t, Vector3 p, float d, int vib, float el) {
-    return Make(std::make_unique<OffsetPlugin>(Need(t, "DOPunchRotation"), Kind::Rotation,
-                                               PunchKeys(p, vib, el), false),
-                d, t)
+    return Make<OffsetPlugin>(d, t, Need(t, "DOPunchRotation"), Kind::Rotation, PunchKeys(p, vib, el), false)
         ->SetEase(Ease::Linear);
 }
 Ref<Tween> ShortcutExtensions::DOPunchScale(Ref<Transform> t, Vector3 p, float d, int vib, float el) {
-    return Make(std::make_unique<OffsetPlugin>(Need(t, "DOPunchScale"), Kind::Scale, PunchKeys(p, vib, el),
-                                               false),
-                d, t)
+    return Make<OffsetPlugin>(d, t, Need(t, "DOPunchScale"), Kind::Scale, PunchKeys(p, vib, el), false)
         ->SetEase(Ease::Linear);
 }
 Ref<Tween> ShortcutExtensions::DOShakePosition(Ref<Transform> t, float d, Vector3 st, int vib, float r,
                                                bool s, bool f) {
-    return Make(std::make_unique<OffsetPlugin>(Need(t, "DOShakePosition"), Kind::Position,
-                                               ShakeKeys(d, st, vib, r, f), s),
-                d, t)
+    return Make<OffsetPlugin>(d, t, Need(t, "DOShakePosition"), Kind::Position, ShakeKeys(d, st, vib, r, f),
+                              s)
         ->SetEase(Ease::Linear);
 }
 Ref<Tween> ShortcutExtensions::DOShakeRotation(Ref<Transform> t, float d, Vector3 st, int vib, float r,
                                                bool f) {
-    return Make(std::make_unique<OffsetPlugin>(Need(t, "DOShakeRotation"), Kind::Rotation,
-                                               ShakeKeys(d, st, vib, r, f), false),
-                d, t)
+    return Make<OffsetPlugin>(d, t, Need(t, "DOShakeRotation"), Kind::Rotation, ShakeKeys(d, st, vib, r, f),
+                              false)
         ->SetEase(Ease::Linear);
 }
 Ref<Tween> ShortcutExtensions::DOShakeScale(Ref<Transform> t, float d, Vector3 st, int vib, float r, bool f) {
-    return Make(std::make_unique<OffsetPlugin>(Need(t, "DOShakeScale"), Kind::Scale,
-                                               ShakeKeys(d, st, vib, r, f), false),
-                d, t)
+    return Make<OffsetPlugin>(d, t, Need(t, "DOShakeScale"), Kind::Scale, ShakeKeys(d, st, vib, r, f), false)
         ->SetEase(Ease::Linear);
 }
 Ref<Tween> ShortcutExtensions::DOJump(Ref<Transform> t, Vector3 v, float power, int n, float d, bool s) {
-    return Make(std::make_unique<JumpPlugin>(Need(t, "DOJump"), v, power, n, s), d, t)->SetEase(Ease::Linear);
+    return Make<JumpPlugin>(d, t, Need(t, "DOJump"), v, power, n, s)->SetEase(Ease::Linear);
 }
 Ref<Tween> ShortcutExtensions::DOPath(Ref<Transform> t, std::vector<Vector3> path, float d) {
-    return Make(std::make_unique<PathPlugin>(Need(t, "DOPath"), std::move(path), false), d, t);
+    return Make<PathPlugin>(d, t, Need(t, "DOPath"), std::move(path), false);
 }
 Ref<Tween> ShortcutExtensions::DOLocalPath(Ref<Transform> t, std::vector<Vector3> path, float d) {
-    return Make(std::make_unique<PathPlugin>(Need(t, "DOLocalPath"), std::move(path), true), d, t);
+    return Make<PathPlugin>(d, t, Need(t, "DOLocalPath"), std::move(path), true);
 }
 Ref<Tween> ShortcutExtensions::DOAnchorPos(Ref<RectTransform> t, Vector2 v, float d, bool s) {
     return Vec(t, Field::AnchorPos, {v.x, v.y, 0}, 3, d, s, "DOAnchorPos");
@@ -613,23 +612,22 @@ Ref<Tween> ShortcutExtensions::DOSizeDelta(Ref<RectTransform> t, Vector2 v, floa
     return Vec(t, Field::SizeDelta, {v.x, v.y, 0}, 3, d, s, "DOSizeDelta");
 }
 Ref<Tween> ShortcutExtensions::DOFade(Ref<CanvasGroup> g, float v, float d) {
-    return Make(std::make_unique<GroupPlugin>(Need(g, "DOFade"), v), d, g);
+    return Make<GroupPlugin>(d, g, Need(g, "DOFade"), v);
 }
 Ref<Tween> ShortcutExtensions::DOFadeGraphic(Ref<Graphic> g, float v, float d) {
-    return Make(std::make_unique<GraphicPlugin>(Need(g, "DOFade"), Color(0, 0, 0, v), true), d, g);
+    return Make<GraphicPlugin>(d, g, Need(g, "DOFade"), Color(0, 0, 0, v), true);
 }
 Ref<Tween> ShortcutExtensions::DOColor(Ref<Graphic> g, Color v, float d) {
-    return Make(std::make_unique<GraphicPlugin>(Need(g, "DOColor"), v, false), d, g);
+    return Make<GraphicPlugin>(d, g, Need(g, "DOColor"), v, false);
 }
 Ref<Tween> ShortcutExtensions::DOText(Ref<Text> t, std::string v, float d, bool rich) {
-    return Make(std::make_unique<TextPlugin>(Need(t, "DOText"), std::move(v), rich), d, t)
-        ->SetEase(Ease::Linear);
+    return Make<TextPlugin>(d, t, Need(t, "DOText"), std::move(v), rich)->SetEase(Ease::Linear);
 }
 Ref<Tween> ShortcutExtensions::DOValue(Ref<Slider> s, float v, float d, bool snap) {
-    return Make(std::make_unique<SliderPlugin>(Need(s, "DOValue"), v, snap), d, s);
+    return Make<SliderPlugin>(d, s, Need(s, "DOValue"), v, snap);
 }
 Ref<Tween> ShortcutExtensions::DOFloat(Ref<Material> m, float v, std::string property, float d) {
-    return Make(std::make_unique<MaterialPlugin>(Need(m, "DOFloat"), std::move(property), v), d, m);
+    return Make<MaterialPlugin>(d, m, Need(m, "DOFloat"), std::move(property), v);
 }
 
 int ShortcutExtensions::DOKill(Ref<Component> t, bool complete) {

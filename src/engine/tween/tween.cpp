@@ -103,7 +103,7 @@ Ref<Tween> Tween::SetEaseNumber(int n) {
     return SetEase(EaseManager::FromNumber(n));
 }
 Ref<Tween> Tween::SetEase(AnimationCurve curve) {
-    curve_ = std::move(curve);
+    C().curve = std::move(curve);
     hasCurve_ = true;
     easeSet_ = true;
     ease_ = Ease::INTERNAL_Custom;
@@ -113,14 +113,15 @@ Ref<Tween> Tween::SetLoops(int loops, LoopType type) {
     if (started_ && !parent_) return Ref<Tween>(this); // as the library does: loops are set before the start
     loops_ = loops < 0 ? -1 : std::max(1, loops);
     loopType_ = type;
+    incremental_ = type == LoopType::Incremental;
     return Ref<Tween>(this);
 }
 Ref<Tween> Tween::SetDelay(float s) {
-    delay_ = std::isfinite(s) && s > 0 ? s : 0;
+    C().delay = std::isfinite(s) && s > 0 ? s : 0;
     return Ref<Tween>(this);
 }
 Ref<Tween> Tween::SetId(std::string id) {
-    id_ = std::move(id);
+    C().id = std::move(id);
     return Ref<Tween>(this);
 }
 Ref<Tween> Tween::SetId(int id) {
@@ -149,15 +150,15 @@ Ref<Tween> Tween::SetRelative(bool on) {
     return Ref<Tween>(this);
 }
 Ref<Tween> Tween::OnStart(Callback<void()> f) {
-    onStart_ = std::move(f);
+    C().onStart = std::move(f);
     return Ref<Tween>(this);
 }
 Ref<Tween> Tween::OnPlay(Callback<void()> f) {
-    onPlay_ = std::move(f);
+    C().onPlay = std::move(f);
     return Ref<Tween>(this);
 }
 Ref<Tween> Tween::OnPause(Callback<void()> f) {
-    onPause_ = std::move(f);
+    C().onPause = std::move(f);
     return Ref<Tween>(this);
 }
 Ref<Tween> Tween::OnUpdate(Callback<void()> f) {
@@ -165,19 +166,19 @@ Ref<Tween> Tween::OnUpdate(Callback<void()> f) {
     return Ref<Tween>(this);
 }
 Ref<Tween> Tween::OnStepComplete(Callback<void()> f) {
-    onStepComplete_ = std::move(f);
+    C().onStepComplete = std::move(f);
     return Ref<Tween>(this);
 }
 Ref<Tween> Tween::OnComplete(Callback<void()> f) {
-    onComplete_ = std::move(f);
+    C().onComplete = std::move(f);
     return Ref<Tween>(this);
 }
 Ref<Tween> Tween::OnRewind(Callback<void()> f) {
-    onRewind_ = std::move(f);
+    C().onRewind = std::move(f);
     return Ref<Tween>(this);
 }
 Ref<Tween> Tween::OnKill(Callback<void()> f) {
-    onKill_ = std::move(f);
+    C().onKill = std::move(f);
     return Ref<Tween>(this);
 }
 
@@ -215,12 +216,12 @@ float Tween::ElapsedPercentage(bool includeLoops) const {
 }
 
 float Tween::EasedAt(float raw) const {
-    if (hasCurve_) return curve_.Evaluate(raw);
+    if (hasCurve_) return cold_ ? cold_->curve.Evaluate(raw) : raw;
     if (raw >= 1) return 1; // exactly the end, whatever the ease computes
     if (raw <= 0) return 0;
     Ease e = ease_;
-    if (e == Ease::Unset) e = parent_ ? Ease::Linear : TweenRunner::DefaultEase();
-    if (!easeSet_ && dynamic_cast<const TweenSequence*>(this)) e = Ease::Linear;
+    if (e == Ease::Unset)
+        e = parent_ || (!easeSet_ && isSequence_) ? Ease::Linear : TweenRunner::DefaultEase();
     return EaseManager::Evaluate(e, raw, overshoot_, period_);
 }
 
@@ -228,12 +229,15 @@ void Tween::QuietKill() {
     if (killed_) return;
     killed_ = true;
     playing_ = false;
-    onStart_ = onPlay_ = onPause_ = onUpdate_ = onStepComplete_ = onComplete_ = onRewind_ = onKill_ = nullptr;
+    if (cold_)
+        cold_->onStart = cold_->onPlay = cold_->onPause = cold_->onStepComplete = cold_->onComplete =
+            cold_->onRewind = cold_->onKill = nullptr;
+    onUpdate_ = nullptr;
 }
 
 void Tween::Finish(bool fire) {
     complete_ = true;
-    if (fire) Call(onComplete_);
+    if (fire) Fire(&Cold::onComplete);
     if (autoKill_ && !killed_ && !parent_) Kill(false);
 }
 
@@ -246,16 +250,19 @@ bool Tween::GotoPosition(float position, bool fire) {
     }
     if (!started_) {
         started_ = true;
+        // The default ease is the one configured when the tween starts.
+        if (ease_ == Ease::Unset && !hasCurve_)
+            ease_ = parent_ || isSequence_ ? Ease::Linear : TweenRunner::DefaultEase();
         if (!Startup()) {
             QuietKill();
             return false;
         }
-        if (fire) Call(onStart_);
+        if (fire) Fire(&Cold::onStart);
         if (killed_) return false;
     }
     if (!playedOnce_) {
         playedOnce_ = true;
-        if (fire && playing_) Call(onPlay_);
+        if (fire && playing_) Fire(&Cold::onPlay);
         if (killed_) return false;
     }
     return Step(position, fire);
@@ -294,13 +301,24 @@ bool Tween::Step(float position, bool fire) {
             int crossed = std::min(loop - from, 8);
             for (int k = 0; k < crossed && !killed_; ++k) {
                 completedLoops_ = from + k + 1;
-                Call(onStepComplete_);
+                Fire(&Cold::onStepComplete);
             }
             if (killed_) return false;
         }
     }
     bool yoyoBack = loopType_ == LoopType::Yoyo && (loop % 2 == 1);
     float t = yoyoBack ? 1 - raw : raw;
+    if (loopDur > 0 && !ended) {
+        // The next updates inside this loop take the short way (FastStep), up to just before its end.
+        loopIndex_ = loop;
+        yoyoOdd_ = yoyoBack;
+        loopStart_ = static_cast<float>(loop) * loopDur;
+        loopEnd_ = loopStart_ + loopDur;
+        if (!infinite) loopEnd_ = std::min(loopEnd_, total);
+        invDuration_ = 1 / loopDur;
+    } else {
+        loopEnd_ = -1;
+    }
     float eased = EasedAt(t);
     if (!Apply(eased, raw, loop, fire)) {
         QuietKill();
@@ -311,18 +329,18 @@ bool Tween::Step(float position, bool fire) {
     if (fire) Call(onUpdate_);
     if (killed_) return false;
     if (ended) {
-        if (fire) Call(onStepComplete_);
+        if (fire) Fire(&Cold::onStepComplete);
         if (killed_) return false;
         Finish(fire);
         return !killed_;
     }
     if (loopDur <= 0 && infinite) {
         // An endless loop of nothing completes a step each update.
-        if (fire) Call(onStepComplete_);
+        if (fire) Fire(&Cold::onStepComplete);
     }
     if (backwards_ && position_ <= 0) {
         playing_ = false;
-        if (fire) Call(onRewind_);
+        if (fire) Fire(&Cold::onRewind);
     }
     return !killed_;
 }
@@ -330,7 +348,6 @@ bool Tween::Step(float position, bool fire) {
 void Tween::Update(float dt) {
     if (killed_ || !playing_ || parent_) return;
     if (complete_ && !backwards_) return;
-    Ref<Tween> keep(this);
     if (TargetGone()) {
         QuietKill();
         return;
@@ -338,13 +355,42 @@ void Tween::Update(float dt) {
     dt *= timeScale_;
     if (!(dt >= 0) || !std::isfinite(dt)) dt = 0;
     if (!backwards_ && !delayComplete_) {
-        delayElapsed_ += dt;
-        if (delayElapsed_ < delay_) return;
-        dt = delayElapsed_ - delay_;
+        Cold& c = C();
+        c.delayElapsed += dt;
+        if (c.delayElapsed < c.delay) return;
+        dt = c.delayElapsed - c.delay;
         delayComplete_ = true;
     }
     if (complete_ && backwards_) complete_ = false;
+    if (FastStep(dt)) return;
     GotoPosition(position_ + (backwards_ ? -dt : dt), true);
+}
+
+// The common update: a started tween moving forward inside one loop, away from its ends.
+bool Tween::FastStep(float dt) {
+    if (!started_ || backwards_ || !playedOnce_) return false;
+    const float next = position_ + dt;
+    if (!(next < loopEnd_)) return false;
+    position_ = next;
+    float raw = (next - loopStart_) * invDuration_;
+    if (yoyoOdd_) raw = 1 - raw;
+    if (!Apply(FastEase(raw), raw, loopIndex_, true)) {
+        QuietKill();
+        return true;
+    }
+    if (onUpdate_ && !killed_) Call(onUpdate_);
+    return true;
+}
+
+float Tween::FastEase(float raw) const {
+    if (!hasCurve_ && raw > 0 && raw < 1) {
+        Ease e = ease_ == Ease::Unset
+                     ? (parent_ || (!easeSet_ && isSequence_) ? Ease::Linear : TweenRunner::DefaultEase())
+                     : ease_;
+        if (e == Ease::OutQuad) return -raw * (raw - 2);
+        if (e == Ease::Linear) return raw;
+    }
+    return EasedAt(raw);
 }
 
 void Tween::ManualUpdate(float dt, float udt) {
@@ -355,9 +401,9 @@ void Tween::SetPlaying(bool on) {
     if (killed_ || on == playing_) return;
     playing_ = on;
     if (on)
-        Call(onPlay_);
+        Fire(&Cold::onPlay);
     else
-        Call(onPause_);
+        Fire(&Cold::onPause);
 }
 
 void Tween::Play() {
@@ -390,8 +436,8 @@ void Tween::Restart(bool includeDelay) {
     backwards_ = false;
     complete_ = false;
     completedLoops_ = 0;
-    delayComplete_ = !includeDelay || delay_ <= 0;
-    delayElapsed_ = 0;
+    delayComplete_ = !includeDelay || Delay() <= 0;
+    if (cold_) cold_->delayElapsed = 0;
     position_ = 0;
     OnRewound();
     if (started_) GotoPosition(0, false);
@@ -402,14 +448,14 @@ void Tween::Rewind(bool includeDelay) {
     backwards_ = false;
     complete_ = false;
     completedLoops_ = 0;
-    delayComplete_ = !includeDelay || delay_ <= 0;
-    delayElapsed_ = 0;
+    delayComplete_ = !includeDelay || Delay() <= 0;
+    if (cold_) cold_->delayElapsed = 0;
     bool moved = position_ > 0;
     position_ = 0;
     OnRewound();
     if (started_) GotoPosition(0, false);
     SetPlaying(false);
-    if (moved) Call(onRewind_);
+    if (moved) Fire(&Cold::onRewind);
 }
 void Tween::SmoothRewind() {
     if (killed_) return;
@@ -438,8 +484,11 @@ void Tween::Kill(bool complete) {
     if (killed_) return;
     killed_ = true;
     playing_ = false;
-    Callback<void()> onKill = onKill_;
-    onStart_ = onPlay_ = onPause_ = onUpdate_ = onStepComplete_ = onComplete_ = onRewind_ = onKill_ = nullptr;
+    Callback<void()> onKill = cold_ ? cold_->onKill : nullptr;
+    if (cold_)
+        cold_->onStart = cold_->onPlay = cold_->onPause = cold_->onStepComplete = cold_->onComplete =
+            cold_->onRewind = cold_->onKill = nullptr;
+    onUpdate_ = nullptr;
     if (onKill) {
         try {
             onKill();
@@ -451,39 +500,25 @@ void Tween::Kill(bool complete) {
 
 // ---- Tweener ----
 
-Tweener::Tweener(std::unique_ptr<Plugin> plugin, float duration)
-    : plugin_(std::move(plugin))
-    , duration_(std::isfinite(duration) && duration > 0 ? duration : 0) {}
+Tweener::Tweener(float duration) {
+    loopDuration_ = std::isfinite(duration) && duration > 0 ? duration : 0;
+}
 Tweener::~Tweener() = default;
 
-Ref<Tweener> Tweener::Make(std::unique_ptr<Plugin> plugin, float duration) {
-    Ref<Tweener> t = MakeRef<Tweener>(std::move(plugin), duration);
-    t->Register();
-    return t;
-}
-
 bool Tweener::Startup() {
-    return plugin_->Start(relative_);
-}
-
-bool Tweener::Apply(float eased, float raw, int loop, bool) {
-    (void)raw;
-    try {
-        return plugin_->Apply(eased, loop, loopType_ == LoopType::Incremental, false);
-    } catch (const Error&) {
-        // The object that the getter or setter needs went away.
-        return false;
-    }
+    return plugin().Start(relative_);
 }
 
 Ref<Tween> Tweener::ChangeEndValue(float value, bool snapStartValue) {
-    if (plugin_->SetEnd(&value) && snapStartValue && started_) plugin_->Start(false);
+    if (plugin().SetEnd(&value) && snapStartValue && started_) plugin().Start(false);
     return Ref<Tween>(this);
 }
 
 // ---- TweenSequence ----
 
-TweenSequence::TweenSequence() = default;
+TweenSequence::TweenSequence() {
+    isSequence_ = true;
+}
 TweenSequence::~TweenSequence() = default;
 
 bool TweenSequence::Adopt(const Ref<Tween>& t) {
@@ -498,46 +533,46 @@ bool TweenSequence::Adopt(const Ref<Tween>& t) {
 Ref<TweenSequence> TweenSequence::Insert(float at, Ref<Tween> t) {
     if (!Adopt(t)) return Ref<TweenSequence>(this);
     at = std::isfinite(at) && at > 0 ? at : 0;
-    float d = t->Duration(true) + t->delay_;
-    if (!std::isfinite(d)) d = t->LoopDuration() + t->delay_; // an endless child counts one loop
+    float d = t->Duration(true) + t->Delay();
+    if (!std::isfinite(d)) d = t->LoopDuration() + t->Delay(); // an endless child counts one loop
     items_.push_back({at, t, nullptr});
     lastStart_ = at;
-    duration_ = std::max(duration_, at + d);
+    loopDuration_ = std::max(loopDuration_, at + d);
     return Ref<TweenSequence>(this);
 }
 Ref<TweenSequence> TweenSequence::Append(Ref<Tween> t) {
-    return Insert(duration_, std::move(t));
+    return Insert(loopDuration_, std::move(t));
 }
 Ref<TweenSequence> TweenSequence::Join(Ref<Tween> t) {
     return Insert(lastStart_, std::move(t));
 }
 Ref<TweenSequence> TweenSequence::Prepend(Ref<Tween> t) {
     if (!t || t->killed_ || t->parent_) return Ref<TweenSequence>(this);
-    float d = t->Duration(true) + t->delay_;
+    float d = t->Duration(true) + t->Delay();
     if (!std::isfinite(d)) d = t->LoopDuration();
     for (auto& i : items_) i.at += d;
-    duration_ += d;
+    loopDuration_ += d;
     if (Adopt(t)) items_.insert(items_.begin(), {0, t, nullptr});
     lastStart_ = 0;
     return Ref<TweenSequence>(this);
 }
 Ref<TweenSequence> TweenSequence::AppendInterval(float s) {
-    if (std::isfinite(s) && s > 0) duration_ += s;
+    if (std::isfinite(s) && s > 0) loopDuration_ += s;
     return Ref<TweenSequence>(this);
 }
 Ref<TweenSequence> TweenSequence::PrependInterval(float s) {
     if (!std::isfinite(s) || s <= 0) return Ref<TweenSequence>(this);
     for (auto& i : items_) i.at += s;
-    duration_ += s;
+    loopDuration_ += s;
     return Ref<TweenSequence>(this);
 }
 Ref<TweenSequence> TweenSequence::AppendCallback(Callback<void()> f) {
-    return InsertCallback(duration_, std::move(f));
+    return InsertCallback(loopDuration_, std::move(f));
 }
 Ref<TweenSequence> TweenSequence::InsertCallback(float at, Callback<void()> f) {
     at = std::isfinite(at) && at > 0 ? at : 0;
     items_.push_back({at, nullptr, std::move(f)});
-    duration_ = std::max(duration_, at);
+    loopDuration_ = std::max(loopDuration_, at);
     return Ref<TweenSequence>(this);
 }
 
@@ -554,14 +589,14 @@ bool TweenSequence::Apply(float eased, float raw, int loop, bool fire) {
     (void)raw;
     (void)loop;
     Ref<TweenSequence> keep(this);
-    float t = eased * duration_;
+    float t = eased * loopDuration_;
     bool forward = t >= previous_;
     // Children in timeline order going forwards, in reverse going backwards.
     auto visit = [&](Item& it) -> bool {
         if (it.tween) {
             Tween& c = *it.tween;
             if (c.killed_) return true;
-            float local = t - it.at - c.delay_;
+            float local = t - it.at - c.Delay();
             if (local < 0 && !c.started_) return true; // not reached yet
             float cd = c.Duration(true);
             if (!std::isfinite(cd)) cd = c.LoopDuration();
@@ -705,19 +740,19 @@ void DOTween::timeScale(float s) {
 }
 
 Ref<Tween> DOTween::To(Callback<float()> g, Callback<void(float)> s, float end, float d) {
-    return Tweener::Make(std::make_unique<FloatPlugin>(std::move(g), std::move(s), end), d);
+    return Tweener::Make<FloatPlugin>(d, std::move(g), std::move(s), end);
 }
 Ref<Tween> DOTween::ToVector2(Callback<Vector2()> g, Callback<void(Vector2)> s, Vector2 end, float d) {
-    return Tweener::Make(std::make_unique<CallbackPlugin<Vector2>>(std::move(g), std::move(s), end), d);
+    return Tweener::Make<CallbackPlugin<Vector2>>(d, std::move(g), std::move(s), end);
 }
 Ref<Tween> DOTween::ToVector3(Callback<Vector3()> g, Callback<void(Vector3)> s, Vector3 end, float d) {
-    return Tweener::Make(std::make_unique<CallbackPlugin<Vector3>>(std::move(g), std::move(s), end), d);
+    return Tweener::Make<CallbackPlugin<Vector3>>(d, std::move(g), std::move(s), end);
 }
 Ref<Tween> DOTween::ToColor(Callback<Color()> g, Callback<void(Color)> s, Color end, float d) {
-    return Tweener::Make(std::make_unique<CallbackPlugin<Color>>(std::move(g), std::move(s), end), d);
+    return Tweener::Make<CallbackPlugin<Color>>(d, std::move(g), std::move(s), end);
 }
 Ref<Tween> DOTween::Wait(float d) {
-    return Tweener::Make(std::make_unique<WaitPlugin>(), d);
+    return Tweener::Make<WaitPlugin>(d);
 }
 Ref<TweenSequence> DOTween::Sequence() {
     auto s = MakeRef<TweenSequence>();
@@ -834,7 +869,9 @@ void DOTween::Update(UpdateType type, float dt, float udt) {
         Tween* t = active[i].Get();
         if (t->killed_ || t->updateType_ != type || t->parent_) continue;
         try {
-            t->Update((t->independent_ ? udt : dt) * scale);
+            const float step = (t->independent_ ? udt : dt) * scale;
+            if (t->fast_ && t->fast_(*t, step)) continue;
+            t->Update(step);
         } catch (...) {
             // One tween's failure ends that tween only.
             Log::CurrentException();

@@ -20,6 +20,7 @@
 // Main thread only.
 #pragma once
 #include "engine/base/callback.h"
+#include "engine/base/error.h"
 #include "engine/base/object.h"
 #include "engine/math/curve.h"
 #include "engine/tween/ease.h"
@@ -102,8 +103,8 @@ public:
     float ElapsedPercentage(bool includeLoops = true) const;
     PROPERTY int CompletedLoops() const noexcept { return completedLoops_; }
     PROPERTY int Loops() const noexcept { return loops_; }
-    PROPERTY float Delay() const noexcept { return delay_; }
-    PROPERTY std::string id() const { return id_; }
+    PROPERTY float Delay() const noexcept { return cold_ ? cold_->delay : 0; }
+    PROPERTY std::string id() const { return cold_ ? cold_->id : std::string(); }
     PROPERTY Ref<Object> target() const noexcept { return target_; }
     PROPERTY float timeScale() const noexcept { return timeScale_; }
     PROPERTY void timeScale(float s) { timeScale_ = s; }
@@ -131,16 +132,20 @@ protected:
     virtual float LoopDuration() const = 0;
     virtual void OnRewound() {}
     float EasedAt(float raw) const;
+    float FastEase(float raw) const;
+    /// The update of a started tween inside one loop, with the value driven by plugin, in one
+    /// inlined step; false (nothing changed) when the full update must run.
+    template <class P>
+    static bool FastUpdate(Tween& tw, P& plugin, float dt);
+    using FastFn = bool (*)(Tween&, float);
+    void SetFast(FastFn f) noexcept { fast_ = f; }
     void Call(Callback<void()>& f);
     void Register();
 
-    Ease ease_ = Ease::Unset;
-    bool easeSet_ = false;
-    float overshoot_ = 1.70158f, period_ = 0;
-    AnimationCurve curve_;
-    bool hasCurve_ = false;
-    bool relative_ = false;
-    TweenSequence* parent_ = nullptr;
+    /// Subclasses keep the length of one loop here (read every update).
+    float loopDuration_ = 0;
+    /// Loops add up (LoopType::Incremental).
+    bool incremental_ = false;
 
 private:
     friend class TweenSequence;
@@ -148,29 +153,50 @@ private:
     friend class Tweener;
     friend class DOTween;
     bool Step(float position, bool fire);
+    bool FastStep(float dt);
     void SetPlaying(bool on);
     void Finish(bool fire);
 
-    float duration_() const { return LoopDuration(); }
-    float delay_ = 0, delayElapsed_ = 0;
-    int loops_ = 1;
-    LoopType loopType_ = LoopType::Restart;
-    std::string id_;
-    Ref<Object> target_;
-    bool targetSet_ = false;
-    float timeScale_ = 1;
-    bool independent_ = false;
+    // What every update reads comes first, together.
+    bool killed_ = false, playing_ = true, complete_ = false, backwards_ = false, started_ = false;
+    bool delayComplete_ = false, independent_ = false, targetSet_ = false;
     UpdateType updateType_ = UpdateType::Normal;
-    bool autoKill_ = true;
-    bool playing_ = true, backwards_ = false, complete_ = false, killed_ = false, started_ = false;
-    bool delayComplete_ = false, playedOnce_ = false;
+    LoopType loopType_ = LoopType::Restart;
+    Ease ease_ = Ease::Unset;
+    bool easeSet_ = false, hasCurve_ = false, isSequence_ = false, relative_ = false;
+    int loops_ = 1;
     float position_ = 0; // seconds into the tween, loops included
+    float timeScale_ = 1;
+    float overshoot_ = 1.70158f, period_ = 0;
+    TweenSequence* parent_ = nullptr;
+    Ref<Object> target_;
+    Callback<void()> onUpdate_;
     int completedLoops_ = 0;
-    Callback<void()> onStart_, onPlay_, onPause_, onUpdate_, onStepComplete_, onComplete_, onRewind_, onKill_;
+    bool autoKill_ = true, playedOnce_ = false;
+    FastFn fast_ = nullptr;
+    // Where the current loop lies, for the update that stays inside it (set by Step).
+    bool yoyoOdd_ = false;
+    int loopIndex_ = 0;
+    float loopStart_ = 0, loopEnd_ = -1, invDuration_ = 0;
+    // The rest lives apart, so that what an update touches stays in a few cache lines.
+    struct Cold {
+        float delay = 0, delayElapsed = 0;
+        AnimationCurve curve;
+        std::string id;
+        Callback<void()> onStart, onPlay, onPause, onStepComplete, onComplete, onRewind, onKill;
+    };
+    std::unique_ptr<Cold> cold_; // made when first needed
+    Cold& C() {
+        if (!cold_) cold_ = std::make_unique<Cold>();
+        return *cold_;
+    }
+    void Fire(Callback<void()> Cold::* member) {
+        if (cold_ && cold_.get()->*member) Call(cold_.get()->*member);
+    }
 };
 
 /// A tween of one value (see shortcuts.h for the ready-made ones and DOTween::To).
-class SCRIPT() Tweener final : public Tween {
+class SCRIPT() Tweener : public Tween {
 public:
     /// What a tweener drives: start reads the value, apply writes it; both false when their
     /// object is gone.
@@ -186,24 +212,88 @@ public:
             return false;
         }
     };
-    NOSCRIPT Tweener(std::unique_ptr<Plugin> plugin, float duration);
     ~Tweener() override;
 
     /// Sets a new end value (and restarts from the current value when snapStartValue).
     Ref<Tween> ChangeEndValue(float value, bool snapStartValue = false);
 
-    /// Makes a tweener and hands it to the runner.
-    NOSCRIPT static Ref<Tweener> Make(std::unique_ptr<Plugin> plugin, float duration);
+    /// Makes a tweener that drives a P (made from args) and hands it to the runner. The plugin
+    /// lives inside the tweener, so that an update touches one object.
+    template <class P, class... A>
+    NOSCRIPT static Ref<Tweener> Make(float duration, A&&... args);
 
 protected:
+    explicit Tweener(float duration);
+    virtual Plugin& plugin() = 0;
     bool Startup() override;
-    bool Apply(float eased, float raw, int loop, bool fire) override;
-    float LoopDuration() const override { return duration_; }
+    float LoopDuration() const override { return loopDuration_; }
+};
+
+namespace Internal {
+template <class P>
+class TweenerOf final : public Tweener {
+public:
+    template <class... A>
+    TweenerOf(float duration, A&&... args)
+        : Tweener(duration)
+        , p_(std::forward<A>(args)...) {
+        SetFast(&Fast);
+    }
+    static bool Fast(Tween& t, float dt) { return FastUpdate(t, static_cast<TweenerOf&>(t).p_, dt); }
+
+protected:
+    Plugin& plugin() override { return p_; }
+    bool Apply(float eased, float raw, int loop, bool) override {
+        (void)raw;
+        try {
+            return p_.Apply(eased, loop, incremental_, false);
+        } catch (const Error&) {
+            return false; // the object that the getter or setter needs went away
+        }
+    }
 
 private:
-    std::unique_ptr<Plugin> plugin_;
-    float duration_;
+    P p_;
 };
+} // namespace Internal
+
+template <class P>
+bool Tween::FastUpdate(Tween& tw, P& plugin, float dt) {
+    if (!tw.playing_ || tw.complete_ || tw.backwards_ || !tw.started_ || !tw.playedOnce_) return false;
+    if (tw.targetSet_ && !tw.target_) return false;
+    dt *= tw.timeScale_;
+    const float next = tw.position_ + dt;
+    if (!(dt >= 0) || !(next < tw.loopEnd_)) return false;
+    tw.position_ = next;
+    float raw = (next - tw.loopStart_) * tw.invDuration_;
+    if (tw.yoyoOdd_) raw = 1 - raw;
+    float eased;
+    if (tw.ease_ == Ease::OutQuad && !tw.hasCurve_)
+        eased = -raw * (raw - 2);
+    else if (tw.ease_ == Ease::Linear && !tw.hasCurve_)
+        eased = raw;
+    else
+        eased = tw.FastEase(raw);
+    bool applied;
+    try {
+        applied = plugin.Apply(eased, tw.loopIndex_, tw.incremental_, false);
+    } catch (const Error&) {
+        applied = false;
+    }
+    if (!applied) {
+        tw.QuietKill();
+        return true;
+    }
+    if (tw.onUpdate_ && !tw.killed_) tw.Call(tw.onUpdate_);
+    return true;
+}
+
+template <class P, class... A>
+Ref<Tweener> Tweener::Make(float duration, A&&... args) {
+    Ref<Tweener> t(new Internal::TweenerOf<P>(duration, std::forward<A>(args)...));
+    t->Register();
+    return t;
+}
 
 /// Tweens, intervals and callbacks on one timeline, played as one tween.
 class SCRIPT() TweenSequence final : public Tween {
@@ -223,7 +313,7 @@ public:
 protected:
     bool Startup() override;
     bool Apply(float eased, float raw, int loop, bool fire) override;
-    float LoopDuration() const override { return duration_; }
+    float LoopDuration() const override { return loopDuration_; }
     void OnRewound() override;
 
 private:
@@ -234,7 +324,7 @@ private:
     };
     bool Adopt(const Ref<Tween>& t);
     std::vector<Item> items_;
-    float duration_ = 0, lastStart_ = 0, previous_ = 0;
+    float lastStart_ = 0, previous_ = 0;
 };
 
 class SCRIPT() DOTween {

@@ -85,7 +85,7 @@ bool SameMatrix(const Matrix4x4& a, const Matrix4x4& b) {
 class CanvasBuilder {
 public:
     struct Entry {
-        Graphic* graphic;
+        Ref<Graphic> graphic; // held, so that a graphic destroyed since is never read
         Material* material;
         Texture* texture;
         Vector4 clip;
@@ -133,7 +133,7 @@ private:
     Canvas& canvas_;
     Matrix4x4 rootInverse_;
     std::vector<Entry> entries_, previous_;
-    std::vector<Graphic*> order_;
+    std::vector<Ref<Graphic>> order_;
     bool moved_ = false;
     int ztest_ = kLEqual;
 
@@ -180,7 +180,7 @@ void CanvasBuilder::Emit(Graphic* g, const State& st, int maskMode) {
     }
     Material* m = Variant(base, ztest_, ref, comp, op, hidden);
     Ref<Texture> tex = g->mainTexture();
-    Entry e{g,
+    Entry e{Ref<Graphic>(g),
             m,
             tex ? tex.Get() : Texture::white().Get(),
             maskable ? st.clip : kNoClip,
@@ -192,7 +192,7 @@ void CanvasBuilder::Emit(Graphic* g, const State& st, int maskMode) {
     moved_ |= Place(g);
     if (maskMode != 2) {
         g->depth_ = static_cast<int>(order_.size());
-        order_.push_back(g);
+        order_.emplace_back(g);
     }
     entries_.push_back(e);
 }
@@ -289,7 +289,7 @@ void CanvasBuilder::Update() {
     ztest_ =
         (canvas_.rootCanvas()->renderMode() == RenderMode::ScreenSpaceOverlay || !cam) ? kAlways : kLEqual;
     entries_.clear();
-    for (Graphic* g : order_) g->depth_ = -1;
+    for (const Ref<Graphic>& g : order_) g.Get()->depth_ = -1;
     order_.clear();
     moved_ = false;
     // Graphics see the state before drawing (a text's font texture may have grown).
@@ -307,7 +307,7 @@ void CanvasBuilder::Assemble() {
     uv0_.clear(), uv1_.clear(), uv2_.clear(), uv3_.clear(), indices_.clear();
     batches_.clear();
     for (const Entry& e : previous_) {
-        Graphic* g = e.graphic;
+        Graphic* g = e.graphic.Get();
         const VertexHelper& vh = g->mesh_;
         if (vh.indices.empty() || ((e.alpha <= 0 || e.tint.a <= 0) && !e.pop)) continue;
         if (e.clipped && (g->placedMax_.x < e.clip.x || g->placedMax_.y < e.clip.y ||
@@ -407,8 +407,9 @@ void CanvasSystem::UpdateAll() {
     lastFrame = Time::frameCount();
     Graphic::StepFades();
     auto& all = Canvases();
-    std::vector<Ref<Canvas>> roots;
-    roots.reserve(all.size());
+    // Kept between frames, so that an unchanged frame allocates nothing.
+    static std::vector<Ref<Canvas>> roots;
+    roots.clear();
     for (Canvas* c : all)
         if (c->IsAlive() && c->isActiveAndEnabled()) roots.push_back(Ref<Canvas>(c));
     for (auto& c : roots)
@@ -440,10 +441,12 @@ void CanvasSystem::UpdateAll() {
         if (generation == Font::atlasGeneration()) break;
     }
     Font::ApplyAtlas();
+    roots.clear();
 }
 
 void CanvasSystem::DrawOverlays(ScriptableRenderContext& ctx) {
-    std::vector<Canvas*> draw;
+    static std::vector<Canvas*> draw;
+    draw.clear();
     for (Canvas* c : Canvases()) {
         if (!c->IsAlive() || !c->isActiveAndEnabled() || c->RenderRoot() != c || !c->builder_) continue;
         Canvas* root = c->rootCanvas().Get();
@@ -494,6 +497,10 @@ Event<>& Canvas::willRenderCanvases() {
     return e;
 }
 
+void Canvas::EnsureFrameHook() {
+    CanvasSystem::Hook();
+}
+
 void Canvas::ForceUpdateCanvases() {
     CanvasSystem::UpdateAll();
 }
@@ -517,7 +524,7 @@ void Canvas::OnEnable() {
 void Canvas::OnDisable() {
     Renderer::OnDisable();
     std::erase(Canvases(), this);
-    for (Graphic* g : order_) g->depth_ = -1;
+    for (const Ref<Graphic>& g : order_) g.Get()->depth_ = -1;
     order_.clear();
     builder_.reset();
     Notify();

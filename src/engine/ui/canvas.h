@@ -77,6 +77,9 @@ public:
 
     /// Runs the layout passes and rebuilds everything due now, as before drawing.
     static void ForceUpdateCanvases();
+    /// Joins the frame, so that layout and canvases come up to date before each frame is drawn
+    /// (done by the first canvas, or the first layout change).
+    NOSCRIPT static void EnsureFrameHook();
 
     // Counters for tests and benchmarks.
     /// Batches drawn by this canvas's own tree.
@@ -91,7 +94,7 @@ public:
     // For the renderer and the UI's own classes.
     NOSCRIPT Mesh* DrawnMesh() override;
     /// The graphics drawn by this render root, in drawing order (after the last update).
-    NOSCRIPT const std::vector<Graphic*>& DrawnGraphics() const noexcept { return order_; }
+    NOSCRIPT const std::vector<Ref<Graphic>>& DrawnGraphics() const noexcept { return order_; }
     /// Marks the tree below for a new walk (a graphic joined, left, moved or changed).
     NOSCRIPT void SetDirty() noexcept { dirty_ = true; }
     NOSCRIPT static const std::vector<Canvas*>& All() noexcept;
@@ -119,7 +122,7 @@ private:
     bool pixelPerfect_ = false;
     bool dirty_ = true;
     int batchRebuilds_ = 0;
-    std::vector<Graphic*> order_;
+    std::vector<Ref<Graphic>> order_;
     std::unique_ptr<CanvasBuilder> builder_;
 };
 

@@ -231,7 +231,7 @@ void GraphicRaycaster::Raycast(const PointerEventData& e, std::vector<RaycastRes
     int layer = SortingLayer::GetLayerValueFromID(root->sortingLayerID());
     // Front first: the last drawn is on top.
     for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
-        Graphic* g = *it;
+        Graphic* g = it->Get();
         if (!g->IsAlive() || !g->raycastTarget() || g->depth() < 0 || !g->isActiveAndEnabled()) continue;
         SceneObject* o = g->Owner();
         bool below = false;

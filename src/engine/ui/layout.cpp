@@ -2,6 +2,7 @@
 
 #include "engine/base/log.h"
 #include "engine/scene/scene_object.h"
+#include "engine/ui/canvas.h"
 
 #include <algorithm>
 #include <cmath>
@@ -118,6 +119,7 @@ float LayoutProperty(const RectTransform* rect, int which, float fallback) {
 
 void LayoutRebuilder::MarkLayoutForRebuild(Ref<RectTransform> rect) {
     if (!rect || g_rebuilding) return;
+    Canvas::EnsureFrameHook();
     RectTransform* root = rect.Get();
     // The layout root: climb while the parent is controlled by a layout group.
     for (RectTransform* t = root; t && IsLayoutGroupParent(t);) {

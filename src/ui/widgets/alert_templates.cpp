@@ -71,12 +71,12 @@ Ref<SceneObject> MakeBox(const char* name, bool withTitle) {
         Callback<void()>::Bind(Ref<Box>(box), &Box::OnBtnClickMask));
 
     auto shadow = Node("Shadow", root);
-    shadow->sizeDelta({920, withTitle ? 600.0f : 560.0f});
-    shadow->anchoredPosition({0, -10});
+    shadow->sizeDelta({940, withTitle ? 620.0f : 580.0f});
+    shadow->anchoredPosition({0, -14});
     auto sh = shadow->sceneObject()->AddComponent<Image>();
     sh->sprite(DefaultControls::shadowSprite());
     sh->type(Image::Type::Sliced);
-    sh->color({0, 0, 0, 0.45f});
+    sh->color({0, 0, 0, 0.3f});
     sh->raycastTarget(false);
 
     auto card = Node("Card", root);

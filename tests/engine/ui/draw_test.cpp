@@ -35,3 +35,29 @@ TEST_F(Draw, ImagesTextAndMasks) {
     EXPECT_TRUE(Near(shot->GetPixel(100, 800), Color(1, 0, 0)));
     EXPECT_TRUE(Near(shot->GetPixel(300, 800), Color(0, 1, 0)));
 }
+
+TEST_F(Draw, ACameraCanvasSortsWithTheCamerasRenderers) {
+    auto camObj = SceneObject::Create("Camera");
+    auto cam = camObj->AddComponent<Camera>();
+    cam->clearFlags(CameraClearFlags::SolidColor);
+    cam->backgroundColor({0, 0, 0, 1});
+    auto o = SceneObject::Create("Canvas");
+    auto canvas = o->AddComponent<Canvas>();
+    canvas->renderMode(RenderMode::ScreenSpaceCamera);
+    canvas->worldCamera(cam);
+    canvas->planeDistance(10);
+    MakeImage(canvas->transform(), {270, 480}, {300, 300}, Color(0, 1, 0, 1));
+    // A second camera canvas in front, by sorting order, hides half of it.
+    auto o2 = SceneObject::Create("Front");
+    auto front = o2->AddComponent<Canvas>();
+    front->renderMode(RenderMode::ScreenSpaceCamera);
+    front->worldCamera(cam);
+    front->planeDistance(20); // farther away, yet drawn later
+    front->sortingOrder(5);
+    MakeImage(front->transform(), {400, 480}, {200, 300}, Color(1, 0, 0, 1));
+    Frames(2);
+    auto shot = Shot();
+    EXPECT_TRUE(Near(shot->GetPixel(200, 480), Color(0, 1, 0))) << "the camera canvas draws";
+    EXPECT_TRUE(Near(shot->GetPixel(400, 480), Color(1, 0, 0))) << "the higher order draws on top";
+    EXPECT_TRUE(Near(shot->GetPixel(20, 20), Color(0, 0, 0)));
+}
