@@ -27,14 +27,14 @@ constexpr int kFrames = 300; // 5 s of a 60 Hz game
 const std::filesystem::path& Clip720() {
     static const std::filesystem::path path = [] {
         auto p = std::filesystem::temp_directory_path() / "kalvet-bench-720p30.mp4";
-        MediaGen::VideoSpec spec;
-        spec.width = 1280;
-        spec.height = 720;
-        spec.frames = 60;
-        spec.gop = 30;
-        spec.noise = true;
-        spec.fast = true;
-        if (!std::filesystem::exists(p)) MediaGen::WriteBars(p, spec);
+        MediaGen::VideoSpec clip;
+        clip.width = 1280;
+        clip.height = 720;
+        clip.frames = 60;
+        clip.gop = 30;
+        clip.noise = true;
+        clip.fast = true;
+        if (!std::filesystem::exists(p)) MediaGen::WriteBars(p, clip);
         return p;
     }();
     return path;

@@ -96,8 +96,8 @@ void main() {
 #endif
     vec3 v = normalize(_WorldSpaceCameraPos - worldPos);
     vec3 h = normalize(l + v);
-    float spec = pow(max(dot(n, h), 0.0), exp2(1.0 + _Glossiness * 10.0)) * step(0.0, ndotl);
-    vec3 direct = _MainLightColor.rgb * shadow * (albedo.rgb * ndotl + _SpecColor.rgb * spec * ndotl);
+    float specular = pow(max(dot(n, h), 0.0), exp2(1.0 + _Glossiness * 10.0)) * step(0.0, ndotl);
+    vec3 direct = _MainLightColor.rgb * shadow * (albedo.rgb * ndotl + _SpecColor.rgb * specular * ndotl);
     vec3 c = albedo.rgb * Ambient(n) + direct;
 #ifdef _EMISSION
     c += _EmissionColor.rgb;

@@ -5,36 +5,10 @@
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/time.h"
+#include "support/allocation_counter.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include <new>
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 TEST(IdleFrame, TimerTickAndPollAllocateNothing) {
     Engine::Log::SetTerminal(false);
@@ -44,29 +18,29 @@ TEST(IdleFrame, TimerTickAndPollAllocateNothing) {
     auto operations = Util::AsyncOperationManager::Instance();
     Engine::FrameLoop::Step();
 
-    long before = g_allocations.load();
+    long before = Testing::Allocations();
     for (int i = 0; i < 10; ++i) {
         timers->Update();
         operations->Update();
     }
-    EXPECT_EQ(g_allocations.load() - before, 0) << "with nothing to do";
+    EXPECT_EQ(Testing::Allocations() - before, 0) << "with nothing to do";
 
     // Steady work that is not yet due costs nothing either once the lists have their storage.
     bool done = false;
     int ticks = 0;
-    before = g_allocations.load();
+    before = Testing::Allocations();
     timers->AddTask([] {}, 100.0f);
-    ASSERT_GT(g_allocations.load() - before, 0) << "the counter sees allocations";
+    ASSERT_GT(Testing::Allocations() - before, 0) << "the counter sees allocations";
     timers->AddTask([&] { ++ticks; }, 0, 0.05f);
     auto op = Engine::MakeRef<Util::BaseAsyncOperation>([&done] { return done; }, [] {});
     timers->Update();
     operations->Update();
-    before = g_allocations.load();
+    before = Testing::Allocations();
     for (int i = 0; i < 10; ++i) {
         timers->Update();
         operations->Update();
     }
-    EXPECT_EQ(g_allocations.load() - before, 0) << "with tasks and operations that are waiting";
+    EXPECT_EQ(Testing::Allocations() - before, 0) << "with tasks and operations that are waiting";
     EXPECT_EQ(ticks, 11);
     Engine::FrameLoop::Shutdown();
 }

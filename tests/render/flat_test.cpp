@@ -2,6 +2,7 @@
 // objects flat: the copies a merge makes end with their entry, and each pipeline copy ends once
 // the next is installed. This program counts every allocation, so it runs alone.
 #include "render_fixture.h"
+#include "support/allocation_counter.h"
 
 #include "engine/graphics/gpu_resource.h"
 #include "render/settings/rp_camera_setting.h"
@@ -9,63 +10,7 @@
 #include "render/settings/rp_light_setting.h"
 #include "render/settings/rp_pipeline_setting.h"
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<long> g_live{0};
-}
-
-void* operator new(std::size_t n) {
-    ++g_live;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    return operator new(n);
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    ++g_live;
-    return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept {
-    return operator new(n, t);
-}
-void* operator new(std::size_t n, std::align_val_t a) {
-    ++g_live;
-    std::size_t al = static_cast<std::size_t>(a);
-    if (void* p = std::aligned_alloc(al, ((n ? n : 1) + al - 1) / al * al)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n, std::align_val_t a) {
-    return operator new(n, a);
-}
-void operator delete(void* p) noexcept {
-    if (p) --g_live;
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    operator delete(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    operator delete(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    operator delete(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    operator delete(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    operator delete(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    operator delete(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    operator delete(p);
-}
 
 namespace RenderTest {
 
@@ -103,11 +48,11 @@ TEST_F(RenderTest, PushAndPopLeaveMemoryAndDeviceObjectsFlat) {
         FrameLoop::Step();
     };
     round(50); // pools, caches and the shaders settle
-    long memory = g_live.load();
+    long memory = Testing::LiveAllocations();
     int objects = Internal::GpuResourceCount();
     int pooled = RenderTexture::TemporaryCount();
     round(1000);
-    EXPECT_EQ(g_live.load(), memory) << "allocations still alive";
+    EXPECT_EQ(Testing::LiveAllocations(), memory) << "allocations still alive";
     EXPECT_EQ(Internal::GpuResourceCount(), objects);
     EXPECT_EQ(RenderTexture::TemporaryCount(), pooled);
     EXPECT_TRUE(manager->runtimeStack.empty());

@@ -191,10 +191,10 @@ void TestHttpServer::ServeFile(std::string path, std::string content, TestFileOp
         auto range = r.Header("Range");
         std::int64_t size = static_cast<std::int64_t>(content.size());
         if (options.honourRanges && range && range->starts_with("bytes=")) {
-            std::string spec = range->substr(6);
-            std::size_t dash = spec.find('-');
-            std::int64_t from = std::stoll(spec.substr(0, dash));
-            std::int64_t to = dash + 1 < spec.size() ? std::stoll(spec.substr(dash + 1)) : size - 1;
+            std::string bounds = range->substr(6);
+            std::size_t dash = bounds.find('-');
+            std::int64_t from = std::stoll(bounds.substr(0, dash));
+            std::int64_t to = dash + 1 < bounds.size() ? std::stoll(bounds.substr(dash + 1)) : size - 1;
             to = std::min(to, size - 1);
             if (from >= size || from > to) {
                 reply.status = 416;

@@ -388,12 +388,12 @@ Summary PackApp(const fs::path& source, const fs::path& out) {
     for (auto& e : list->m_list) {
         // Every bundle this one needs, indirect ones too, each once.
         std::set<std::string> all;
-        std::vector<std::string> todo(direct[e->a].begin(), direct[e->a].end());
-        while (!todo.empty()) {
-            std::string d = todo.back();
-            todo.pop_back();
+        std::vector<std::string> unexpanded(direct[e->a].begin(), direct[e->a].end());
+        while (!unexpanded.empty()) {
+            std::string d = unexpanded.back();
+            unexpanded.pop_back();
             if (d == e->a || !all.insert(d).second) continue;
-            todo.insert(todo.end(), direct[d].begin(), direct[d].end());
+            unexpanded.insert(unexpanded.end(), direct[d].begin(), direct[d].end());
         }
         for (auto& d : all) e->allDepsIndex.push_back(firstEntry[d]);
     }

@@ -32,7 +32,7 @@ public:
     /// The local date-time of a moment given in Unix milliseconds.
     NOSCRIPT static Engine::DateTime GetUTCTime(std::int64_t time);
     /// The local date of a Unix second, written with format's {0}, {1} and {2} as year, month
-    /// and day (number specs such as {1:D2} work too).
+    /// and day (number formats such as {1:D2} work too).
     static std::string UnixTimeToYearString(std::int32_t time, const std::string& format);
     /// The local date of a moment in Unix milliseconds.
     static void UnixTimeToDataTime(std::int64_t time, std::int32_t& year, std::int32_t& month,

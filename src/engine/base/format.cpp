@@ -218,13 +218,14 @@ struct Number {
     }
 };
 
-[[noreturn]] void BadSpec(std::string_view spec) {
-    throw FormatError("Format specifier '" + std::string(spec) + "' was invalid.");
+[[noreturn]] void BadSpec(std::string_view specifier) {
+    throw FormatError("Format specifier '" + std::string(specifier) + "' was invalid.");
 }
 
-void AppendCustom(std::string& out, const Number& n, std::string_view spec);
+void AppendCustom(std::string& out, const Number& n, std::string_view specifier);
 
-void AppendStandard(std::string& out, const Number& n, char letter, int precision, std::string_view spec) {
+void AppendStandard(std::string& out, const Number& n, char letter, int precision,
+                    std::string_view specifier) {
     const char upper = letter >= 'a' ? char(letter - 32) : letter;
     const bool isFloat = n.IsFloat();
     if (isFloat) {
@@ -235,7 +236,7 @@ void AppendStandard(std::string& out, const Number& n, char letter, int precisio
     Decimal d;
     switch (upper) {
     case 'D': {
-        if (isFloat) BadSpec(spec);
+        if (isFloat) BadSpec(specifier);
         d = n.Exact();
         if (d.negative) out.push_back('-');
         for (int k = std::max(d.scale, 0); k < precision; ++k) out.push_back('0');
@@ -247,7 +248,7 @@ void AppendStandard(std::string& out, const Number& n, char letter, int precisio
         return;
     }
     case 'X': {
-        if (isFloat) BadSpec(spec);
+        if (isFloat) BadSpec(specifier);
         std::uint64_t bits = n.kind == Number::Kind::Int ? static_cast<std::uint64_t>(n.i) : n.u;
         if (n.width < 8) bits &= (std::uint64_t(1) << (8 * n.width)) - 1;
         char buf[17];
@@ -257,7 +258,7 @@ void AppendStandard(std::string& out, const Number& n, char letter, int precisio
         return;
     }
     case 'R':
-        if (!isFloat) BadSpec(spec);
+        if (!isFloat) BadSpec(specifier);
         precision = -1;
         [[fallthrough]];
     case 'G': {
@@ -311,56 +312,57 @@ void AppendStandard(std::string& out, const Number& n, char letter, int precisio
         return;
     }
     default:
-        BadSpec(spec);
+        BadSpec(specifier);
     }
 }
 
-// Parses a standard spec: one letter and at most two digits of precision.
-bool IsStandard(std::string_view spec, char& letter, int& precision) {
-    if (spec.empty()) {
+// Parses a standard specifier: one letter and at most two digits of precision.
+bool IsStandard(std::string_view specifier, char& letter, int& precision) {
+    if (specifier.empty()) {
         letter = 'G', precision = -1;
         return true;
     }
-    const char c = spec[0];
+    const char c = specifier[0];
     if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
-    if (spec.size() > 10) return false;
+    if (specifier.size() > 10) return false;
     int p = -1;
-    for (std::size_t i = 1; i < spec.size(); ++i) {
-        if (spec[i] < '0' || spec[i] > '9') return false;
-        p = (p < 0 ? 0 : p) * 10 + (spec[i] - '0');
+    for (std::size_t i = 1; i < specifier.size(); ++i) {
+        if (specifier[i] < '0' || specifier[i] > '9') return false;
+        p = (p < 0 ? 0 : p) * 10 + (specifier[i] - '0');
     }
-    if (p > 99) throw FormatError("Precision of format specifier '" + std::string(spec) + "' is above 99.");
+    if (p > 99)
+        throw FormatError("Precision of format specifier '" + std::string(specifier) + "' is above 99.");
     letter = c, precision = p;
     return true;
 }
 
-void AppendNumber(std::string& out, const Number& n, std::string_view spec) {
+void AppendNumber(std::string& out, const Number& n, std::string_view specifier) {
     char letter;
     int precision;
-    if (IsStandard(spec, letter, precision))
-        AppendStandard(out, n, letter, precision, spec);
+    if (IsStandard(specifier, letter, precision))
+        AppendStandard(out, n, letter, precision, specifier);
     else
-        AppendCustom(out, n, spec);
+        AppendCustom(out, n, specifier);
 }
 
 // ---- Custom patterns --------------------------------------------------------------------
 
 constexpr std::string_view kPerMille = "\xE2\x80\xB0";
 
-// Splits `spec` into its sections at ";" outside quotes and escapes.
-int SplitSections(std::string_view spec, std::string_view (&sections)[3]) {
+// Splits `specifier` into its sections at ";" outside quotes and escapes.
+int SplitSections(std::string_view specifier, std::string_view (&sections)[3]) {
     int count = 0;
     std::size_t start = 0;
-    for (std::size_t i = 0; i <= spec.size(); ++i) {
-        if (i == spec.size() || spec[i] == ';') {
-            if (count < 3) sections[count++] = spec.substr(start, i - start);
+    for (std::size_t i = 0; i <= specifier.size(); ++i) {
+        if (i == specifier.size() || specifier[i] == ';') {
+            if (count < 3) sections[count++] = specifier.substr(start, i - start);
             start = i + 1;
             if (count == 3) break;
-        } else if (spec[i] == '\\') {
+        } else if (specifier[i] == '\\') {
             ++i;
-        } else if (spec[i] == '\'' || spec[i] == '"') {
-            const char q = spec[i];
-            while (i + 1 < spec.size() && spec[++i] != q) {
+        } else if (specifier[i] == '\'' || specifier[i] == '"') {
+            const char q = specifier[i];
+            while (i + 1 < specifier.size() && specifier[++i] != q) {
             }
         }
     }
@@ -518,7 +520,7 @@ void AppendCustomSection(std::string& out, std::string_view s, const Layout& l, 
     }
 }
 
-void AppendCustom(std::string& out, const Number& n, std::string_view spec) {
+void AppendCustom(std::string& out, const Number& n, std::string_view specifier) {
     Decimal d;
     if (n.IsFloat()) {
         const double v = n.AsDouble();
@@ -529,7 +531,7 @@ void AppendCustom(std::string& out, const Number& n, std::string_view spec) {
         d = n.Exact();
     }
     std::string_view sections[3];
-    const int count = SplitSections(spec, sections);
+    const int count = SplitSections(specifier, sections);
     auto pick = [&](int wanted) { return wanted < count && !sections[wanted].empty() ? wanted : 0; };
     int section = pick(d.IsZero() ? 2 : d.negative ? 1 : 0);
     Layout l = ScanLayout(sections[section]);
@@ -554,16 +556,16 @@ void AppendCustom(std::string& out, const Number& n, std::string_view spec) {
 }
 
 void AppendEnum(std::string& out, std::type_index type, std::int64_t value, int width,
-                std::string_view spec) {
-    if (spec.empty() || spec == "G" || spec == "g" || spec == "F" || spec == "f") {
+                std::string_view specifier) {
+    if (specifier.empty() || specifier == "G" || specifier == "g" || specifier == "F" || specifier == "f") {
         const std::string_view name = FindEnumName(type, value);
         if (!name.empty()) return void(out += name);
         return AppendNumber(out, Number{Number::Kind::Int, value, 0, 0, 0, width}, {});
     }
-    if (spec == "D" || spec == "d")
+    if (specifier == "D" || specifier == "d")
         return AppendNumber(out, Number{Number::Kind::Int, value, 0, 0, 0, width}, {});
-    if (spec == "X" || spec == "x") {
-        const std::string x = spec[0] + std::to_string(2 * width);
+    if (specifier == "X" || specifier == "x") {
+        const std::string x = specifier[0] + std::to_string(2 * width);
         return AppendNumber(out, Number{Number::Kind::Int, value, 0, 0, 0, width}, x);
     }
     throw FormatError("Format string can be only \"G\", \"g\", \"X\", \"x\", \"F\", \"f\", \"D\" or \"d\".");
@@ -626,27 +628,27 @@ std::string ToText(float v) {
     return out;
 }
 
-std::string ToText(double v, std::string_view spec) {
+std::string ToText(double v, std::string_view specifier) {
     std::string out;
-    AppendNumber(out, Number{Number::Kind::Double, 0, 0, v, 0, 8}, spec);
+    AppendNumber(out, Number{Number::Kind::Double, 0, 0, v, 0, 8}, specifier);
     return out;
 }
 
-std::string ToText(float v, std::string_view spec) {
+std::string ToText(float v, std::string_view specifier) {
     std::string out;
-    AppendNumber(out, Number{Number::Kind::Float, 0, 0, 0, v, 4}, spec);
+    AppendNumber(out, Number{Number::Kind::Float, 0, 0, 0, v, 4}, specifier);
     return out;
 }
 
-std::string ToText(std::int64_t v, std::string_view spec, int byteWidth) {
+std::string ToText(std::int64_t v, std::string_view specifier, int byteWidth) {
     std::string out;
-    AppendNumber(out, Number{Number::Kind::Int, v, 0, 0, 0, byteWidth}, spec);
+    AppendNumber(out, Number{Number::Kind::Int, v, 0, 0, 0, byteWidth}, specifier);
     return out;
 }
 
-std::string ToText(std::uint64_t v, std::string_view spec, int byteWidth) {
+std::string ToText(std::uint64_t v, std::string_view specifier, int byteWidth) {
     std::string out;
-    AppendNumber(out, Number{Number::Kind::UInt, 0, v, 0, 0, byteWidth}, spec);
+    AppendNumber(out, Number{Number::Kind::UInt, 0, v, 0, 0, byteWidth}, specifier);
     return out;
 }
 
@@ -657,21 +659,21 @@ std::string ToFixed(double v, int decimals) {
     return out;
 }
 
-void FormatArg::Write(std::string& out, std::string_view spec) const {
+void FormatArg::Write(std::string& out, std::string_view specifier) const {
     char buf[24];
     switch (kind_) {
     case Kind::Empty:
         return;
     case Kind::Int:
-        if (spec.empty()) return void(out.append(buf, std::to_chars(buf, buf + sizeof buf, i_).ptr));
-        return AppendNumber(out, Number{Number::Kind::Int, i_, 0, 0, 0, width_}, spec);
+        if (specifier.empty()) return void(out.append(buf, std::to_chars(buf, buf + sizeof buf, i_).ptr));
+        return AppendNumber(out, Number{Number::Kind::Int, i_, 0, 0, 0, width_}, specifier);
     case Kind::UInt:
-        if (spec.empty()) return void(out.append(buf, std::to_chars(buf, buf + sizeof buf, u_).ptr));
-        return AppendNumber(out, Number{Number::Kind::UInt, 0, u_, 0, 0, width_}, spec);
+        if (specifier.empty()) return void(out.append(buf, std::to_chars(buf, buf + sizeof buf, u_).ptr));
+        return AppendNumber(out, Number{Number::Kind::UInt, 0, u_, 0, 0, width_}, specifier);
     case Kind::Double:
-        return AppendNumber(out, Number{Number::Kind::Double, 0, 0, d_, 0, 8}, spec);
+        return AppendNumber(out, Number{Number::Kind::Double, 0, 0, d_, 0, 8}, specifier);
     case Kind::Float:
-        return AppendNumber(out, Number{Number::Kind::Float, 0, 0, 0, f_, 4}, spec);
+        return AppendNumber(out, Number{Number::Kind::Float, 0, 0, 0, f_, 4}, specifier);
     case Kind::Bool:
         out += i_ ? "True" : "False";
         return;
@@ -685,9 +687,9 @@ void FormatArg::Write(std::string& out, std::string_view spec) const {
         out += text_;
         return;
     case Kind::Enum:
-        return AppendEnum(out, *type_, i_, width_, spec);
+        return AppendEnum(out, *type_, i_, width_, specifier);
     case Kind::Custom:
-        return writer_(out, object_, spec);
+        return writer_(out, object_, specifier);
     }
 }
 
@@ -718,7 +720,7 @@ void FormatTo(std::string& out, std::string_view pattern, std::span<const Format
             i += 2;
             continue;
         }
-        // "{index[,alignment][:spec]}", with blanks allowed after the index and around the alignment.
+        // "{index[,alignment][:specifier]}", with blanks allowed after the index and around the alignment.
         ++i;
         auto skipBlanks = [&] {
             while (i < n && pattern[i] == ' ') ++i;
@@ -743,14 +745,14 @@ void FormatTo(std::string& out, std::string_view pattern, std::span<const Format
             }
             skipBlanks();
         }
-        std::string_view spec;
+        std::string_view specifier;
         if (i < n && pattern[i] == ':') {
             const std::size_t start = ++i;
             while (i < n && pattern[i] != '}') {
-                if (pattern[i] == '{') BadPattern("'{' inside a format spec");
+                if (pattern[i] == '{') BadPattern("'{' inside a format specifier");
                 ++i;
             }
-            spec = pattern.substr(start, i - start);
+            specifier = pattern.substr(start, i - start);
         }
         if (i >= n || pattern[i] != '}') BadPattern("format item not closed");
         ++i;
@@ -760,7 +762,7 @@ void FormatTo(std::string& out, std::string_view pattern, std::span<const Format
                 "the argument list.");
         }
         const std::size_t start = out.size();
-        args[index].Write(out, spec);
+        args[index].Write(out, specifier);
         if (width > 0) {
             const std::size_t len = Utf16Length(std::string_view(out).substr(start));
             if (len < std::size_t(width)) {

@@ -1,7 +1,7 @@
 // Run-time text formatting that never follows the locale.
 //
 // Format() takes composite patterns as the framework's texts are written: "{index[,alignment]
-// [:spec]}" items, "{{" and "}}" for braces.
+// [:specifier]}" items, "{{" and "}}" for braces.
 //
 //     Format("{0} time = {1} log :   {2}", channel, now, text);
 //     Format("#{0:X2}{1:X2}{2:X2}{3:X2}", r, g, b, a);   // "#FF8000FF"
@@ -9,15 +9,15 @@
 //
 // Arguments may be integers of any width, float, double, bool ("True"/"False"), text, char,
 // enumerations (by registered name, else by number) and any type with a ToText(const T&)
-// overload that argument-dependent lookup finds (with ToText(const T&, std::string_view spec)
-// the item's spec is passed on). A bad pattern, a missing argument or a spec that does not fit
+// overload that argument-dependent lookup finds (with ToText(const T&, std::string_view specifier)
+// the item's specifier is passed on). A bad pattern, a missing argument or a specifier that does not fit
 // the value throws FormatError.
 //
-// Number specs: D/d digits, X/x digits (two's complement at the value's width), F/f, N/n
+// Number specifiers: D/d digits, X/x digits (two's complement at the value's width), F/f, N/n
 // (groups of three), E/e, G/g, P/p (times 100, "%"), C/c ("$"), R/r, each with an optional
 // precision; anything else is a custom pattern such as "0.00", "#,##0", ".00", "00", "0.###E+0",
 // with "%", quoted literals and up to three sections "positive;negative;zero".
-// Floats without a spec print in the shortest form that reads back as the same value, switching
+// Floats without a specifier print in the shortest form that reads back as the same value, switching
 // to exponent form ("1E+20", "1E-05") when the exponent is large (above 17 digits for double,
 // 9 for float) or below -5. Fixed-point forms round the exact binary value, halves to even;
 // custom patterns round 15 significant digits (7 for float), halves away from zero.
@@ -78,20 +78,20 @@ std::string ToText(T v) {
         return ToText(static_cast<std::uint64_t>(v));
 }
 
-/// A number in a format spec, as `Format("{0:spec}", v)` would write it.
-std::string ToText(double v, std::string_view spec);
-std::string ToText(float v, std::string_view spec);
+/// A number in a format specifier, as `Format("{0:specifier}", v)` would write it.
+std::string ToText(double v, std::string_view specifier);
+std::string ToText(float v, std::string_view specifier);
 /// `byteWidth` is the width of the original type, for "X" of negative values.
-std::string ToText(std::int64_t v, std::string_view spec, int byteWidth = 8);
-std::string ToText(std::uint64_t v, std::string_view spec, int byteWidth = 8);
+std::string ToText(std::int64_t v, std::string_view specifier, int byteWidth = 8);
+std::string ToText(std::uint64_t v, std::string_view specifier, int byteWidth = 8);
 
 template <std::integral T>
     requires(!std::same_as<T, bool> && !std::same_as<T, std::int64_t> && !std::same_as<T, std::uint64_t>)
-std::string ToText(T v, std::string_view spec) {
+std::string ToText(T v, std::string_view specifier) {
     if constexpr (std::is_signed_v<T>)
-        return ToText(static_cast<std::int64_t>(v), spec, int(sizeof(T)));
+        return ToText(static_cast<std::int64_t>(v), specifier, int(sizeof(T)));
     else
-        return ToText(static_cast<std::uint64_t>(v), spec, int(sizeof(T)));
+        return ToText(static_cast<std::uint64_t>(v), specifier, int(sizeof(T)));
 }
 
 /// Fixed-point text with `decimals` places (the "F2" form by default): 59.944 gives "59.94".
@@ -111,7 +111,7 @@ std::string ToText(E v) {
 class FormatArg {
 public:
     enum class Kind : std::uint8_t { Empty, Int, UInt, Double, Float, Bool, Char, Text, Enum, Custom };
-    using Writer = void (*)(std::string& out, const void* value, std::string_view spec);
+    using Writer = void (*)(std::string& out, const void* value, std::string_view specifier);
 
     FormatArg(std::nullptr_t) noexcept {}
     FormatArg(const char* s) noexcept
@@ -148,16 +148,16 @@ public:
     }
 
     Kind GetKind() const noexcept { return kind_; }
-    /// Writes the value as the item `{n:spec}` asks; throws FormatError when the spec does not
+    /// Writes the value as the item `{n:specifier}` asks; throws FormatError when the specifier does not
     /// fit the value.
-    void Write(std::string& out, std::string_view spec) const;
+    void Write(std::string& out, std::string_view specifier) const;
 
 private:
     template <class T>
-    static void WriteCustom(std::string& out, const void* p, std::string_view spec) {
+    static void WriteCustom(std::string& out, const void* p, std::string_view specifier) {
         const T& v = *static_cast<const T*>(p);
-        if constexpr (requires { ToText(v, spec); })
-            out += ToText(v, spec);
+        if constexpr (requires { ToText(v, specifier); })
+            out += ToText(v, specifier);
         else {
             static_assert(requires { ToText(v); }, "Format: this type has no ToText overload");
             out += ToText(v);

@@ -678,10 +678,10 @@ Program* ShaderData::Variant(int passIndex, std::uint64_t mask) {
         if (LoggedErrors().insert(first).second)
             Log::Error(fmt::format("shader '{}' pass '{}' does not compile: {}", name, pass.name, first));
         // Keep an entry so the failing variant is not compiled again every draw.
-        auto stub = std::make_unique<Program>();
-        stub->error = true;
-        result = stub.get();
-        pass.variants.emplace(mask, std::move(stub));
+        auto failed = std::make_unique<Program>();
+        failed->error = true;
+        result = failed.get();
+        pass.variants.emplace(mask, std::move(failed));
     }
     Gl::Check("compiling a shader");
     return result->error ? SharedErrorProgram() : result;

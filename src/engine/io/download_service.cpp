@@ -327,15 +327,15 @@ void DownloadService::State::EndJob(Job& job) {
 
 void DownloadService::State::Run() {
     for (;;) {
-        std::deque<Command> todo;
+        std::deque<Command> taken;
         bool stop;
         {
             std::lock_guard l(lock);
-            todo.swap(commands);
+            taken.swap(commands);
             stop = stopping;
         }
         if (stop) break;
-        for (const Command& c : todo) {
+        for (const Command& c : taken) {
             if (c.kind == Command::End) {
                 for (auto it = jobs.begin(); it != jobs.end();) {
                     if (it->key == c.key) {

@@ -1470,8 +1470,8 @@ bool EnvState::WarmUpOne(JSContext* cx) {
 // ---- modules and require ----------------------------------------------------------------------
 
 // "./b.mjs" from "zwCode/a.mjs" is "zwCode/b.mjs"; a specifier that is not relative stays.
-std::string ResolveSpecifier(std::string_view base, std::string_view spec) {
-    if (!spec.starts_with("./") && !spec.starts_with("../")) return std::string(spec);
+std::string ResolveSpecifier(std::string_view base, std::string_view specifier) {
+    if (!specifier.starts_with("./") && !specifier.starts_with("../")) return std::string(specifier);
     std::vector<std::string> parts;
     auto split = [&](std::string_view path) {
         while (!path.empty()) {
@@ -1488,7 +1488,7 @@ std::string ResolveSpecifier(std::string_view base, std::string_view spec) {
     };
     auto slash = base.rfind('/');
     if (slash != std::string_view::npos) split(base.substr(0, slash));
-    split(spec);
+    split(specifier);
     std::string out;
     for (auto& p : parts) {
         if (!out.empty()) out += '/';
@@ -1544,10 +1544,10 @@ std::string SpecifierOf(JSContext* cx, JS::HandleValue referencingPrivate) {
 }
 
 JSObject* ResolveModuleHook(JSContext* cx, JS::HandleValue referencingPrivate, JS::HandleObject request) {
-    JS::RootedString spec(cx, JS::GetModuleRequestSpecifier(cx, request));
+    JS::RootedString specifier(cx, JS::GetModuleRequestSpecifier(cx, request));
     EnvState* env = EnvOf(JS::CurrentGlobalOrNull(cx));
-    if (!spec || !env) return nullptr;
-    return env->LoadModule(cx, ResolveSpecifier(SpecifierOf(cx, referencingPrivate), Utf8(cx, spec)));
+    if (!specifier || !env) return nullptr;
+    return env->LoadModule(cx, ResolveSpecifier(SpecifierOf(cx, referencingPrivate), Utf8(cx, specifier)));
 }
 
 bool DynamicImportHook(JSContext* cx, JS::HandleValue referencingPrivate, JS::HandleObject request,
@@ -1641,11 +1641,11 @@ bool RequireNative(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     JS::RootedString baseText(cx, js::GetFunctionNativeReserved(&args.callee(), 0).toString());
     std::string base = Utf8(cx, baseText);
-    JS::RootedString spec(cx, JS::ToString(cx, args.get(0)));
-    if (!spec) return false;
+    JS::RootedString specifier(cx, JS::ToString(cx, args.get(0)));
+    if (!specifier) return false;
     EnvState* env = EnvOf(JS::CurrentGlobalOrNull(cx));
     if (!env) return Guarded(cx, [] { throw StateError("the JavaScript environment is disposed"); });
-    return env->Require(cx, ResolveSpecifier(base, Utf8(cx, spec)), args.rval());
+    return env->Require(cx, ResolveSpecifier(base, Utf8(cx, specifier)), args.rval());
 }
 
 // ---- console ----------------------------------------------------------------------------------
@@ -2863,14 +2863,14 @@ void ScriptCall::RunModule(std::string_view specifier) {
 void ScriptCall::ReadExport(std::string_view specifier, std::string_view name) {
     JSContext* cx = Cx(cx_);
     auto* env = static_cast<EnvState*>(state_.Get());
-    const std::string spec = ResolveSpecifier("", specifier);
-    JS::RootedObject module(cx, env->LoadModule(cx, spec));
+    const std::string resolved = ResolveSpecifier("", specifier);
+    JS::RootedObject module(cx, env->LoadModule(cx, resolved));
     if (!module || !env->RunModule(cx, module)) ThrowPending(cx);
     JS::RootedObject ns(cx, JS::GetModuleNamespace(cx, module));
     JS::RootedId id(cx);
     bool has = false;
     if (!ns || !NameId(cx, name, &id) || !JS_HasPropertyById(cx, ns, id, &has)) ThrowPending(cx);
-    if (!has) throw KeyError("the module '" + spec + "' has no export '" + std::string(name) + "'");
+    if (!has) throw KeyError("the module '" + resolved + "' has no export '" + std::string(name) + "'");
     JS::RootedValue v(cx);
     if (!JS_GetPropertyById(cx, ns, id, &v)) ThrowPending(cx);
     SetResult(base_, inBase_, inCount_, outCount_, v);

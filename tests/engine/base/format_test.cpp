@@ -22,8 +22,8 @@ std::string ToText(const Point& p) {
 struct Money {
     double v;
 };
-std::string ToText(const Money& m, std::string_view spec) {
-    return Engine::ToText(m.v, spec.empty() ? "F2" : spec) + " g";
+std::string ToText(const Money& m, std::string_view specifier) {
+    return Engine::ToText(m.v, specifier.empty() ? "F2" : specifier) + " g";
 }
 
 } // namespace

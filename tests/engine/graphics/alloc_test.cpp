@@ -1,69 +1,8 @@
 // Drawing an unchanged scene allocates nothing: this program counts every allocation.
 #include "graphics_fixture.h"
+#include "support/allocation_counter.h"
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-// Every form, so that the driver's own allocations (it is C++ too) pair up with our frees.
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    return operator new(n);
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    ++g_allocations;
-    return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept {
-    return operator new(n, t);
-}
-void* operator new(std::size_t n, std::align_val_t a) {
-    ++g_allocations;
-    std::size_t al = static_cast<std::size_t>(a);
-    if (void* p = std::aligned_alloc(al, ((n ? n : 1) + al - 1) / al * al)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n, std::align_val_t a) {
-    return operator new(n, a);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
 
 namespace GraphicsTest {
 
@@ -99,9 +38,9 @@ TEST_F(AllocTest, UnchangedScenesDrawWithoutAllocating) {
     SceneObject::Create("Volume")->AddComponent<Volume>()->profile(profile);
 
     for (int i = 0; i < 5; ++i) FrameLoop::Step(); // variants compile, targets are made, lists grow
-    long before = g_allocations.load();
+    long before = Testing::Allocations();
     for (int i = 0; i < 30; ++i) FrameLoop::Step();
-    EXPECT_EQ(g_allocations.load() - before, 0);
+    EXPECT_EQ(Testing::Allocations() - before, 0);
 }
 
 } // namespace GraphicsTest

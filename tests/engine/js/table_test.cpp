@@ -1,6 +1,7 @@
 // The type table as JavaScript sees it, over the fixture class that the Lua tests use too.
 #include "fixture.h"
 #include "js_fixture.h"
+#include "support/allocation_counter.h"
 #include "table_fixture.h"
 
 #include "engine/js/generator_sequence.h"
@@ -14,24 +15,6 @@
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define KALVET_ASAN 1 // the sanitizers replace operator new themselves
 #endif
-#endif
-
-#if !defined(KALVET_ASAN)
-// Live native allocations, to see that environments leave nothing behind.
-static std::atomic<long> g_liveAllocations{0};
-void* operator new(std::size_t n) {
-    void* p = std::malloc(n ? n : 1);
-    if (!p) throw std::bad_alloc();
-    ++g_liveAllocations;
-    return p;
-}
-void operator delete(void* p) noexcept {
-    if (p) --g_liveAllocations;
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    operator delete(p);
-}
 #endif
 
 using namespace Engine;
@@ -420,7 +403,7 @@ TEST(TableMemory, TwoHundredEnvironmentsLeaveMemoryFlat) {
     const int instances = Fixture::s_instances;
     const Stats warm = GetStats(true);
 #if !defined(KALVET_ASAN)
-    const long before = g_liveAllocations.load();
+    const long before = Testing::LiveAllocations();
 #endif
     for (int i = 0; i < 200; ++i) round();
     const Stats after = GetStats(true);
@@ -428,7 +411,7 @@ TEST(TableMemory, TwoHundredEnvironmentsLeaveMemoryFlat) {
     EXPECT_EQ(after.wrappers, warm.wrappers);
     EXPECT_LT(after.gcBytes, warm.gcBytes + 512 * 1024);
 #if !defined(KALVET_ASAN)
-    EXPECT_EQ(g_liveAllocations.load(), before);
+    EXPECT_EQ(Testing::LiveAllocations(), before);
 #endif
     EXPECT_FALSE(kept);
     EXPECT_EQ(kept(1), 0); // a callback kept from a disposed environment does nothing

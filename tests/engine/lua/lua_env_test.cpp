@@ -1,5 +1,6 @@
 #include "engine/lua/lua_env.h"
 #include "fixture.h"
+#include "support/allocation_counter.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -10,25 +11,6 @@
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define KALVET_ASAN 1 // the sanitizers replace operator new themselves
 #endif
-#endif
-
-#if !defined(KALVET_ASAN)
-// Live native allocations, to see that environments leave nothing behind. (The allocator's own
-// caches make its statistics useless for this; the sanitizers count leaks themselves.)
-static std::atomic<long> g_liveAllocations{0};
-void* operator new(std::size_t n) {
-    void* p = std::malloc(n ? n : 1);
-    if (!p) throw std::bad_alloc();
-    ++g_liveAllocations;
-    return p;
-}
-void operator delete(void* p) noexcept {
-    if (p) --g_liveAllocations;
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    operator delete(p);
-}
 #endif
 
 using namespace Engine;
@@ -360,12 +342,12 @@ TEST(LuaMemory, TwoHundredEnvironmentsLeaveMemoryFlat) {
     round(&kept);
     const int instances = Probe::Fixture::s_instances;
 #if !defined(KALVET_ASAN)
-    const long before = g_liveAllocations.load();
+    const long before = Testing::LiveAllocations();
 #endif
     for (int i = 0; i < 200; ++i) round(&kept);
     EXPECT_EQ(Probe::Fixture::s_instances, instances); // every object of every environment went
 #if !defined(KALVET_ASAN)
-    EXPECT_EQ(g_liveAllocations.load(), before);
+    EXPECT_EQ(Testing::LiveAllocations(), before);
 #endif
     EXPECT_FALSE(kept);
     EXPECT_EQ(kept(1), 0); // a callback kept from a disposed environment does nothing

@@ -67,25 +67,25 @@ struct Muxer {
     }
 };
 
-std::unique_ptr<Encoder> OpenVideo(Muxer& m, const VideoSpec& spec) {
+std::unique_ptr<Encoder> OpenVideo(Muxer& m, const VideoSpec& clip) {
     auto e = std::make_unique<Encoder>();
-    const AVCodec* codec = avcodec_find_encoder_by_name(spec.videoCodec.c_str());
-    if (!codec) throw std::runtime_error("no encoder " + spec.videoCodec);
+    const AVCodec* codec = avcodec_find_encoder_by_name(clip.videoCodec.c_str());
+    if (!codec) throw std::runtime_error("no encoder " + clip.videoCodec);
     e->stream = avformat_new_stream(m.format, nullptr);
     e->codec = avcodec_alloc_context3(codec);
-    e->codec->width = spec.width;
-    e->codec->height = spec.height;
+    e->codec->width = clip.width;
+    e->codec->height = clip.height;
     e->codec->pix_fmt = AV_PIX_FMT_YUV420P;
-    e->codec->time_base = AVRational{1, spec.fps};
-    e->codec->framerate = AVRational{spec.fps, 1};
-    e->codec->gop_size = spec.gop;
+    e->codec->time_base = AVRational{1, clip.fps};
+    e->codec->framerate = AVRational{clip.fps, 1};
+    e->codec->gop_size = clip.gop;
     e->codec->color_range = AVCOL_RANGE_MPEG;
     e->codec->colorspace = AVCOL_SPC_BT470BG;
     if (m.format->oformat->flags & AVFMT_GLOBALHEADER) e->codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary* opts = nullptr;
-    if (spec.videoCodec == "libx264") {
-        av_dict_set(&opts, "preset", spec.fast ? "ultrafast" : "medium", 0);
-        av_dict_set(&opts, "crf", spec.fast ? "23" : "8", 0);
+    if (clip.videoCodec == "libx264") {
+        av_dict_set(&opts, "preset", clip.fast ? "ultrafast" : "medium", 0);
+        av_dict_set(&opts, "crf", clip.fast ? "23" : "8", 0);
     } else {
         av_dict_set(&opts, "deadline", "realtime", 0);
         av_dict_set(&opts, "cpu-used", "8", 0);
@@ -98,11 +98,11 @@ std::unique_ptr<Encoder> OpenVideo(Muxer& m, const VideoSpec& spec) {
     av_dict_free(&opts);
     Check(avcodec_parameters_from_context(e->stream->codecpar, e->codec), "video parameters");
     e->stream->time_base = e->codec->time_base;
-    e->stream->avg_frame_rate = AVRational{spec.fps, 1};
+    e->stream->avg_frame_rate = AVRational{clip.fps, 1};
     e->frame = av_frame_alloc();
     e->frame->format = AV_PIX_FMT_YUV420P;
-    e->frame->width = spec.width;
-    e->frame->height = spec.height;
+    e->frame->width = clip.width;
+    e->frame->height = clip.height;
     Check(av_frame_get_buffer(e->frame, 0), "video frame");
     return e;
 }
@@ -196,19 +196,19 @@ void WriteAll(const fs::path& p, const char* data, std::size_t size) {
 
 } // namespace
 
-void WriteBars(const fs::path& path, const VideoSpec& spec) {
-    Muxer m(path, spec.container);
-    auto video = OpenVideo(m, spec);
+void WriteBars(const fs::path& path, const VideoSpec& clip) {
+    Muxer m(path, clip.container);
+    auto video = OpenVideo(m, clip);
     std::unique_ptr<Encoder> audio;
     const int rate = 48000;
-    if (!spec.audioCodec.empty()) audio = OpenAudio(m, spec.audioCodec, rate, 2);
+    if (!clip.audioCodec.empty()) audio = OpenAudio(m, clip.audioCodec, rate, 2);
     AVDictionary* opts = nullptr;
-    if (spec.container == "mp4") av_dict_set(&opts, "movflags", "+faststart", 0);
+    if (clip.container == "mp4") av_dict_set(&opts, "movflags", "+faststart", 0);
     Check(avformat_write_header(m.format, &opts), "header");
     av_dict_free(&opts);
 
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(spec.width) * spec.height * 3);
-    SwsContext* sws = sws_getContext(spec.width, spec.height, AV_PIX_FMT_RGB24, spec.width, spec.height,
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(clip.width) * clip.height * 3);
+    SwsContext* sws = sws_getContext(clip.width, clip.height, AV_PIX_FMT_RGB24, clip.width, clip.height,
                                      AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr, nullptr);
     // Limited range, BT.601: the library's default table, said out loud.
     const int* coefs = sws_getCoefficients(SWS_CS_ITU601);
@@ -218,14 +218,14 @@ void WriteBars(const fs::path& path, const VideoSpec& spec) {
         return 0.5f * std::sin(2.0f * 3.14159265f * 440.0f * i / 48000.0f);
     };
 
-    for (int f = 0; f < spec.frames; ++f) {
-        for (int y = 0; y < spec.height; ++y) {
-            for (int x = 0; x < spec.width; ++x) {
-                std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * spec.width + x) * 3];
+    for (int f = 0; f < clip.frames; ++f) {
+        for (int y = 0; y < clip.height; ++y) {
+            for (int x = 0; x < clip.width; ++x) {
+                std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * clip.width + x) * 3];
                 Rgb c;
-                if (y < spec.height / 2) {
-                    c = kBars[std::min(3, x * 4 / spec.width)];
-                } else if (spec.noise && x >= spec.width / 2) {
+                if (y < clip.height / 2) {
+                    c = kBars[std::min(3, x * 4 / clip.width)];
+                } else if (clip.noise && x >= clip.width / 2) {
                     auto v = static_cast<std::uint8_t>(noise());
                     c = {v, static_cast<std::uint8_t>(noise()), static_cast<std::uint8_t>(noise())};
                 } else {
@@ -237,13 +237,13 @@ void WriteBars(const fs::path& path, const VideoSpec& spec) {
         }
         Check(av_frame_make_writable(video->frame), "writable");
         const std::uint8_t* src[1] = {rgb.data()};
-        int stride[1] = {spec.width * 3};
-        sws_scale(sws, src, stride, 0, spec.height, video->frame->data, video->frame->linesize);
+        int stride[1] = {clip.width * 3};
+        sws_scale(sws, src, stride, 0, clip.height, video->frame->data, video->frame->linesize);
         video->frame->pts = f;
         m.Drain(*video, video->frame);
         if (audio)
-            FeedAudio(m, *audio, static_cast<std::int64_t>(f + 1) * rate / spec.fps, 2, tone,
-                      f + 1 == spec.frames);
+            FeedAudio(m, *audio, static_cast<std::int64_t>(f + 1) * rate / clip.fps, 2, tone,
+                      f + 1 == clip.frames);
     }
     sws_freeContext(sws);
     std::vector<Encoder*> all{video.get()};
@@ -251,12 +251,12 @@ void WriteBars(const fs::path& path, const VideoSpec& spec) {
     Finish(m, all);
 }
 
-void WriteSound(const fs::path& path, const AudioSpec& spec,
+void WriteSound(const fs::path& path, const AudioSpec& clip,
                 const std::function<float(int channel, std::int64_t frame)>& sample) {
-    Muxer m(path, spec.container);
-    auto audio = OpenAudio(m, spec.codec, spec.rate, spec.channels);
+    Muxer m(path, clip.container);
+    auto audio = OpenAudio(m, clip.codec, clip.rate, clip.channels);
     Check(avformat_write_header(m.format, nullptr), "header");
-    FeedAudio(m, *audio, static_cast<std::int64_t>(std::llround(spec.seconds * spec.rate)), spec.channels,
+    FeedAudio(m, *audio, static_cast<std::int64_t>(std::llround(clip.seconds * clip.rate)), clip.channels,
               sample);
     Finish(m, {audio.get()});
 }

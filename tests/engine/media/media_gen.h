@@ -27,7 +27,7 @@ struct VideoSpec {
     bool fast = false;  ///< the quickest encoder settings
 };
 /// Encodes the colour bars (frame index f) with a 440 Hz tone at half scale.
-void WriteBars(const std::filesystem::path& path, const VideoSpec& spec);
+void WriteBars(const std::filesystem::path& path, const VideoSpec& clip);
 
 struct AudioSpec {
     std::string container = "wav";   ///< "wav", "ogg", "mp3"
@@ -36,7 +36,7 @@ struct AudioSpec {
     double seconds = 1.0;
 };
 /// Encodes sample(channel, frameIndex) in -1..1.
-void WriteSound(const std::filesystem::path& path, const AudioSpec& spec,
+void WriteSound(const std::filesystem::path& path, const AudioSpec& clip,
                 const std::function<float(int channel, std::int64_t frame)>& sample);
 
 /// Every fixture of the media tests into folder.

@@ -1,27 +1,10 @@
 // An idle frame allocates nothing: this program counts every allocation.
 #include "scene_fixture.h"
+#include "support/allocation_counter.h"
 
 #include "engine/scene/sequence.h"
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 using namespace Engine;
 
@@ -47,7 +30,7 @@ TEST_F(SceneTest, SteadyFramesAllocateNothing) {
         if (i % 10 == 0) s->StartSequence(Waiting());
     }
     Frames(3); // starts, first calls, lists settle
-    long before = g_allocations.load();
+    long before = Testing::Allocations();
     Frames(100);
-    EXPECT_EQ(g_allocations.load() - before, 0);
+    EXPECT_EQ(Testing::Allocations() - before, 0);
 }
