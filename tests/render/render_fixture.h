@@ -19,6 +19,7 @@
 #include "engine/scene/time.h"
 #include "render/settings/render_host.h"
 #include "render/settings/render_pipeline_setting_manager.h"
+#include "support/scene_builders.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ namespace RenderTest {
 
 using namespace Engine;
 
-class RenderTest : public ::testing::Test {
+class RenderTest : public ::testing::Test, public TestScene::Builders {
 protected:
     static constexpr int kWidth = 96, kHeight = 64;
 
@@ -84,32 +85,6 @@ protected:
         cam->clearFlags(CameraClearFlags::SolidColor);
         cam->backgroundColor(background);
         return cam;
-    }
-
-    static Ref<Mesh> Quad(float size = 1) {
-        auto m = MakeRef<Mesh>();
-        float h = size / 2;
-        m->vertices({{-h, -h, 0}, {h, -h, 0}, {-h, h, 0}, {h, h, 0}});
-        m->uv({{0, 0}, {1, 0}, {0, 1}, {1, 1}});
-        m->triangles({0, 2, 1, 1, 2, 3});
-        m->RecalculateNormals();
-        return m;
-    }
-
-    static Ref<Material> Unlit(Color c) {
-        auto m = MakeRef<Material>(Shader::Find("Kalvet/Unlit"));
-        m->color(c);
-        return m;
-    }
-
-    static Ref<MeshRenderer> Place(const Ref<Mesh>& mesh, const Ref<Material>& material, Vector3 position,
-                                   const char* name = "Thing") {
-        auto o = SceneObject::Create(name);
-        o->transform()->position(position);
-        o->AddComponent<MeshFilter>()->sharedMesh(mesh);
-        auto r = o->AddComponent<MeshRenderer>();
-        r->sharedMaterial(material);
-        return r;
     }
 
     /// A manager on an object of its own, with its fields set before it is created.

@@ -7,16 +7,6 @@
 #include "engine/js/generator_sequence.h"
 #include "engine/scene/scene.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define KALVET_ASAN 1 // the sanitizers replace operator new themselves
-#endif
-#endif
-
 using namespace Engine;
 using namespace Engine::Js;
 using Probe::Fixture;
@@ -402,17 +392,13 @@ TEST(TableMemory, TwoHundredEnvironmentsLeaveMemoryFlat) {
     for (int i = 0; i < 5; ++i) round();
     const int instances = Fixture::s_instances;
     const Stats warm = GetStats(true);
-#if !defined(KALVET_ASAN)
     const long before = Testing::LiveAllocations();
-#endif
     for (int i = 0; i < 200; ++i) round();
     const Stats after = GetStats(true);
     EXPECT_EQ(Fixture::s_instances, instances); // every object of every environment went
     EXPECT_EQ(after.wrappers, warm.wrappers);
     EXPECT_LT(after.gcBytes, warm.gcBytes + 512 * 1024);
-#if !defined(KALVET_ASAN)
-    EXPECT_EQ(Testing::LiveAllocations(), before);
-#endif
+    if (Testing::CountsAllocations()) EXPECT_EQ(Testing::LiveAllocations(), before);
     EXPECT_FALSE(kept);
     EXPECT_EQ(kept(1), 0); // a callback kept from a disposed environment does nothing
     EXPECT_FALSE(held->onChange);

@@ -2,16 +2,7 @@
 #include "fixture.h"
 #include "support/allocation_counter.h"
 
-#include <atomic>
-#include <cstdlib>
 #include <gtest/gtest.h>
-#include <new>
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define KALVET_ASAN 1 // the sanitizers replace operator new themselves
-#endif
-#endif
 
 using namespace Engine;
 using Probe::Fixture;
@@ -341,14 +332,10 @@ TEST(LuaMemory, TwoHundredEnvironmentsLeaveMemoryFlat) {
     round(&kept);
     round(&kept);
     const int instances = Probe::Fixture::s_instances;
-#if !defined(KALVET_ASAN)
     const long before = Testing::LiveAllocations();
-#endif
     for (int i = 0; i < 200; ++i) round(&kept);
     EXPECT_EQ(Probe::Fixture::s_instances, instances); // every object of every environment went
-#if !defined(KALVET_ASAN)
-    EXPECT_EQ(Testing::LiveAllocations(), before);
-#endif
+    if (Testing::CountsAllocations()) EXPECT_EQ(Testing::LiveAllocations(), before);
     EXPECT_FALSE(kept);
     EXPECT_EQ(kept(1), 0); // a callback kept from a disposed environment does nothing
     kept = nullptr;
