@@ -250,6 +250,10 @@ private:
             ++i_;
             if (i_ >= s_.size()) Fail("unterminated string");
             const char e = s_[i_++];
+            if (const char control = ControlEscape(e)) {
+                out.push_back(control);
+                continue;
+            }
             switch (e) {
             case '"':
                 out.push_back('"');
@@ -259,21 +263,6 @@ private:
                 break;
             case '/':
                 out.push_back('/');
-                break;
-            case 'b':
-                out.push_back('\b');
-                break;
-            case 'f':
-                out.push_back('\f');
-                break;
-            case 'n':
-                out.push_back('\n');
-                break;
-            case 'r':
-                out.push_back('\r');
-                break;
-            case 't':
-                out.push_back('\t');
                 break;
             case 'u': {
                 char32_t cp = Hex4();

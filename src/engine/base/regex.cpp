@@ -440,27 +440,16 @@ std::string Regex::Unescape(std::string_view text) {
         if (++i >= text.size())
             throw ArgumentError("Illegal \\ at end of pattern '" + std::string(text) + "'.");
         const char c = text[i++];
+        if (const char control = ControlEscape(c)) {
+            out.push_back(control);
+            continue;
+        }
         switch (c) {
         case 'a':
             out.push_back('\a');
             break;
-        case 'b':
-            out.push_back('\b');
-            break;
         case 'e':
             out.push_back('\x1B');
-            break;
-        case 'f':
-            out.push_back('\f');
-            break;
-        case 'n':
-            out.push_back('\n');
-            break;
-        case 'r':
-            out.push_back('\r');
-            break;
-        case 't':
-            out.push_back('\t');
             break;
         case 'v':
             out.push_back('\v');

@@ -42,6 +42,25 @@ bool IsValidUtf8(std::string_view text) noexcept;
 
 /// Whether `c` is white space as text trimming and number parsing understand it: ASCII blank,
 /// tab, line feed, vertical tab, form feed, carriage return.
+/// The control character that a backslash escape stands for in JSON, regular expressions and C:
+/// \b \f \n \r \t; 0 for any other letter.
+constexpr char ControlEscape(char letter) noexcept {
+    switch (letter) {
+    case 'b':
+        return '\b';
+    case 'f':
+        return '\f';
+    case 'n':
+        return '\n';
+    case 'r':
+        return '\r';
+    case 't':
+        return '\t';
+    default:
+        return 0;
+    }
+}
+
 constexpr bool IsAsciiWhite(char c) noexcept {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }

@@ -68,27 +68,11 @@ void RenderTexture::Changed() {
     if (fbo_) Release();
 }
 
-void RenderTexture::width(int w) {
-    if (w == desc_.width) return;
-    auto d = desc_;
-    d.width = w;
-    CheckDescriptor(d);
-    desc_ = d;
-    Changed();
-}
-
-void RenderTexture::height(int h) {
-    if (h == desc_.height) return;
-    auto d = desc_;
-    d.height = h;
-    CheckDescriptor(d);
-    desc_ = d;
-    Changed();
-}
-
-void RenderTexture::depthBufferBits(int bits) {
-    auto d = desc_;
-    d.depthBufferBits = bits;
+// Every setter of the descriptor: check the changed copy, and rebuild only when it differs.
+template <class Edit>
+void RenderTexture::ChangeDescriptor(Edit edit) {
+    RenderTextureDescriptor d = desc_;
+    edit(d);
     CheckDescriptor(d);
     d = Normalised(d);
     if (d == desc_) return;
@@ -96,25 +80,28 @@ void RenderTexture::depthBufferBits(int bits) {
     Changed();
 }
 
+void RenderTexture::width(int w) {
+    ChangeDescriptor([w](RenderTextureDescriptor& d) { d.width = w; });
+}
+
+void RenderTexture::height(int h) {
+    ChangeDescriptor([h](RenderTextureDescriptor& d) { d.height = h; });
+}
+
+void RenderTexture::depthBufferBits(int bits) {
+    ChangeDescriptor([bits](RenderTextureDescriptor& d) { d.depthBufferBits = bits; });
+}
+
 void RenderTexture::format(RenderTextureFormat f) {
-    if (f == desc_.colorFormat) return;
-    desc_.colorFormat = f;
-    Changed();
+    ChangeDescriptor([f](RenderTextureDescriptor& d) { d.colorFormat = f; });
 }
 
 void RenderTexture::antiAliasing(int samples) {
-    if (samples == desc_.msaaSamples) return;
-    auto d = desc_;
-    d.msaaSamples = samples;
-    CheckDescriptor(d);
-    desc_ = d;
-    Changed();
+    ChangeDescriptor([samples](RenderTextureDescriptor& d) { d.msaaSamples = samples; });
 }
 
 void RenderTexture::useMipMap(bool on) {
-    if (on == desc_.useMipMap) return;
-    desc_.useMipMap = on;
-    Changed();
+    ChangeDescriptor([on](RenderTextureDescriptor& d) { d.useMipMap = on; });
 }
 
 int RenderTexture::mipmapCount() const {

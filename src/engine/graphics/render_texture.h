@@ -97,6 +97,8 @@ private:
     void OnDestroy() override;
     void Resolve();
     void Changed();
+    template <class Edit>
+    void ChangeDescriptor(Edit edit);
 
     RenderTextureDescriptor desc_;
     std::uint32_t fbo_ = 0, resolveFbo_ = 0, colorRb_ = 0, depthRb_ = 0;
