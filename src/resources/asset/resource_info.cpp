@@ -1,4 +1,5 @@
 #include "resources/asset/resource_info.h"
+#include "engine/base/binary.h"
 
 #include "core/log/debug_helper.h"
 #include "core/seams/service_seams.h"
@@ -14,68 +15,22 @@ namespace Util::Resource {
 
 using DebugTools::DebugHelper;
 using DebugTools::DebugTypeEnum;
+using Engine::PutText;
+using Engine::PutVarint;
 
 namespace {
 
 constexpr char kListMagic[4] = {'K', 'V', 'R', 'L'};
 constexpr std::uint32_t kListVersion = 1;
 
-void PutVarint(std::string& out, std::uint64_t v) {
-    while (v >= 0x80) {
-        out.push_back(static_cast<char>((v & 0x7f) | 0x80));
-        v >>= 7;
-    }
-    out.push_back(static_cast<char>(v));
-}
-void PutText(std::string& out, std::string_view s) {
-    PutVarint(out, s.size());
-    out.append(s);
+[[noreturn]] void FailList(const std::string& why) {
+    throw Engine::FormatError("the resource list is damaged: it " + why);
 }
 
-class Reader {
-public:
-    explicit Reader(std::string_view b)
-        : b_(b) {}
-    std::uint64_t Varint() {
-        std::uint64_t v = 0;
-        for (int shift = 0; shift < 64; shift += 7) {
-            if (pos_ >= b_.size()) Fail();
-            auto c = static_cast<std::uint8_t>(b_[pos_++]);
-            v |= std::uint64_t(c & 0x7f) << shift;
-            if (!(c & 0x80)) return v;
-        }
-        Fail();
-    }
-    std::int32_t Int() { return static_cast<std::int32_t>(static_cast<std::uint32_t>(Varint())); }
-    std::size_t Count() {
-        std::uint64_t n = Varint();
-        if (n > b_.size() - pos_) Fail();
-        return static_cast<std::size_t>(n);
-    }
-    std::string Text() {
-        std::size_t n = Count();
-        std::string s(b_.substr(pos_, n));
-        pos_ += n;
-        return s;
-    }
-    std::uint8_t Byte() {
-        if (pos_ >= b_.size()) Fail();
-        return static_cast<std::uint8_t>(b_[pos_++]);
-    }
-    void Expect(std::string_view magic) {
-        if (b_.substr(0, magic.size()) != magic)
-            throw Engine::FormatError("the resource list is damaged: it does not start like one");
-        pos_ = magic.size();
-    }
-    bool AtEnd() const { return pos_ == b_.size(); }
-    [[noreturn]] static void Fail() {
-        throw Engine::FormatError("the resource list is damaged: it ends early");
-    }
-
-private:
-    std::string_view b_;
-    std::size_t pos_ = 0;
-};
+/// A 32-bit number stored as a varint (negative ones wrap, as they were written).
+std::int32_t ReadInt(Engine::ByteReader& r) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(r.Varint()));
+}
 
 bool StartsWith(const std::string& s, std::string_view p) {
     return s.size() >= p.size() && s.compare(0, p.size(), p) == 0;
@@ -167,17 +122,17 @@ void ResourceInfoFile::AfterRead() {
 }
 
 Engine::Ref<ResourceInfoFile> ResourceInfoFile::Decode(std::string_view bytes) {
-    Reader r(bytes);
-    r.Expect(std::string_view(kListMagic, 4));
-    std::uint32_t version = 0;
-    for (int i = 0; i < 4; ++i) version |= std::uint32_t(r.Byte()) << (8 * i);
+    Engine::ByteReader r(bytes, &FailList);
+    if (!r.StartsWith(std::string_view(kListMagic, 4)))
+        throw Engine::FormatError("the resource list is damaged: it does not start like one");
+    const std::uint32_t version = r.U32();
     if (version != kListVersion)
         throw Engine::FormatError("a resource list of version " + std::to_string(version) +
                                   " cannot be read");
     auto file = Engine::MakeRef<ResourceInfoFile>();
     std::size_t langs = r.Count();
     for (std::size_t i = 0; i < langs; ++i)
-        file->m_languageList.push_back(static_cast<LanguageType>(r.Int()));
+        file->m_languageList.push_back(static_cast<LanguageType>(ReadInt(r)));
     std::size_t n = r.Count();
     file->m_list.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -186,11 +141,11 @@ Engine::Ref<ResourceInfoFile> ResourceInfoFile::Decode(std::string_view bytes) {
         if (r.Byte()) e->a = r.Text();
         std::size_t deps = r.Count();
         e->allDepsIndex.reserve(deps);
-        for (std::size_t k = 0; k < deps; ++k) e->allDepsIndex.push_back(r.Int());
+        for (std::size_t k = 0; k < deps; ++k) e->allDepsIndex.push_back(ReadInt(r));
         e->h = r.Text();
-        e->t = static_cast<ResourceType>(r.Int());
-        e->m = static_cast<ResourceLoadMode>(r.Int());
-        e->l = static_cast<LanguageType>(r.Int());
+        e->t = static_cast<ResourceType>(ReadInt(r));
+        e->m = static_cast<ResourceLoadMode>(ReadInt(r));
+        e->l = static_cast<LanguageType>(ReadInt(r));
         file->m_list.push_back(std::move(e));
     }
     if (!r.AtEnd()) throw Engine::FormatError("the resource list is damaged: it has bytes after its end");
@@ -204,7 +159,7 @@ Engine::Ref<ResourceInfoFile> ResourceInfoFile::Decode(std::string_view bytes) {
 
 std::string ResourceInfoFile::Encode() const {
     std::string out(kListMagic, 4);
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((kListVersion >> (8 * i)) & 0xff));
+    Engine::PutU32(out, kListVersion);
     PutVarint(out, m_languageList.size());
     for (auto l : m_languageList) PutVarint(out, static_cast<std::uint32_t>(l));
     PutVarint(out, m_list.size());

@@ -1,5 +1,7 @@
 #include "engine/assets/bundle/bundle_format.h"
 
+#include "engine/base/binary.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -15,84 +17,18 @@ constexpr char kMagic[4] = {'K', 'V', 'B', 'N'};
 // reserve memory we do not have.
 constexpr std::uint64_t kMaxIndexSize = 1u << 30;
 
-void PutU16(std::string& out, std::uint16_t v) {
-    out.push_back(static_cast<char>(v & 0xff));
-    out.push_back(static_cast<char>(v >> 8));
-}
-void PutU32(std::string& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
-}
-void PutU64(std::string& out, std::uint64_t v) {
-    for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
-}
-void PutVarint(std::string& out, std::uint64_t v) {
-    while (v >= 0x80) {
-        out.push_back(static_cast<char>((v & 0x7f) | 0x80));
-        v >>= 7;
-    }
-    out.push_back(static_cast<char>(v));
-}
-void PutText(std::string& out, std::string_view s) {
-    PutVarint(out, s.size());
-    out.append(s);
-}
-
 std::uint64_t GetLE(const std::uint8_t* p, int bytes) {
     std::uint64_t v = 0;
     for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
     return v;
 }
 
-/// A bounds-checked reader of the index.
-class Reader {
-public:
-    explicit Reader(std::span<const std::uint8_t> bytes)
-        : bytes_(bytes) {}
-    std::uint64_t Varint() {
-        std::uint64_t v = 0;
-        for (int shift = 0; shift < 64; shift += 7) {
-            if (pos_ >= bytes_.size()) Fail("the index ends inside a number");
-            std::uint8_t b = bytes_[pos_++];
-            v |= std::uint64_t(b & 0x7f) << shift;
-            if (!(b & 0x80)) return v;
-        }
-        Fail("a number of the index is too long");
-    }
-    std::uint32_t U32() {
-        if (bytes_.size() - pos_ < 4) Fail("the index ends inside a number");
-        auto v = static_cast<std::uint32_t>(GetLE(bytes_.data() + pos_, 4));
-        pos_ += 4;
-        return v;
-    }
-    std::uint64_t U64() {
-        if (bytes_.size() - pos_ < 8) Fail("the index ends inside a number");
-        auto v = GetLE(bytes_.data() + pos_, 8);
-        pos_ += 8;
-        return v;
-    }
-    /// A count of items of at least minItemSize bytes each, checked against what is left.
-    std::size_t Count(std::size_t minItemSize, const char* what) {
-        std::uint64_t n = Varint();
-        if (n > (bytes_.size() - pos_) / std::max<std::size_t>(minItemSize, 1))
-            Fail(std::string("the index claims more ") + what + " than it holds");
-        return static_cast<std::size_t>(n);
-    }
-    std::string Text() {
-        std::uint64_t n = Varint();
-        if (n > bytes_.size() - pos_) Fail("the index ends inside a name");
-        std::string s(reinterpret_cast<const char*>(bytes_.data() + pos_), static_cast<std::size_t>(n));
-        pos_ += static_cast<std::size_t>(n);
-        return s;
-    }
-    bool AtEnd() const { return pos_ == bytes_.size(); }
-    [[noreturn]] static void Fail(const std::string& why) {
-        throw BundleFormatError("damaged bundle: " + why);
-    }
-
-private:
-    std::span<const std::uint8_t> bytes_;
-    std::size_t pos_ = 0;
-};
+[[noreturn]] void Fail(const std::string& why) {
+    throw BundleFormatError("damaged bundle: " + why);
+}
+[[noreturn]] void FailIndex(const std::string& why) {
+    Fail("its index " + why);
+}
 
 bool EntryLess(const BundleEntry& a, const BundleEntry& b) {
     if (a.name != b.name) return a.name < b.name;
@@ -121,8 +57,8 @@ bool LooksLikeBundle(std::span<const std::uint8_t> start) {
 }
 
 Header ReadHeader(std::span<const std::uint8_t> h, std::uint64_t available) {
-    if (h.size() < kHeaderSize || available < kHeaderSize) Reader::Fail("it is shorter than its header");
-    if (!LooksLikeBundle(h)) Reader::Fail("it does not start like a bundle");
+    if (h.size() < kHeaderSize || available < kHeaderSize) Fail("it is shorter than its header");
+    if (!LooksLikeBundle(h)) Fail("it does not start like a bundle");
     auto version = static_cast<std::uint16_t>(GetLE(h.data() + 4, 2));
     if (version != kVersion)
         throw BundleFormatError("bundle of format version " + std::to_string(version) +
@@ -133,18 +69,18 @@ Header ReadHeader(std::span<const std::uint8_t> h, std::uint64_t available) {
     out.indexChecksum = static_cast<std::uint32_t>(GetLE(h.data() + 20, 4));
     out.totalSize = GetLE(h.data() + 24, 8);
     if (out.totalSize > available)
-        Reader::Fail("it is cut short (" + std::to_string(available) + " of " +
-                     std::to_string(out.totalSize) + " bytes)");
+        Fail("it is cut short (" + std::to_string(available) + " of " + std::to_string(out.totalSize) +
+             " bytes)");
     if (out.indexSize > kMaxIndexSize || out.indexOffset < kHeaderSize || out.indexOffset > out.totalSize ||
         out.indexSize > out.totalSize - out.indexOffset)
-        Reader::Fail("its index lies outside it");
+        Fail("its index lies outside it");
     return out;
 }
 
 BundleIndex ReadIndex(const Header& header, std::span<const std::uint8_t> index) {
-    if (index.size() != header.indexSize) Reader::Fail("its index is cut short");
-    if (Checksum(index) != header.indexChecksum) Reader::Fail("the checksum of its index does not match");
-    Reader r(index);
+    if (index.size() != header.indexSize) Fail("its index is cut short");
+    if (Checksum(index) != header.indexChecksum) Fail("the checksum of its index does not match");
+    ByteReader r(index, &FailIndex);
     BundleIndex out;
     out.name = r.Text();
     out.contentVersion = r.U32();
@@ -161,22 +97,20 @@ BundleIndex ReadIndex(const Header& header, std::span<const std::uint8_t> index)
         e.size = r.U64();
         e.checksum = r.U32();
         if (e.offset < kHeaderSize || e.offset > header.indexOffset || e.size > header.indexOffset - e.offset)
-            Reader::Fail("the payload of '" + e.name + "' lies outside it");
+            Fail("the payload of '" + e.name + "' lies outside it");
         std::size_t refs = r.Count(2, "references");
         e.references.reserve(refs);
         for (std::size_t k = 0; k < refs; ++k) {
             BundleReference ref;
             ref.bundle = static_cast<std::uint32_t>(r.Varint());
-            if (ref.bundle > out.dependencies.size())
-                Reader::Fail("a reference of '" + e.name + "' names no bundle");
+            if (ref.bundle > out.dependencies.size()) Fail("a reference of '" + e.name + "' names no bundle");
             ref.asset = r.Text();
             e.references.push_back(std::move(ref));
         }
-        if (!out.entries.empty() && !EntryLess(out.entries.back(), e))
-            Reader::Fail("its entries are out of order");
+        if (!out.entries.empty() && !EntryLess(out.entries.back(), e)) Fail("its entries are out of order");
         out.entries.push_back(std::move(e));
     }
-    if (!r.AtEnd()) Reader::Fail("its index has bytes after its end");
+    if (!r.AtEnd()) Fail("its index has bytes after its end");
     return out;
 }
 
