@@ -241,24 +241,25 @@ void CopyTree(const fs::path& from, const fs::path& to) {
     }
 }
 
-} // namespace
-
-Summary PackApp(const fs::path& source, const fs::path& out) {
-    std::error_code ec;
-    if (!fs::is_directory(source, ec)) throw PackError(source.string() + ": no such source folder");
-    Engine::AppManifest manifest;
-    try {
-        manifest = Engine::AppManifest::Load(source);
-    } catch (const Engine::Error& e) {
-        throw PackError((source / "app.json").string() + ": " + e.Message());
-    }
-    const int bitCount = manifest.GetInt("bundles.bitCount", 256);
-    const bool scramble = manifest.GetBool("bundles.scramble", true);
-
-    // ---- collect
-    const fs::path assetsRoot = source / "assets";
+/// What the packer knows of the source: its assets by name, and the bundles they fall into.
+struct Source {
+    fs::path root, assetsRoot;
     std::vector<Item> items;
     std::map<std::string, std::size_t> byName;
+    std::map<std::string, std::vector<std::size_t>> bundles; // bundle → its items
+    std::map<std::string, std::set<std::string>> direct;     // bundle → bundles it names
+};
+
+std::string BundleFile(const std::string& b) {
+    return EndsWith(b, ".mp4") || EndsWith(b, ".webm") ? b : b + ".ab";
+}
+
+/// Every file below assets/, with its kind, name and bundle; names are unique.
+void Collect(Source& src) {
+    auto& items = src.items;
+    auto& byName = src.byName;
+    const fs::path& source = src.root;
+    const fs::path& assetsRoot = src.assetsRoot;
     for (auto& f : FilesBelow(assetsRoot)) {
         Item it;
         it.file = f;
@@ -294,8 +295,13 @@ Summary PackApp(const fs::path& source, const fs::path& out) {
         }
         items.push_back(std::move(it));
     }
+}
 
-    // ---- check and convert
+/// Checks every source and converts what is stored in another form; records references.
+void CheckAndConvert(Source& src) {
+    auto& items = src.items;
+    auto& byName = src.byName;
+    const fs::path& assetsRoot = src.assetsRoot;
     for (auto& it : items) {
         switch (it.kind) {
         case Kind::Lua:
@@ -348,22 +354,29 @@ Summary PackApp(const fs::path& source, const fs::path& out) {
             break;
         }
     }
+}
 
-    // ---- bundles and their dependencies
-    std::map<std::string, std::vector<std::size_t>> bundles;
+/// The bundles and the bundles each one names directly.
+void MapBundles(Source& src) {
+    auto& items = src.items;
+    auto& byName = src.byName;
+    auto& bundles = src.bundles;
+    auto& direct = src.direct;
     for (std::size_t i = 0; i < items.size(); ++i) bundles[items[i].bundle].push_back(i);
-    std::map<std::string, std::set<std::string>> direct;
     for (auto& [b, list] : bundles) {
         direct[b];
         for (std::size_t i : list)
             for (auto& r : items[i].refs)
                 if (items[byName[r]].bundle != b) direct[b].insert(items[byName[r]].bundle);
     }
-    auto fileOf = [&](const std::string& b) {
-        return EndsWith(b, ".mp4") || EndsWith(b, ".webm") ? b : b + ".ab";
-    };
+}
 
-    // ---- resource list: bundles in name order, assets in name order inside each
+/// The resource list: bundles in name order, assets in name order inside each.
+Engine::Ref<ResourceInfoFile> BuildResourceList(Source& src) {
+    auto& items = src.items;
+    auto& bundles = src.bundles;
+    auto& direct = src.direct;
+    auto fileOf = BundleFile;
     auto list = Engine::MakeRef<ResourceInfoFile>();
     std::map<std::string, std::int32_t> firstEntry;
     std::set<int> languages;
@@ -398,8 +411,126 @@ Summary PackApp(const fs::path& source, const fs::path& out) {
         for (auto& d : all) e->allDepsIndex.push_back(firstEntry[d]);
     }
     for (int l : languages) list->m_languageList.push_back(static_cast<Util::Resource::LanguageType>(l));
+    return list;
+}
 
-    // ---- write beside OUT, then move into place
+/// Copies the packaged resources, checks their JSON and adds the version file and channel
+/// description when the source has none.
+void StageResources(const fs::path& source, const fs::path& stage, const Engine::AppManifest& manifest) {
+    CopyTree(source / "resources", stage / "resources");
+    CopyTree(source / "streaming", stage / "streaming");
+    auto hasResource = [&](const std::string& stem) {
+        for (auto& f : FilesBelow(stage / "resources"))
+            if (f.filename().string().rfind(stem + ".", 0) == 0) return true;
+        return false;
+    };
+    for (auto& f : FilesBelow(stage / "resources")) {
+        const std::string leaf = f.filename().string();
+        if (EndsWith(leaf, ".json")) {
+            Item it;
+            it.rel =
+                fs::relative(source / "resources" / fs::relative(f, stage / "resources"), source).string();
+            const std::string text = Engine::ReadFile(f);
+            ParseJson(it, text);
+            if (EndsWith(leaf, ".template.json") || EndsWith(leaf, ".scene.json")) {
+                try {
+                    Engine::Template::Parse(text, it.rel, nullptr);
+                } catch (const Engine::Error& e) {
+                    FailWith(it, e);
+                }
+            }
+        }
+    }
+    if (!hasResource("VersionFile"))
+        WriteFile(stage / "resources" / "VersionFile.txt", manifest.Version() + "_0_0");
+    if (!hasResource("PublishChannelInfo"))
+        WriteFile(stage / "resources" / "PublishChannelInfo.json",
+                  "{\"Channel\":\"Trunk\",\"Area\":0,\"language\":1}");
+}
+
+/// Writes each bundle into the staged streaming folder, scrambled unless the app says not to.
+void WriteBundles(Source& src, const fs::path& stage, int bitCount, bool scramble) {
+    auto& items = src.items;
+    auto& bundles = src.bundles;
+    auto& byName = src.byName;
+    auto& direct = src.direct;
+    auto fileOf = BundleFile;
+    // The scramble reads its width from the shared setting; put it back whatever happens.
+    const std::int32_t savedBits = FilePathOperation::BIT_COUNT;
+    FilePathOperation::BIT_COUNT = bitCount;
+    struct Restore {
+        std::int32_t bits;
+        ~Restore() { FilePathOperation::BIT_COUNT = bits; }
+    } restore{savedBits};
+    for (auto& [b, idx] : bundles) {
+        Engine::BundleWriter w(b);
+        std::map<std::string, std::uint32_t> depIndex;
+        for (auto& d : direct[b]) depIndex[d] = w.AddDependency(d);
+        for (std::size_t i : idx) {
+            const Item& it = items[i];
+            std::vector<Engine::BundleReference> refs;
+            for (auto& r : it.refs) {
+                const std::string& rb = items[byName[r]].bundle;
+                refs.push_back({rb == b ? 0u : depIndex[rb], r});
+            }
+            w.Add(it.name, it.className, it.payload, std::move(refs));
+        }
+        std::string bytes = w.Write();
+        const std::string file = fileOf(b);
+        if (EndsWith(file, ".mp4") || EndsWith(file, ".webm"))
+            bytes = Utf16Prefix(file) + bytes;
+        else if (scramble)
+            FilePathOperation::InverterBytes(bytes.data(), bytes.size());
+        WriteFile(stage / "streaming" / file, bytes);
+    }
+}
+
+/// The resource list and the manifest of bundle dependencies, each in a bundle of its own.
+void WriteListAndManifest(Source& src, const Engine::Ref<ResourceInfoFile>& list, const fs::path& stage) {
+    auto& direct = src.direct;
+    auto fileOf = BundleFile;
+    Engine::BundleWriter listBundle("resourceslist");
+    listBundle.Add("resourceslist", ResourceInfoFile::kClassName, list->Encode());
+    WriteFile(stage / "streaming" / "resourceslist", listBundle.Write());
+
+    Engine::Json bundleList = Engine::Json::Array();
+    for (auto& [b, deps] : direct) {
+        Engine::Json e = Engine::Json::Object();
+        e.Set("name", fileOf(b));
+        Engine::Json d = Engine::Json::Array();
+        for (auto& x : deps) d.Push(fileOf(x));
+        e.Set("dependencies", std::move(d));
+        bundleList.Push(std::move(e));
+    }
+    Engine::Json manifestJson = Engine::Json::Object();
+    manifestJson.Set("bundles", std::move(bundleList));
+    Engine::BundleWriter manifestBundle("assetbundle");
+    manifestBundle.Add("AssetBundleManifest", "Engine.BundleManifest", manifestJson.Dump());
+    WriteFile(stage / "streaming" / "assetbundle", manifestBundle.Write());
+}
+
+} // namespace
+
+Summary PackApp(const fs::path& source, const fs::path& out) {
+    std::error_code ec;
+    if (!fs::is_directory(source, ec)) throw PackError(source.string() + ": no such source folder");
+    Engine::AppManifest manifest;
+    try {
+        manifest = Engine::AppManifest::Load(source);
+    } catch (const Engine::Error& e) {
+        throw PackError((source / "app.json").string() + ": " + e.Message());
+    }
+
+    Source src;
+    src.root = source;
+    src.assetsRoot = source / "assets";
+    Collect(src);
+    CheckAndConvert(src);
+    MapBundles(src);
+    auto list = BuildResourceList(src);
+
+    // Everything is written beside OUT and moved into place at the end, so a failure leaves OUT
+    // as it was.
     const fs::path target = fs::absolute(out);
     const fs::path stage =
         target.parent_path() / (target.filename().string() + ".packing-" + std::to_string(::getpid()));
@@ -407,80 +538,10 @@ Summary PackApp(const fs::path& source, const fs::path& out) {
     try {
         Engine::CreateFolders(stage / "streaming");
         fs::copy_file(source / "app.json", stage / "app.json");
-        CopyTree(source / "resources", stage / "resources");
-        CopyTree(source / "streaming", stage / "streaming");
-        auto hasResource = [&](const std::string& stem) {
-            for (auto& f : FilesBelow(stage / "resources"))
-                if (f.filename().string().rfind(stem + ".", 0) == 0) return true;
-            return false;
-        };
-        for (auto& f : FilesBelow(stage / "resources")) {
-            const std::string leaf = f.filename().string();
-            if (EndsWith(leaf, ".json")) {
-                Item it;
-                it.rel = fs::relative(source / "resources" / fs::relative(f, stage / "resources"), source)
-                             .string();
-                const std::string text = Engine::ReadFile(f);
-                ParseJson(it, text);
-                if (EndsWith(leaf, ".template.json") || EndsWith(leaf, ".scene.json")) {
-                    try {
-                        Engine::Template::Parse(text, it.rel, nullptr);
-                    } catch (const Engine::Error& e) {
-                        FailWith(it, e);
-                    }
-                }
-            }
-        }
-        if (!hasResource("VersionFile"))
-            WriteFile(stage / "resources" / "VersionFile.txt", manifest.Version() + "_0_0");
-        if (!hasResource("PublishChannelInfo"))
-            WriteFile(stage / "resources" / "PublishChannelInfo.json",
-                      "{\"Channel\":\"Trunk\",\"Area\":0,\"language\":1}");
-
-        const std::int32_t savedBits = FilePathOperation::BIT_COUNT;
-        FilePathOperation::BIT_COUNT = bitCount;
-        for (auto& [b, idx] : bundles) {
-            Engine::BundleWriter w(b);
-            std::map<std::string, std::uint32_t> depIndex;
-            for (auto& d : direct[b]) depIndex[d] = w.AddDependency(d);
-            for (std::size_t i : idx) {
-                const Item& it = items[i];
-                std::vector<Engine::BundleReference> refs;
-                for (auto& r : it.refs) {
-                    const std::string& rb = items[byName[r]].bundle;
-                    refs.push_back({rb == b ? 0u : depIndex[rb], r});
-                }
-                w.Add(it.name, it.className, it.payload, std::move(refs));
-            }
-            std::string bytes = w.Write();
-            const std::string file = fileOf(b);
-            if (EndsWith(file, ".mp4") || EndsWith(file, ".webm"))
-                bytes = Utf16Prefix(file) + bytes;
-            else if (scramble)
-                FilePathOperation::InverterBytes(bytes.data(), bytes.size());
-            WriteFile(stage / "streaming" / file, bytes);
-        }
-        FilePathOperation::BIT_COUNT = savedBits;
-
-        Engine::BundleWriter listBundle("resourceslist");
-        listBundle.Add("resourceslist", ResourceInfoFile::kClassName, list->Encode());
-        WriteFile(stage / "streaming" / "resourceslist", listBundle.Write());
-
-        Engine::Json bundleList = Engine::Json::Array();
-        for (auto& [b, deps] : direct) {
-            Engine::Json e = Engine::Json::Object();
-            e.Set("name", fileOf(b));
-            Engine::Json d = Engine::Json::Array();
-            for (auto& x : deps) d.Push(fileOf(x));
-            e.Set("dependencies", std::move(d));
-            bundleList.Push(std::move(e));
-        }
-        Engine::Json manifestJson = Engine::Json::Object();
-        manifestJson.Set("bundles", std::move(bundleList));
-        Engine::BundleWriter manifestBundle("assetbundle");
-        manifestBundle.Add("AssetBundleManifest", "Engine.BundleManifest", manifestJson.Dump());
-        WriteFile(stage / "streaming" / "assetbundle", manifestBundle.Write());
-
+        StageResources(source, stage, manifest);
+        WriteBundles(src, stage, manifest.GetInt("bundles.bitCount", 256),
+                     manifest.GetBool("bundles.scramble", true));
+        WriteListAndManifest(src, list, stage);
         const fs::path old =
             target.parent_path() / (target.filename().string() + ".old-" + std::to_string(::getpid()));
         if (fs::exists(target, ec)) fs::rename(target, old);
@@ -490,7 +551,7 @@ Summary PackApp(const fs::path& source, const fs::path& out) {
         fs::remove_all(stage, ec);
         throw;
     }
-    return {static_cast<int>(bundles.size()), static_cast<int>(items.size())};
+    return {static_cast<int>(src.bundles.size()), static_cast<int>(src.items.size())};
 }
 
 } // namespace Pack
