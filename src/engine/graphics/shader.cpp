@@ -198,6 +198,153 @@ int ParseQueue(const Parser& p, std::string_view w) {
     p.Fail(fmt::format("'{}' is not a render queue", w));
 }
 
+/// One directive line: its lower-case key and its words (the key is words[0]).
+struct Directive {
+    const Parser& p;
+    std::vector<std::string_view> words;
+    std::string key;
+
+    std::string_view Arg(std::size_t i) const {
+        if (i >= words.size()) p.Fail(fmt::format("@{} needs more values", key));
+        return words[i];
+    }
+    /// The words from from on, joined by blanks.
+    std::string Rest(std::size_t from) const {
+        std::string r;
+        for (std::size_t i = from; i < words.size(); ++i) {
+            if (!r.empty()) r.push_back(' ');
+            r.append(words[i]);
+        }
+        return r;
+    }
+};
+
+/// @property NAME TYPE [DEFAULT...]
+Internal::PropertyDecl ParseProperty(const Directive& dir) {
+    const Parser& p = dir.p;
+    const auto& words = dir.words;
+    auto arg = [&](std::size_t i) { return dir.Arg(i); };
+    Internal::PropertyDecl d;
+    d.name = std::string(arg(1));
+    d.id = Shader::PropertyToID(d.name);
+    std::string type = Lower(arg(2));
+    auto num = [&](std::size_t i, float fallback) {
+        return i < words.size() ? p.Number(words[i]) : fallback;
+    };
+    if (type == "float" || type == "range") {
+        d.type = PropertyType::Float, d.value = {num(3, 0), 0, 0, 0};
+    } else if (type == "int") {
+        d.type = PropertyType::Int, d.value = {num(3, 0), 0, 0, 0};
+    } else if (type == "color" || type == "vector") {
+        d.type = PropertyType::Vector;
+        d.value = {num(3, type == "color" ? 1 : 0), num(4, type == "color" ? 1 : 0),
+                   num(5, type == "color" ? 1 : 0), num(6, type == "color" ? 1 : 0)};
+    } else if (type == "texture" || type == "texture3d") {
+        d.type = PropertyType::Texture;
+        d.is3D = type == "texture3d";
+        d.texture = words.size() > 3 ? Lower(words[3]) : "white";
+        if (d.texture != "white" && d.texture != "black" && d.texture != "grey" && d.texture != "gray" &&
+            d.texture != "bump" && d.texture != "clear")
+            p.Fail(fmt::format("'{}' is not a default texture (white, black, grey, bump, clear)", words[3]));
+    } else {
+        p.Fail(fmt::format("'{}' is not a property type (float, int, color, vector, texture, texture3d)",
+                           words[2]));
+    }
+    return d;
+}
+
+/// The render-state directives of a pass (blend, depth, cull, colour mask, offset, stencil);
+/// false for any other key.
+bool ParseStateDirective(const Directive& dir, Internal::PassState* state) {
+    const Parser& p = dir.p;
+    const auto& words = dir.words;
+    const std::string& key = dir.key;
+    static constexpr std::string_view kKeys[] = {"blend", "blendop",   "zwrite", "ztest",
+                                                 "cull",  "colormask", "offset", "stencil"};
+    if (std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys)) return false;
+    if (!state) p.Fail(fmt::format("@{} belongs inside a @pass", key));
+    Internal::PassState& s = *state;
+    auto arg = [&](std::size_t i) { return dir.Arg(i); };
+    if (key == "blend") {
+        if (Lower(arg(1)) == "off") {
+            s.blend = false;
+        } else {
+            s.blend = true;
+            s.src = p.Blend(arg(1));
+            s.dst = p.Blend(arg(2));
+            s.separateAlpha = words.size() > 3;
+            s.srcAlpha = s.separateAlpha ? p.Blend(arg(3)) : s.src;
+            s.dstAlpha = s.separateAlpha ? p.Blend(arg(4)) : s.dst;
+        }
+    } else if (key == "blendop") {
+        std::string op = Lower(arg(1));
+        if (op == "add")
+            s.blendOp = GL_FUNC_ADD;
+        else if (op == "sub")
+            s.blendOp = GL_FUNC_SUBTRACT;
+        else if (op == "revsub")
+            s.blendOp = GL_FUNC_REVERSE_SUBTRACT;
+        else if (op == "min")
+            s.blendOp = GL_MIN;
+        else if (op == "max")
+            s.blendOp = GL_MAX;
+        else
+            p.Fail(fmt::format("'{}' is not a blend operation (Add, Sub, RevSub, Min, Max)", words[1]));
+    } else if (key == "zwrite") {
+        s.zwrite = p.Field(arg(1), {{"On", 1}, {"Off", 0}});
+    } else if (key == "ztest") {
+        s.ztest = p.Compare(arg(1));
+    } else if (key == "cull") {
+        s.cull = p.Field(arg(1), {{"Off", 0}, {"Front", 1}, {"Back", 2}});
+    } else if (key == "colormask") {
+        std::string m = Lower(arg(1));
+        int mask = 0;
+        if (m != "0")
+            for (char c : m) {
+                if (c == 'r')
+                    mask |= 1;
+                else if (c == 'g')
+                    mask |= 2;
+                else if (c == 'b')
+                    mask |= 4;
+                else if (c == 'a')
+                    mask |= 8;
+                else
+                    p.Fail(fmt::format("'{}' is not a colour mask (letters of RGBA, or 0)", words[1]));
+            }
+        s.colorMask = mask;
+    } else if (key == "offset") {
+        s.offsetFactor = p.Number(arg(1));
+        s.offsetUnits = p.Number(arg(2));
+    } else if (key == "stencil") {
+        s.stencil = true;
+        for (std::size_t i = 1; i + 1 < words.size() + 1; i += 2) {
+            if (i >= words.size()) break;
+            std::string k = Lower(words[i]);
+            std::string_view v = arg(i + 1);
+            if (k == "ref")
+                s.stencilRef = p.Field(v, {});
+            else if (k == "readmask")
+                s.stencilReadMask = p.Field(v, {});
+            else if (k == "writemask")
+                s.stencilWriteMask = p.Field(v, {});
+            else if (k == "comp")
+                s.stencilComp = p.Compare(v);
+            else if (k == "pass")
+                s.stencilPass = p.StencilOperation(v);
+            else if (k == "fail")
+                s.stencilFail = p.StencilOperation(v);
+            else if (k == "zfail")
+                s.stencilZFail = p.StencilOperation(v);
+            else
+                p.Fail(fmt::format("'{}' is not a stencil setting", words[i]));
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 namespace Internal {
@@ -263,51 +410,16 @@ ShaderData* ParseShader(std::string_view text, std::string file) {
         auto words = Words(raw.substr(first + 1));
         if (words.empty()) p.Fail("an empty directive");
         std::string key = Lower(words[0]);
-        auto arg = [&](std::size_t i) -> std::string_view {
-            if (i >= words.size()) p.Fail(fmt::format("@{} needs more values", key));
-            return words[i];
-        };
-        auto rest = [&](std::size_t from) {
-            std::string r;
-            for (std::size_t i = from; i < words.size(); ++i) {
-                if (!r.empty()) r.push_back(' ');
-                r.append(words[i]);
-            }
-            return r;
-        };
+        const Directive dir{p, words, key};
+        auto arg = [&](std::size_t i) { return dir.Arg(i); };
+        auto rest = [&](std::size_t from) { return dir.Rest(from); };
         if (key == "shader") {
             data->name = rest(1);
             if (data->name.empty()) p.Fail("@shader needs a name");
         } else if (key == "queue") {
             data->queue = ParseQueue(p, arg(1));
         } else if (key == "property") {
-            PropertyDecl d;
-            d.name = std::string(arg(1));
-            d.id = Shader::PropertyToID(d.name);
-            std::string type = Lower(arg(2));
-            auto num = [&](std::size_t i, float fallback) {
-                return i < words.size() ? p.Number(words[i]) : fallback;
-            };
-            if (type == "float" || type == "range") {
-                d.type = PropertyType::Float, d.value = {num(3, 0), 0, 0, 0};
-            } else if (type == "int") {
-                d.type = PropertyType::Int, d.value = {num(3, 0), 0, 0, 0};
-            } else if (type == "color" || type == "vector") {
-                d.type = PropertyType::Vector;
-                d.value = {num(3, type == "color" ? 1 : 0), num(4, type == "color" ? 1 : 0),
-                           num(5, type == "color" ? 1 : 0), num(6, type == "color" ? 1 : 0)};
-            } else if (type == "texture" || type == "texture3d") {
-                d.type = PropertyType::Texture;
-                d.is3D = type == "texture3d";
-                d.texture = words.size() > 3 ? Lower(words[3]) : "white";
-                if (d.texture != "white" && d.texture != "black" && d.texture != "grey" &&
-                    d.texture != "gray" && d.texture != "bump" && d.texture != "clear")
-                    p.Fail(fmt::format("'{}' is not a default texture (white, black, grey, bump, clear)",
-                                       words[3]));
-            } else {
-                p.Fail(fmt::format(
-                    "'{}' is not a property type (float, int, color, vector, texture, texture3d)", words[2]));
-            }
+            PropertyDecl d = ParseProperty(dir);
             for (auto& e : data->properties)
                 if (e.id == d.id) p.Fail(fmt::format("the property {} is declared twice", d.name));
             data->properties.push_back(std::move(d));
@@ -340,91 +452,7 @@ ShaderData* ParseShader(std::string_view text, std::string file) {
             pass->tags.emplace_back(std::string(arg(1)), value);
             if (Lower(words[1]) == "lightmode") pass->lightMode = value;
             pass->lightModeId = Shader::PropertyToID(pass->lightMode);
-        } else if (key == "blend") {
-            needPass(key);
-            auto& s = pass->state;
-            if (Lower(arg(1)) == "off") {
-                s.blend = false;
-            } else {
-                s.blend = true;
-                s.src = p.Blend(arg(1));
-                s.dst = p.Blend(arg(2));
-                s.separateAlpha = words.size() > 3;
-                s.srcAlpha = s.separateAlpha ? p.Blend(arg(3)) : s.src;
-                s.dstAlpha = s.separateAlpha ? p.Blend(arg(4)) : s.dst;
-            }
-        } else if (key == "blendop") {
-            needPass(key);
-            std::string op = Lower(arg(1));
-            auto& s = pass->state;
-            if (op == "add")
-                s.blendOp = GL_FUNC_ADD;
-            else if (op == "sub")
-                s.blendOp = GL_FUNC_SUBTRACT;
-            else if (op == "revsub")
-                s.blendOp = GL_FUNC_REVERSE_SUBTRACT;
-            else if (op == "min")
-                s.blendOp = GL_MIN;
-            else if (op == "max")
-                s.blendOp = GL_MAX;
-            else
-                p.Fail(fmt::format("'{}' is not a blend operation (Add, Sub, RevSub, Min, Max)", words[1]));
-        } else if (key == "zwrite") {
-            needPass(key);
-            pass->state.zwrite = p.Field(arg(1), {{"On", 1}, {"Off", 0}});
-        } else if (key == "ztest") {
-            needPass(key);
-            pass->state.ztest = p.Compare(arg(1));
-        } else if (key == "cull") {
-            needPass(key);
-            pass->state.cull = p.Field(arg(1), {{"Off", 0}, {"Front", 1}, {"Back", 2}});
-        } else if (key == "colormask") {
-            needPass(key);
-            std::string m = Lower(arg(1));
-            int mask = 0;
-            if (m != "0")
-                for (char c : m) {
-                    if (c == 'r')
-                        mask |= 1;
-                    else if (c == 'g')
-                        mask |= 2;
-                    else if (c == 'b')
-                        mask |= 4;
-                    else if (c == 'a')
-                        mask |= 8;
-                    else
-                        p.Fail(fmt::format("'{}' is not a colour mask (letters of RGBA, or 0)", words[1]));
-                }
-            pass->state.colorMask = mask;
-        } else if (key == "offset") {
-            needPass(key);
-            pass->state.offsetFactor = p.Number(arg(1));
-            pass->state.offsetUnits = p.Number(arg(2));
-        } else if (key == "stencil") {
-            needPass(key);
-            auto& s = pass->state;
-            s.stencil = true;
-            for (std::size_t i = 1; i + 1 < words.size() + 1; i += 2) {
-                if (i >= words.size()) break;
-                std::string k = Lower(words[i]);
-                std::string_view v = arg(i + 1);
-                if (k == "ref")
-                    s.stencilRef = p.Field(v, {});
-                else if (k == "readmask")
-                    s.stencilReadMask = p.Field(v, {});
-                else if (k == "writemask")
-                    s.stencilWriteMask = p.Field(v, {});
-                else if (k == "comp")
-                    s.stencilComp = p.Compare(v);
-                else if (k == "pass")
-                    s.stencilPass = p.StencilOperation(v);
-                else if (k == "fail")
-                    s.stencilFail = p.StencilOperation(v);
-                else if (k == "zfail")
-                    s.stencilZFail = p.StencilOperation(v);
-                else
-                    p.Fail(fmt::format("'{}' is not a stencil setting", words[i]));
-            }
+        } else if (ParseStateDirective(dir, pass ? &pass->state : nullptr)) {
         } else if (key == "vertex") {
             needPass(key);
             section = Section::Vertex;
