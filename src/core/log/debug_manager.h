@@ -29,6 +29,8 @@ struct DebugNodeData {
 class DebugData final : public Engine::Object {
 public:
     static constexpr int kMaxLines = 200;
+    /// Declared for scripts; nothing sets or reads it: the bound is kMaxLines.
+    static inline int MAX_LENGTH = 0;
 
     /// Appends text with the time now; the oldest line goes when there are more than 200.
     void Add(std::string text);

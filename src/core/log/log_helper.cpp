@@ -1,5 +1,7 @@
 #include "core/log/log_helper.h"
 
+#include "engine/base/regex.h"
+
 #include "engine/base/error.h"
 
 #include <atomic>
@@ -24,38 +26,24 @@ std::string Trim(std::string_view s) {
     return std::string(s.substr(b, e - b));
 }
 
-std::string_view SkipBlanks(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size() && IsBlank(s[i])) ++i;
-    return s.substr(i);
-}
-
 std::string ReplaceAll(std::string s, std::string_view from, std::string_view to) {
     for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
         s.replace(at, from.size(), to);
     return s;
 }
 
-// "Type: text" at the start of s, as the pattern ^(\S+):\s*(.*) reads it: the type is the first run
-// of non-blanks up to the last colon in it that follows at least one character.
-bool SplitTypeAndText(std::string_view s, std::string& type, std::string& text) {
-    std::size_t run = 0;
-    while (run < s.size() && !IsBlank(s[run])) ++run;
-    std::size_t colon = s.substr(0, run).rfind(':');
-    if (colon == std::string_view::npos || colon == 0) return false;
-    type = std::string(s.substr(0, colon));
-    text = std::string(SkipBlanks(s.substr(colon + 1)));
-    return true;
+// The two forms of an exception line that a report can be made of. Single-line mode: the detail
+// runs over line ends.
+const Engine::Regex& ExceptionLine() {
+    static const Engine::Regex r(R"(^(?<errorType>\S+):\s*(?<errorMessage>.*))",
+                                 Engine::RegexOptions::Singleline);
+    return r;
 }
-
-// "Unhandled<blanks>Exception:<blanks>Type: detail".
-bool SplitUnhandled(std::string_view s, std::string& type, std::string& detail) {
-    constexpr std::string_view kFirst = "Unhandled", kSecond = "Exception:";
-    if (!s.starts_with(kFirst)) return false;
-    s.remove_prefix(kFirst.size());
-    std::string_view rest = SkipBlanks(s);
-    if (rest.size() == s.size() || !rest.starts_with(kSecond)) return false;
-    return SplitTypeAndText(SkipBlanks(rest.substr(kSecond.size())), type, detail);
+const Engine::Regex& UnhandledLine() {
+    static const Engine::Regex r(
+        R"(^Unhandled\s+Exception:\s*(?<exceptionName>\S+):\s*(?<exceptionDetail>.*))",
+        Engine::RegexOptions::Singleline);
+    return r;
 }
 
 void Post(std::string name, std::string reason, std::string stack) {
@@ -160,18 +148,17 @@ void LogHelper::OnLogMessageReceived(const std::string& message, const std::stri
     std::string name, reason, stack = stackTrace;
     if (!message.empty()) {
         try {
-            std::string type, text;
             if (level == Engine::LogLevel::Exception && message.find("Exception") != std::string::npos) {
-                if (SplitTypeAndText(message, type, text)) {
-                    name = Trim(type);
-                    reason = Trim(text);
+                if (auto m = ExceptionLine().Match(message); m.Success()) {
+                    name = Trim(m.Group("errorType").Value());
+                    reason = Trim(m.Group("errorMessage").Value());
                 }
             } else if (level == Engine::LogLevel::Error && message.starts_with("Unhandled Exception:")) {
-                if (SplitUnhandled(message, type, text)) {
-                    name = Trim(type);
+                if (auto m = UnhandledLine().Match(message); m.Success()) {
+                    name = Trim(m.Group("exceptionName").Value());
                     if (auto dot = name.rfind('.'); dot != std::string::npos && dot >= 1)
                         name = name.substr(dot + 1);
-                    const std::string detail = Trim(text);
+                    const std::string detail = Trim(m.Group("exceptionDetail").Value());
                     auto at = detail.find(" at ");
                     if (at == std::string::npos || at < 1) {
                         reason = detail;
