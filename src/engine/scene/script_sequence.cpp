@@ -5,8 +5,6 @@
 #include "engine/scene/component.h"
 #include "engine/scene/sequence.h"
 
-#include <memory>
-
 namespace Engine {
 
 void Operation::Complete() {
@@ -56,12 +54,21 @@ bool OperationDone(const Ref<Object>& op) {
     return Reflect::CallMember(type, op.Get(), "IsDone", {}).AsBool();
 }
 
-/// Where a generator learns its own run, which exists only once the sequence has started.
-struct RunSlot {
+/// Gives the awaiting sequence its own run without suspending it.
+struct ThisRun {
     SequenceRun* run = nullptr;
+    bool await_ready() const noexcept { return false; }
+    bool await_suspend(Sequence::Handle h) noexcept {
+        run = h.promise().run;
+        return false;
+    }
+    SequenceRun* await_resume() const noexcept { return run; }
 };
 
-Sequence Generator(Callback<Value()> next, Callback<bool()> done, std::shared_ptr<RunSlot> self) {
+} // namespace
+
+Sequence ScriptGenerator(Callback<Value()> next, Callback<bool()> done) {
+    SequenceRun* const self = co_await ThisRun{};
     for (bool first = true;; first = false) {
         if (!next || !done) co_return; // the script's environment is gone
         if (!first && done()) co_return;
@@ -84,7 +91,7 @@ Sequence Generator(Callback<Value()> next, Callback<bool()> done, std::shared_pt
         case Wait::Kind::Run: {
             Ref<SequenceRun> run(dynamic_cast<SequenceRun*>(w.target.Get()));
             if (run.IsNull()) throw ArgumentError("Wait: the run to wait for is missing");
-            if (run.Get() == self->run) throw StateError("a sequence cannot wait for itself");
+            if (run.Get() == self) throw StateError("a sequence cannot wait for itself");
             co_await *run.Get();
             break;
         }
@@ -97,14 +104,9 @@ Sequence Generator(Callback<Value()> next, Callback<bool()> done, std::shared_pt
     }
 }
 
-} // namespace
-
 Ref<SequenceRun> Component::StartGenerator(Callback<Value()> next, Callback<bool()> done) {
     if (!next || !done) throw ArgumentNullError("StartGenerator: next and done are both needed");
-    auto slot = std::make_shared<RunSlot>();
-    Ref<SequenceRun> run = StartSequence(Generator(std::move(next), std::move(done), slot));
-    slot->run = run.Get();
-    return run;
+    return StartSequence(ScriptGenerator(std::move(next), std::move(done)));
 }
 
 } // namespace Engine

@@ -219,4 +219,8 @@ struct SCRIPT() Wait {
     NOSCRIPT static Wait From(const Value& v);
 };
 
+/// A sequence driven by two script functions (see Component::StartGenerator): its first step
+/// waits on what next() returns; each later step first asks done() and ends when it says so.
+NOSCRIPT Sequence ScriptGenerator(Callback<Value()> next, Callback<bool()> done);
+
 } // namespace Engine
