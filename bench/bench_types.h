@@ -5,7 +5,7 @@
 
 namespace Bench {
 
-class SCRIPT(Lua) Counter final : public Engine::Object {
+class SCRIPT() Counter final : public Engine::Object {
 public:
     float Add(float v) { return total_ += v; }
     PROPERTY float Value() const { return total_; }

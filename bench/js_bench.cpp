@@ -1,10 +1,11 @@
-// JsCall: a script calling a native static method through the generic native-call path (the
-// path every bound member takes), against JsCall_Baseline, the same call of a bare native
-// function. Both take and return a number; the loop runs in the script, 1000 calls a batch.
+// JsCall: a script calling an instance method of a class bound from the type table (its
+// generated thunk, through the shared native-call path every bound member takes), against
+// JsCall_Baseline, a call of a bare native function. Both take and return a number; the loop runs
+// in the script, 1000 calls a batch.
+#include "bench_types.h"
 #include "engine/base/log.h"
 #include "engine/js/baseline.h"
 #include "engine/js/environment.h"
-#include "engine/js/native_class.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,29 +21,26 @@ public:
     std::string ReadFile(const std::string&, std::string&) override { return {}; }
 };
 
-const NativeMethod kMethods[] = {
-    {"Twice", [](NativeCall& c, const void*) { c.PushFloat(c.GetFloat(0) * 2); }, nullptr, kStatic},
-};
-const ClassDef kBenchMath{.fullName = "Bench.Math", .methods = kMethods};
-
-void Measure(benchmark::State& state, const char* function) {
+void Measure(benchmark::State& state, const char* call) {
     Log::SetTerminal(false);
     Environment env(MakeRef<NoFiles>());
     DefineBareFunction(env, "bare");
-    Bindings::Add(kBenchMath);
-    auto loop = env.Eval<ScriptObject>(std::string("(() => { const f = ") + function +
-                                       "; return (n) => { let s = 0; for (let i = 0; i < n; ++i) s += f(i); "
-                                       "return s; }; })()");
+    auto counter = MakeRef<Bench::Counter>();
+    env.Global().Set("counter", counter);
+    auto loop =
+        env.Eval<ScriptObject>(std::string("(() => { const o = counter, f = bare; return (n) => { let s = 0; "
+                                           "for (let i = 0; i < n; ++i) s += ") +
+                               call + "; return s; }; })()");
     double sum = 0;
     while (state.KeepRunningBatch(kBatch)) sum += loop.Call<double>(kBatch);
     benchmark::DoNotOptimize(sum);
 }
 
 void JsCall(benchmark::State& state) {
-    Measure(state, "Native.Bench.Math.Twice");
+    Measure(state, "o.Add(1)");
 }
 void JsCall_Baseline(benchmark::State& state) {
-    Measure(state, "bare");
+    Measure(state, "f(1)");
 }
 } // namespace
 

@@ -2,6 +2,8 @@
 #include "input_script.h"
 #include "player_options.h"
 
+#include "engine/assets/bundle/packaged_resources.h"
+#include "engine/assets/template.h"
 #include "engine/base/error.h"
 #include "engine/base/log.h"
 #include "engine/graphics/graphics_device.h"
@@ -105,6 +107,15 @@ int main(int argc, char** argv) {
     }
 
     Engine::SceneManager::CreateScene("Main");
+    // A game's app holds its first scene as the packaged template "FirstScene", whose root
+    // carries GameStart; an app without one plays an empty scene.
+    if (auto first = Engine::Cast<Engine::Template>(Engine::PackagedResources::Load("FirstScene"))) {
+        try {
+            first->Instantiate();
+        } catch (const std::exception& e) {
+            Refuse("the first scene cannot be made: " + Engine::DescribeException(e));
+        }
+    }
     Engine::FrameLoop::Run(options.frames);
     int code = 0;
     if (!options.screenshot.empty()) {

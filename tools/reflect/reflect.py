@@ -130,11 +130,21 @@ def decl_qualified_name(t):
         return None
 
 
+def template_of(decl):
+    """The class template that an implicit instance was made from (libclang shows an instance's
+    bases and members only on its template), or None."""
+    t = ci.conf.lib.clang_getSpecializedCursorTemplate(decl)
+    return t if t is not None and not t.kind.is_invalid() and t.kind == K.CLASS_TEMPLATE else None
+
+
 def derives_from_object(decl, seen=None):
     if decl is None or decl.kind == K.NO_DECL_FOUND:
         return False
     if qualified_safe(decl) == "Engine::Object":
         return True
+    tmpl = template_of(decl)
+    if tmpl is not None:
+        decl = tmpl
     defn = decl.get_definition() or decl
     for b in defn.get_children():
         if b.kind == K.CXX_BASE_SPECIFIER:
@@ -172,8 +182,29 @@ def strip_inline(name):
     return name.replace("__cxx11::", "").replace("__1::", "")
 
 
+# While the members of a class template are read for an alias that names one of its instances:
+# the template's parameter names and the arguments they stand for. Types that mention a
+# parameter are spelt with the arguments put in, and left for the compiler to check.
+SUBST = {}
+
+
+def dependent(t):
+    if not SUBST:
+        return False
+    text = t.spelling + " " + t.get_canonical().spelling
+    return "type-parameter-" in text or any(re.search(r"\b" + re.escape(n) + r"\b", t.spelling) for n in SUBST)
+
+
+def substituted(text):
+    for name, arg in SUBST.items():
+        text = re.sub(r"\b" + re.escape(name) + r"\b", arg, text)
+    return text
+
+
 def check_type(t, role):
     """Raises BindError when a type cannot cross to scripts. role: 'param', 'result', 'field', 'element'."""
+    if dependent(t):
+        return
     if t.kind == T.LVALUEREFERENCE:
         return check_type(t.get_pointee(), role)
     if t.kind == T.RVALUEREFERENCE:
@@ -270,6 +301,10 @@ def spell(t):
     """The canonical, fully qualified spelling of a type without reference or const."""
     if t.kind in (T.LVALUEREFERENCE, T.RVALUEREFERENCE):
         t = t.get_pointee()
+    if dependent(t):
+        # As written in the template (members of bound templates spell their types in full).
+        text = re.sub(r"^const ", "", t.spelling)
+        return substituted(text)
     c = t.get_canonical()
     s = c.spelling
     if c.is_const_qualified():
@@ -336,6 +371,8 @@ class TypeEntry:
         self.base = None
         self.outer = None
         self.abstract = False
+        self.instance = False  # an instance of a class template, named by an alias
+        self.subst = {}
 
 
 def collect_params(cursor):
@@ -376,7 +413,7 @@ def collect_class(cursor, entry):
         if ch.kind == K.CXX_BASE_SPECIFIER:
             bd = ch.type.get_canonical().get_declaration()
             if entry.base is None:
-                entry.base = nearest_bound(bd)
+                entry.base = nearest_bound(bd, ch.type)
     is_object = entry.kind == "Class"
     for ch in cursor.get_children():
         if ch.kind in (K.CXX_BASE_SPECIFIER, K.ANNOTATE_ATTR, K.CXX_ACCESS_SPEC_DECL):
@@ -423,15 +460,25 @@ def has_declared_ctor(cursor):
     return any(c.kind == K.CONSTRUCTOR for c in cursor.get_children())
 
 
-def nearest_bound(decl):
+# Instances of class templates bound through an alias: canonical spelling -> "::qualified".
+INSTANCES = {}
+
+
+def nearest_bound(decl, instance_type=None):
+    if instance_type is not None and instance_type.get_canonical().spelling in INSTANCES:
+        return INSTANCES[instance_type.get_canonical().spelling]
     if decl is None or decl.kind == K.NO_DECL_FOUND:
         return None
     defn = decl.get_definition() or decl
     if is_bound(defn):
         return defn
+    # An instance of a class template shows its bases only on the template.
+    tmpl = template_of(decl)
+    if tmpl is not None:
+        defn = tmpl
     for b in defn.get_children():
         if b.kind == K.CXX_BASE_SPECIFIER:
-            r = nearest_bound(b.type.get_canonical().get_declaration())
+            r = nearest_bound(b.type.get_canonical().get_declaration(), b.type)
             if r is not None:
                 return r
     return None
@@ -533,6 +580,40 @@ def collect_enum(cursor, entry):
     for ch in cursor.get_children():
         if ch.kind == K.ENUM_CONSTANT_DECL and not has(ch, "noscript"):
             entry.items.append((script_name(ch), ch.enum_value))
+
+
+def collect_aliases(cursor, files, out):
+    """Aliases marked SCRIPT that name an instance of a class template: each becomes a type."""
+    for ch in cursor.get_children():
+        if ch.kind == K.NAMESPACE:
+            collect_aliases(ch, files, out)
+            continue
+        if ch.kind not in (K.TYPE_ALIAS_DECL, K.TYPEDEF_DECL) or not has(ch, "script"):
+            continue
+        loc_file = ch.location.file.name if ch.location.file else None
+        if loc_file is None or os.path.realpath(loc_file) not in files:
+            continue
+        canon = ch.underlying_typedef_type.get_canonical()
+        tmpl = next((c.referenced for c in ch.get_children() if c.kind == K.TEMPLATE_REF), None)
+        if canon.kind != T.RECORD or tmpl is None or tmpl.kind != K.CLASS_TEMPLATE:
+            fail(ch, f"{ch.spelling}: SCRIPT on an alias needs an instance of a class template")
+            continue
+        params = [c.spelling for c in tmpl.get_children() if c.kind == K.TEMPLATE_TYPE_PARAMETER]
+        args = [a.get_canonical().spelling for a in template_args(canon)]
+        if len(params) != len(args) or not all(params):
+            fail(ch, f"{ch.spelling}: only templates of named type parameters can be bound")
+            continue
+        instance = "::" + canon.spelling
+        kind = "Class" if derives_from_object(tmpl) else "Struct"
+        entry = TypeEntry(ch, kind)
+        entry.q = instance
+        entry.id = ident(qualified(ch) + "::" + ch.spelling)
+        # Scripts know the instance by the alias: its namespace and its name.
+        entry.full = ".".join(x for x in (full_script_name(ch), entry.name) if x)
+        entry.instance = True
+        entry.subst = {n: "::" + a for n, a in zip(params, args)}
+        INSTANCES[canon.spelling] = instance
+        out.append((entry, tmpl))
 
 
 def walk(cursor, files, out, outer=None):
@@ -828,7 +909,8 @@ def write_type(w, e, tables):
     if e.items:
         items = ", ".join(f"{{{cstr(n)}, {v}}}" for n, v in e.items)
         w(f"constexpr ::Engine::Reflect::EnumItem IT_{tid}[] = {{{items}}};")
-    base = f"&::Engine::Reflect::TypeOf<{qualified(e.base)}>" if e.base is not None else "nullptr"
+    base_name = e.base if isinstance(e.base, str) else (qualified(e.base) if e.base is not None else None)
+    base = f"&::Engine::Reflect::TypeOf<{base_name}>" if base_name is not None else "nullptr"
     outer = f"&::Engine::Reflect::TypeOf<{e.outer.q}>" if e.outer is not None else "nullptr"
     kind = {"Class": "Class", "Struct": "Struct", "Enum": "Enum", "Static": "Static"}[e.kind]
     langs = " | ".join(["0"] + e.languages)
@@ -837,7 +919,8 @@ def write_type(w, e, tables):
                      f"::Engine::Reflect::CopyFor<{q}>(), &::Engine::Reflect::StructDestroy<{q}>")
     else:
         value_ops = "0, 0, nullptr, nullptr, nullptr"
-    create = f"::Engine::Reflect::CreateFor<{q}>()" if e.kind == "Class" else "nullptr"
+    # An instance of a template is a base: templates and clones never make one alone.
+    create = f"::Engine::Reflect::CreateFor<{q}>()" if e.kind == "Class" and not e.instance else "nullptr"
     is_instance = f"&::Engine::Reflect::IsInstance<{q}>" if e.kind == "Class" else "nullptr"
     w(f"const ::Engine::Reflect::TypeInfo TI_{tid}{{")
     w(f"    {cstr(e.name)}, {cstr(e.full)}, ::Engine::Reflect::TypeKind::{kind}, static_cast<std::uint8_t>({langs}),")
@@ -895,6 +978,16 @@ def main():
                 loc = d.location
                 print(f"{loc.file.name if loc.file else '?'}:{loc.line}:{loc.column}: error: {d.spelling}", file=sys.stderr)
             return 1
+        aliases = []
+        collect_aliases(tu.cursor, set(headers), aliases)
+        for entry, tmpl in aliases:
+            SUBST.clear()
+            SUBST.update(entry.subst)
+            collect_class(tmpl, entry)
+            entry.ctors = []
+            entry.implicit_ctor = False
+            SUBST.clear()
+            entries.append(entry)
         walk(tu.cursor, set(headers), entries)
 
     if errors:
@@ -912,7 +1005,10 @@ def main():
     w("namespace {")
     tables = []
     for e in entries:
+        SUBST.clear()
+        SUBST.update(e.subst)
         write_type(w, e, tables)
+        SUBST.clear()
     if tables:
         w(f"const ::Engine::Reflect::TypeInfo* const kTypes[] = {{{', '.join(tables)}}};")
         w("const bool kRegistered = (::Engine::Reflect::Registry::Add(kTypes), true);")

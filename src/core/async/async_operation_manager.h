@@ -15,13 +15,14 @@
 #pragma once
 #include "core/singleton/single_instance.h"
 #include "engine/base/callback.h"
+#include "engine/reflect/annotations.h"
 
 #include <vector>
 
 namespace Util {
 
 /// One polled operation.
-class IAsyncOperation : public Engine::Object {
+class SCRIPT(Lua) IAsyncOperation : public Engine::Object {
 public:
     /// True once the operation has completed.
     virtual bool Check() = 0;
@@ -29,15 +30,15 @@ public:
     virtual void Finish() = 0;
 };
 
-class AsyncOperationManager final : public SingleInstance::SingleInstance<AsyncOperationManager> {
+class SCRIPT(Lua) AsyncOperationManager final : public SingleInstance::SingleInstance<AsyncOperationManager> {
 public:
     /// Queues the operation for polling from the next poll on; one added twice is polled twice.
     void Add(const Engine::Ref<IAsyncOperation>& operation);
     /// Takes the operation out: at once outside a poll, at the end of the poll during one (an
     /// operation taken out during a poll may still be finished in that poll).
     void Remove(const Engine::Ref<IAsyncOperation>& operation);
-    /// The poll; called once per frame.
-    void Update();
+    /// The poll; called once per frame by the application root.
+    NOSCRIPT void Update();
     /// Drops every operation without finishing it.
     void OnReleaseAll() override;
 
@@ -59,7 +60,7 @@ private:
 };
 
 /// An operation made of two functions: a check (none: done at once) and a finish step.
-class BaseAsyncOperation : public IAsyncOperation {
+class SCRIPT(Lua) BaseAsyncOperation : public IAsyncOperation {
 public:
     /// An operation without functions, not added to the service.
     BaseAsyncOperation() = default;
@@ -79,3 +80,8 @@ public:
 };
 
 } // namespace Util
+
+namespace Util::SingleInstance {
+/// The service's instance, as scripts see it (AsyncOperationManager.Instance).
+using SingleInstance_AsyncOperationManager SCRIPT(Lua) = SingleInstance<AsyncOperationManager>;
+} // namespace Util::SingleInstance

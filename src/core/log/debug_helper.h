@@ -10,6 +10,8 @@
 // ShowWindow is on, every line's raw text is also kept in the debug window's line store
 // (DebugManager). Any thread may log.
 #pragma once
+#include "engine/reflect/annotations.h"
+
 #include <atomic>
 #include <string>
 #include <string_view>
@@ -17,7 +19,7 @@
 namespace Util::DebugTools {
 
 /// The channel of a line. Scripts pass the values as numbers.
-enum class DebugTypeEnum : int {
+enum class SCRIPT(Lua) DebugTypeEnum : int {
     Start = 0,
     NetWorkLog = 1,
     Base = 2,
@@ -44,7 +46,7 @@ struct DebugManagerConfig {
     std::atomic<bool> m_bSendLog{false};
 };
 
-class DebugHelper {
+class SCRIPT(Lua) DebugHelper {
 public:
     /// Plain level, only while DebugWork is on.
     static void Log(std::string_view str, DebugTypeEnum type = DebugTypeEnum::Base);
@@ -60,8 +62,12 @@ public:
     /// Writes nothing.
     static void LogRes(std::string_view str) {}
 
-    static bool DebugWork() noexcept { return s_config.m_bDebugWork.load(std::memory_order_relaxed); }
-    static void DebugWork(bool on) noexcept { s_config.m_bDebugWork.store(on, std::memory_order_relaxed); }
+    PROPERTY static bool DebugWork() noexcept {
+        return s_config.m_bDebugWork.load(std::memory_order_relaxed);
+    }
+    PROPERTY static void DebugWork(bool on) noexcept {
+        s_config.m_bDebugWork.store(on, std::memory_order_relaxed);
+    }
     /// DebugWork and the debug-window switch together.
     static bool ShowWindow() noexcept {
         return DebugWork() && s_config.m_bShowDebugWindow.load(std::memory_order_relaxed);
@@ -77,7 +83,7 @@ public:
     /// The local time now, "yyyy-MM-dd HH:mm:ss"; "unknown" when the clock cannot be read.
     static std::string formattedNowTime();
 
-    static inline DebugManagerConfig s_config;
+    NOSCRIPT static inline DebugManagerConfig s_config;
 
 private:
     static inline std::atomic<bool> _showMemory{false};

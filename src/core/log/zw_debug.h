@@ -4,13 +4,16 @@
 #include "engine/base/format.h"
 #include "engine/base/html_color.h"
 #include "engine/base/log.h"
+#include "engine/reflect/annotations.h"
+#include "engine/reflect/value.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
-class ZWDebug {
+class SCRIPT(JS) ZWDebug {
 public:
     /// Writes the text form of every value, each followed by a tab, and returns the line.
     template <class... V>
@@ -20,6 +23,9 @@ public:
         Engine::Log::Plain(line);
         return line;
     }
+
+    /// The same for scripts: any values (none writes an empty field, an object its class).
+    static std::string Log(VARIADIC std::vector<Engine::Value> values);
 
     /// Writes "<color=#RRGGBBAA>message</color>"; color is any colour of four bytes r, g, b, a.
     template <class C>

@@ -21,6 +21,7 @@
 #include "core/singleton/instance_manager.h"
 #include "core/singleton/type_name.h"
 #include "engine/base/log.h"
+#include "engine/reflect/annotations.h"
 #include "engine/scene/scene_object.h"
 
 namespace Util::SingleInstance {
@@ -29,11 +30,11 @@ template <class T>
 class MonoSingleInstance : public Engine::Component, public InterfaceInstance {
 public:
     /// The instance, or none (also once its object is destroyed).
-    static inline Engine::Ref<T>& s_instance = *new Engine::Ref<T>();
+    NOSCRIPT static inline Engine::Ref<T>& s_instance = *new Engine::Ref<T>();
     /// The name of the instance's scene object; empty before the first instance.
     static inline std::string s_name;
 
-    static Engine::Ref<T> Instance() { return GetInstance(); }
+    PROPERTY static Engine::Ref<T> Instance() { return GetInstance(); }
     /// Makes the instance on a new scene object named after T when there is none.
     static Engine::Ref<T> GetInstance() {
         if (!s_instance) {
@@ -75,12 +76,13 @@ protected:
 template <class T>
 class MonoSingleInstanceDontDestroy : public Engine::Component, public InterfaceInstance {
 public:
-    static inline Engine::Ref<T>& s_instance = *new Engine::Ref<T>();
+    NOSCRIPT static inline Engine::Ref<T>& s_instance = *new Engine::Ref<T>();
     static inline std::string s_name;
     /// The transform of the object that GetInstance made; none for an instance placed in a scene.
-    static inline Engine::Ref<Engine::Transform>& s_transform = *new Engine::Ref<Engine::Transform>();
+    NOSCRIPT static inline Engine::Ref<Engine::Transform>& s_transform =
+        *new Engine::Ref<Engine::Transform>();
 
-    static Engine::Ref<T> Instance() { return GetInstance(); }
+    PROPERTY static Engine::Ref<T> Instance() { return GetInstance(); }
     /// Makes the instance on a new kept object named after T when there is none.
     static Engine::Ref<T> GetInstance() {
         if (!s_instance) {
@@ -117,10 +119,10 @@ template <class T>
 class MonoSingleInstanceNoCreate : public Engine::Component {
 public:
     /// The instance placed in the open scene, or none.
-    static inline Engine::Ref<T>& s_instance = *new Engine::Ref<T>();
+    NOSCRIPT static inline Engine::Ref<T>& s_instance = *new Engine::Ref<T>();
 
     /// Never makes an instance.
-    static Engine::Ref<T> Instance() { return s_instance; }
+    PROPERTY static Engine::Ref<T> Instance() { return s_instance; }
     static Engine::Ref<T> GetInstance() { return s_instance; }
 
     Engine::Ref<Engine::Transform> mTransform() const { return m_transform; }

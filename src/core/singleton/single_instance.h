@@ -5,6 +5,11 @@
 // running inside it) keeps a valid object. Plain singletons are never entered in the registry.
 // Main thread only.
 //
+// Scripts reach a service through the alias that names its instance (`SCRIPT(Lua) using
+// SingleInstance_TimeTaskManager = SingleInstance<TimeTaskManager>;` beside the service): the
+// service's class has the instance as its base, so Lua writes `Native.Util.TimeTaskManager.Instance`
+// for what C++ writes `TimeTaskManager::Instance()`.
+//
 //     class TimeTaskManager : public SingleInstance<TimeTaskManager> { ... };
 //     TimeTaskManager::Instance()->AddTask(...);
 //     TimeTaskManager::Instance()->Release();   // logs, calls OnReleaseAll, forgets the instance
@@ -12,6 +17,7 @@
 #include "core/singleton/instance_manager.h"
 #include "core/singleton/type_name.h"
 #include "engine/base/log.h"
+#include "engine/reflect/annotations.h"
 
 namespace Util::SingleInstance {
 
@@ -19,11 +25,11 @@ template <class T>
 class SingleInstance : public Engine::Object, public InterfaceInstance {
 public:
     /// The instance, or none before the first access and after Release.
-    static inline Engine::Ref<T>& s_instance = *new Engine::Ref<T>();
+    NOSCRIPT static inline Engine::Ref<T>& s_instance = *new Engine::Ref<T>();
     /// The simple type name of T, set when the instance is made.
     static inline std::string s_name;
 
-    static Engine::Ref<T> Instance() { return GetInstance(); }
+    PROPERTY static Engine::Ref<T> Instance() { return GetInstance(); }
     /// Makes the instance on first use.
     static Engine::Ref<T> GetInstance() {
         if (!s_instance) {

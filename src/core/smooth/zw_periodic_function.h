@@ -7,16 +7,24 @@
 //
 //     float y = ZWPeriodicFunction::Sawtooth(t, 1, 4);   // one full triangle, then 1 s at 0
 #pragma once
+#include "engine/reflect/annotations.h"
 
 namespace Yarlo {
 
-class ZWPeriodicFunction {
+class SCRIPT(JS) ZWPeriodicFunction {
 public:
     /// A wait value equal to this means that none is given.
     static constexpr float DEFAULT_WAIT_VALUE = 888;
 
     /// For scripts that pick a function by number; the functions do not read it.
-    enum class Type { Sawtooth = 0, SawtoothPlus = 1, Sine = 2, SinePlus = 3, Linear01 = 4, Linear10 = 5 };
+    enum class SCRIPT(JS) Type {
+        Sawtooth = 0,
+        SawtoothPlus = 1,
+        Sine = 2,
+        SinePlus = 3,
+        Linear01 = 4,
+        Linear10 = 5
+    };
 
     /// A ramp from 0 to 1 in every time unit, for frequency units; holds waitTimeValue (0 by
     /// default). atten is not used.

@@ -6,19 +6,20 @@
 // of a component that survived it is negative once. Subclasses that override OnFixedUpdate call
 // the base first.
 #pragma once
+#include "engine/reflect/annotations.h"
 #include "engine/scene/component.h"
 
 namespace Yarlo {
 
-class ZWSmoothBehaviour : public Engine::Component {
+class SCRIPT(JS) ZWSmoothBehaviour : public Engine::Component {
 public:
     /// The smoothing factor for subclasses; the base does not use it.
     float smooth = 10;
 
     /// The clock reading of the last fixed step; 0 before the first.
-    float curTime() const noexcept { return curTime_; }
+    PROPERTY float curTime() const noexcept { return curTime_; }
     /// The time between the last two fixed steps.
-    float detalTime() const noexcept { return detalTime_; }
+    PROPERTY float detalTime() const noexcept { return detalTime_; }
 
     /// Called from the second fixed step on with the time since the previous one.
     virtual void SmoothUpdate(float detalTime) {}

@@ -6,12 +6,13 @@
 //     helper->StopTask(call);
 #pragma once
 #include "engine/base/callback.h"
+#include "engine/reflect/annotations.h"
 #include "engine/scene/component.h"
 #include "engine/scene/sequence.h"
 
 namespace Util {
 
-class LateCallHelper : public Engine::Component {
+class SCRIPT(Lua) LateCallHelper : public Engine::Component {
 public:
     /// Calls fun after time seconds (time 0: on the next frame). Returns the pending call, or none
     /// when the helper's object is inactive (nothing is scheduled then).

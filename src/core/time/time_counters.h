@@ -3,6 +3,7 @@
 // which holds the scripts' function for the server time in milliseconds.
 #pragma once
 #include "engine/base/callback.h"
+#include "engine/reflect/annotations.h"
 
 #include <cstdint>
 #include <string>
@@ -66,9 +67,9 @@ namespace Game {
 
 /// The server time in milliseconds, as the Lua scripts supply it. Components that need it read
 /// HeartbeatTime::Instance()->GetMilliServerTime().
-class HeartbeatTime final : public Engine::Object {
+class SCRIPT(Lua) HeartbeatTime final : public Engine::Object {
 public:
-    static Engine::Ref<HeartbeatTime> Instance();
+    PROPERTY static Engine::Ref<HeartbeatTime> Instance();
     /// getMill() when the scripts have set it, else 0.
     std::int64_t GetMilliServerTime() const { return getMill ? getMill() : 0; }
 

@@ -6,13 +6,14 @@
 // Dates are the device's local dates. Main thread only.
 #pragma once
 #include "engine/base/date_time.h"
+#include "engine/reflect/annotations.h"
 
 #include <cstdint>
 #include <string>
 
 namespace Util {
 
-class TimeHelper {
+class SCRIPT(Lua) TimeHelper {
 public:
     /// Device clock minus server clock in whole seconds: a running average, each ServerTime
     /// taking the mean of the previous value and the new difference.
@@ -29,7 +30,7 @@ public:
     /// Date-time ticks of a Unix second.
     static std::int64_t UnixTimeToTime(std::int32_t time);
     /// The local date-time of a moment given in Unix milliseconds.
-    static Engine::DateTime GetUTCTime(std::int64_t time);
+    NOSCRIPT static Engine::DateTime GetUTCTime(std::int64_t time);
     /// The local date of a Unix second, written with format's {0}, {1} and {2} as year, month
     /// and day (number specs such as {1:D2} work too).
     static std::string UnixTimeToYearString(std::int32_t time, const std::string& format);

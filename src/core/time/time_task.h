@@ -8,12 +8,13 @@
 // is held, and an ended or removed task keeps its times but lets go of its actions.
 #pragma once
 #include "engine/base/callback.h"
+#include "engine/reflect/annotations.h"
 
 namespace Util {
 
 class TimeTaskManager;
 
-class TimeTask final : public Engine::Object {
+class SCRIPT(Lua) TimeTask final : public Engine::Object {
 public:
     using Action = Engine::Callback<void()>;
     using ArgAction = Engine::Callback<void(Engine::Ref<TimeTask>)>;

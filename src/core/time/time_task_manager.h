@@ -13,12 +13,13 @@
 #pragma once
 #include "core/singleton/single_instance.h"
 #include "core/time/time_task.h"
+#include "engine/reflect/annotations.h"
 
 #include <vector>
 
 namespace Util {
 
-class TimeTaskManager final : public SingleInstance::SingleInstance<TimeTaskManager> {
+class SCRIPT(Lua) TimeTaskManager final : public SingleInstance::SingleInstance<TimeTaskManager> {
 public:
     /// One-shot: fun runs once time seconds have passed.
     Engine::Ref<TimeTask> AddTask(TimeTask::Action fun, float time);
@@ -32,8 +33,8 @@ public:
     /// Takes the task out at the next tick; none, ended and foreign tasks are ignored.
     void RemoveTask(const Engine::Ref<TimeTask>& task);
 
-    /// The tick: called once per frame.
-    void Update();
+    /// The tick: called once per frame by the application root.
+    NOSCRIPT void Update();
 
     /// Empties all three lists at once.
     void OnReleaseAll() override;
@@ -66,3 +67,8 @@ private:
 };
 
 } // namespace Util
+
+namespace Util::SingleInstance {
+/// The service's instance, as scripts see it (TimeTaskManager.Instance).
+using SingleInstance_TimeTaskManager SCRIPT(Lua) = SingleInstance<TimeTaskManager>;
+} // namespace Util::SingleInstance

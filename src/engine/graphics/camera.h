@@ -13,6 +13,7 @@
 #include "engine/graphics/render_texture.h"
 #include "engine/math/bounds.h"
 #include "engine/math/rect.h"
+#include "engine/reflect/annotations.h"
 #include "engine/scene/component.h"
 
 #include <optional>
@@ -20,7 +21,7 @@
 
 namespace Engine {
 
-enum class CameraClearFlags { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
+enum class SCRIPT() CameraClearFlags { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
 /// Flags: which textures a camera makes for shaders after its opaque objects.
 namespace DepthTextureMode {
 constexpr int None = 0;
@@ -28,9 +29,9 @@ constexpr int Depth = 1;         ///< "_CameraDepthTexture"
 constexpr int DepthNormals = 2;  ///< "_CameraDepthNormalsTexture": view normal in xy, depth in zw
 constexpr int MotionVectors = 4; ///< kept; no motion vectors are made
 } // namespace DepthTextureMode
-enum class CameraRenderType { Base = 0, Overlay = 1 };
+enum class SCRIPT() CameraRenderType { Base = 0, Overlay = 1 };
 /// Modes 1 to 4 are all served by one fast approximate pass.
-enum class AntialiasingMode {
+enum class SCRIPT() AntialiasingMode {
     None = 0,
     FastApproximateLow = 1,
     FastApproximate = 2,
@@ -41,7 +42,7 @@ enum class AntialiasingMode {
 class Camera;
 
 /// What the pipeline does for one camera beyond the camera's own settings.
-struct CameraPipelineData {
+struct SCRIPT() CameraPipelineData {
     CameraRenderType renderType = CameraRenderType::Base;
     /// Overlay cameras drawn over this base camera's picture, in order.
     std::vector<Ref<Camera>> cameraStack;
@@ -61,68 +62,68 @@ struct CameraPipelineData {
     float renderObjectsShowCardDistance = 0;
 };
 
-class Camera final : public Component {
+class SCRIPT() Camera final : public Component {
 public:
     Camera();
     ~Camera() override;
 
-    float fieldOfView() const noexcept { return fov_; }
-    void fieldOfView(float deg) noexcept { fov_ = deg; }
-    bool orthographic() const noexcept { return ortho_; }
-    void orthographic(bool on) noexcept { ortho_ = on; }
+    PROPERTY float fieldOfView() const noexcept { return fov_; }
+    PROPERTY void fieldOfView(float deg) noexcept { fov_ = deg; }
+    PROPERTY bool orthographic() const noexcept { return ortho_; }
+    PROPERTY void orthographic(bool on) noexcept { ortho_ = on; }
     /// Half the height of the view, in world units.
-    float orthographicSize() const noexcept { return orthoSize_; }
-    void orthographicSize(float s) noexcept { orthoSize_ = s; }
-    float nearClipPlane() const noexcept { return near_; }
-    void nearClipPlane(float d) noexcept { near_ = d; }
-    float farClipPlane() const noexcept { return far_; }
-    void farClipPlane(float d) noexcept { far_ = d; }
+    PROPERTY float orthographicSize() const noexcept { return orthoSize_; }
+    PROPERTY void orthographicSize(float s) noexcept { orthoSize_ = s; }
+    PROPERTY float nearClipPlane() const noexcept { return near_; }
+    PROPERTY void nearClipPlane(float d) noexcept { near_ = d; }
+    PROPERTY float farClipPlane() const noexcept { return far_; }
+    PROPERTY void farClipPlane(float d) noexcept { far_ = d; }
     /// Width over height: of the pixel rect unless set.
-    float aspect() const;
-    void aspect(float a) noexcept { aspect_ = a; }
+    PROPERTY float aspect() const;
+    PROPERTY void aspect(float a) noexcept { aspect_ = a; }
     void ResetAspect() noexcept { aspect_.reset(); }
-    float depth() const noexcept { return depth_; }
-    void depth(float d) noexcept { depth_ = d; }
-    CameraClearFlags clearFlags() const noexcept { return clear_; }
-    void clearFlags(CameraClearFlags f) noexcept { clear_ = f; }
-    Color backgroundColor() const noexcept { return background_; }
-    void backgroundColor(Color c) noexcept { background_ = c; }
+    PROPERTY float depth() const noexcept { return depth_; }
+    PROPERTY void depth(float d) noexcept { depth_ = d; }
+    PROPERTY CameraClearFlags clearFlags() const noexcept { return clear_; }
+    PROPERTY void clearFlags(CameraClearFlags f) noexcept { clear_ = f; }
+    PROPERTY Color backgroundColor() const noexcept { return background_; }
+    PROPERTY void backgroundColor(Color c) noexcept { background_ = c; }
     /// Bit n: draw objects on layer n.
-    int cullingMask() const noexcept { return mask_; }
-    void cullingMask(int m) noexcept { mask_ = m; }
+    PROPERTY int cullingMask() const noexcept { return mask_; }
+    PROPERTY void cullingMask(int m) noexcept { mask_ = m; }
     /// The viewport, 0 to 1 over the target.
-    Rect rect() const noexcept { return rect_; }
-    void rect(const Rect& r) noexcept { rect_ = r; }
+    PROPERTY Rect rect() const noexcept { return rect_; }
+    PROPERTY void rect(const Rect& r) noexcept { rect_ = r; }
     /// The viewport in pixels of the target.
-    Rect pixelRect() const;
-    void pixelRect(const Rect& r);
-    int pixelWidth() const;
-    int pixelHeight() const;
-    Ref<RenderTexture> targetTexture() const noexcept { return target_; }
-    void targetTexture(const Ref<RenderTexture>& rt) noexcept { target_ = rt; }
-    int depthTextureMode() const noexcept { return depthMode_; }
-    void depthTextureMode(int flags) noexcept { depthMode_ = flags; }
-    bool allowHDR() const noexcept { return hdr_; }
-    void allowHDR(bool on) noexcept { hdr_ = on; }
-    bool allowMSAA() const noexcept { return msaa_; }
-    void allowMSAA(bool on) noexcept { msaa_ = on; }
-    bool allowDynamicResolution() const noexcept { return dynamicRes_; }
-    void allowDynamicResolution(bool on) noexcept { dynamicRes_ = on; }
-    bool useOcclusionCulling() const noexcept { return occlusion_; }
-    void useOcclusionCulling(bool on) noexcept { occlusion_ = on; }
+    PROPERTY Rect pixelRect() const;
+    PROPERTY void pixelRect(const Rect& r);
+    PROPERTY int pixelWidth() const;
+    PROPERTY int pixelHeight() const;
+    PROPERTY Ref<RenderTexture> targetTexture() const noexcept { return target_; }
+    PROPERTY void targetTexture(const Ref<RenderTexture>& rt) noexcept { target_ = rt; }
+    PROPERTY int depthTextureMode() const noexcept { return depthMode_; }
+    PROPERTY void depthTextureMode(int flags) noexcept { depthMode_ = flags; }
+    PROPERTY bool allowHDR() const noexcept { return hdr_; }
+    PROPERTY void allowHDR(bool on) noexcept { hdr_ = on; }
+    PROPERTY bool allowMSAA() const noexcept { return msaa_; }
+    PROPERTY void allowMSAA(bool on) noexcept { msaa_ = on; }
+    PROPERTY bool allowDynamicResolution() const noexcept { return dynamicRes_; }
+    PROPERTY void allowDynamicResolution(bool on) noexcept { dynamicRes_ = on; }
+    PROPERTY bool useOcclusionCulling() const noexcept { return occlusion_; }
+    PROPERTY void useOcclusionCulling(bool on) noexcept { occlusion_ = on; }
     /// -1 as the player settings; kept for the render settings (this pipeline is forward only).
-    int renderingPath() const noexcept { return renderingPath_; }
-    void renderingPath(int p) noexcept { renderingPath_ = p; }
+    PROPERTY int renderingPath() const noexcept { return renderingPath_; }
+    PROPERTY void renderingPath(int p) noexcept { renderingPath_ = p; }
 
     /// The projection in use: the override when set, else made from the settings above.
-    Matrix4x4 projectionMatrix() const;
-    void projectionMatrix(const Matrix4x4& m) noexcept { projection_ = m; }
+    PROPERTY Matrix4x4 projectionMatrix() const;
+    PROPERTY void projectionMatrix(const Matrix4x4& m) noexcept { projection_ = m; }
     void ResetProjectionMatrix() noexcept { projection_.reset(); }
     /// World to view space (the view looks along its negative z).
-    Matrix4x4 worldToCameraMatrix() const;
-    void worldToCameraMatrix(const Matrix4x4& m) noexcept { view_ = m; }
+    PROPERTY Matrix4x4 worldToCameraMatrix() const;
+    PROPERTY void worldToCameraMatrix(const Matrix4x4& m) noexcept { view_ = m; }
     void ResetWorldToCameraMatrix() noexcept { view_.reset(); }
-    Matrix4x4 cameraToWorldMatrix() const { return worldToCameraMatrix().inverse(); }
+    PROPERTY Matrix4x4 cameraToWorldMatrix() const { return worldToCameraMatrix().inverse(); }
 
     Vector3 WorldToScreenPoint(Vector3 world) const;
     Vector3 ScreenToWorldPoint(Vector3 screen) const;
@@ -133,24 +134,27 @@ public:
     Ray ScreenPointToRay(Vector3 screen) const;
     Ray ViewportPointToRay(Vector3 viewport) const;
 
-    CameraPipelineData& pipelineData() noexcept { return data_; }
-    const CameraPipelineData& pipelineData() const noexcept { return data_; }
+    NOSCRIPT CameraPipelineData& pipelineData() noexcept { return data_; }
+    NOSCRIPT const CameraPipelineData& pipelineData() const noexcept { return data_; }
+    /// The same for scripts, as a copy: read it, change it and set it back.
+    PROPERTY SCRIPT_NAME("pipelineData") CameraPipelineData additionalData() const { return data_; }
+    PROPERTY SCRIPT_NAME("pipelineData") void additionalData(const CameraPipelineData& d) { data_ = d; }
 
     /// Draws this camera now (as a base camera, with its stack) into its target or the screen.
     void Render();
 
     /// The first enabled camera tagged "MainCamera"; none when there is none.
-    static Ref<Camera> main();
+    PROPERTY static Ref<Camera> main();
     /// Enabled cameras, in the order they were enabled.
-    static std::vector<Ref<Camera>> allCameras();
-    static int allCamerasCount();
+    PROPERTY static std::vector<Ref<Camera>> allCameras();
+    PROPERTY static int allCamerasCount();
     /// The camera being drawn, during its drawing.
-    static Ref<Camera> current();
+    PROPERTY static Ref<Camera> current();
 
     // For the renderer.
     /// The size of what the camera draws into: its target texture or the screen.
-    Vector2 TargetSize() const;
-    static const std::vector<Camera*>& Enabled() noexcept;
+    NOSCRIPT Vector2 TargetSize() const;
+    NOSCRIPT static const std::vector<Camera*>& Enabled() noexcept;
 
 protected:
     void OnEnable() override;

@@ -11,6 +11,7 @@
 #include "engine/graphics/material.h"
 #include "engine/graphics/render_texture.h"
 #include "engine/math/rect.h"
+#include "engine/reflect/annotations.h"
 
 #include <string>
 #include <variant>
@@ -23,8 +24,8 @@ class Renderer;
 
 /// Where a command draws or reads: the camera's colour target, the screen, a render texture, or
 /// a temporary texture made by GetTemporaryRT under a property id.
-struct RenderTargetIdentifier {
-    enum class Kind { CameraTarget, Screen, Texture, Temporary, None };
+struct SCRIPT() RenderTargetIdentifier {
+    enum class SCRIPT() Kind { CameraTarget, Screen, Texture, Temporary, None };
     Kind kind = Kind::None;
     Ref<Texture> texture;
     int nameId = -1;
@@ -57,14 +58,14 @@ private:
     }
 };
 
-class CommandBuffer final : public Object {
+class SCRIPT() CommandBuffer final : public Object {
 public:
     explicit CommandBuffer(std::string name = {})
         : name_(std::move(name)) {}
-    const std::string& name() const noexcept { return name_; }
-    void name(std::string n) { name_ = std::move(n); }
+    PROPERTY const std::string& name() const noexcept { return name_; }
+    PROPERTY void name(std::string n) { name_ = std::move(n); }
     void Clear() { commands_.clear(); }
-    int commandCount() const noexcept { return static_cast<int>(commands_.size()); }
+    PROPERTY int commandCount() const noexcept { return static_cast<int>(commands_.size()); }
 
     void SetRenderTarget(const RenderTargetIdentifier& color);
     /// Colour and a separate depth: the depth of depthSource (a camera target or a texture with a
@@ -145,7 +146,7 @@ public:
         FilterMode filter = FilterMode::Bilinear;
         std::string text;
     };
-    const std::vector<Command>& commands() const noexcept { return commands_; }
+    NOSCRIPT const std::vector<Command>& commands() const noexcept { return commands_; }
 
 private:
     Command& Add(Command::Op op);
@@ -153,7 +154,7 @@ private:
     std::vector<Command> commands_;
 };
 
-class CommandBufferPool {
+class SCRIPT() CommandBufferPool {
 public:
     /// An empty buffer named name, reused from earlier frames where possible.
     static Ref<CommandBuffer> Get(std::string_view name = {});

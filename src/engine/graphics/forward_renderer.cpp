@@ -215,6 +215,8 @@ void SortItems(std::vector<DrawItem>& items, SortingCriteria criteria) {
             return a.distance < b.distance;
         }
         if (a.distance != b.distance) return a.distance > b.distance;
+        // The slots of one renderer (a canvas's batches) draw in slot order.
+        if (a.renderer == b.renderer && a.submesh != b.submesh) return a.submesh < b.submesh;
         return a.material->InstanceId() < b.material->InstanceId();
     });
 }
@@ -587,7 +589,8 @@ void DrawSky(CameraState& cs, ScriptableRenderContext& ctx) {
 }
 
 // Bloom, colour adjustment and the fast approximate anti-aliasing, from the colour target into dest.
-void PostProcess(CameraState& cs) {
+// Post-processing of the camera's colour target into its destination, or into `into`.
+void PostProcess(CameraState& cs, RenderTexture* into = nullptr) {
     Texture* src = cs.intermediate.Get();
     Material& post = PostMaterial();
     Shader& shader = *post.shader();
@@ -642,6 +645,10 @@ void PostProcess(CameraState& cs) {
         post.DisableKeyword("_COLOR_ADJUST");
 
     auto bindDest = [&] {
+        if (into) {
+            Gl::Scissor(false);
+            return Internal::BindDrawTarget(into);
+        }
         if (cs.dest) {
             if (!cs.dest->BindForDrawing()) return false;
         } else {
@@ -669,6 +676,19 @@ void PostProcess(CameraState& cs) {
         if (t) RenderTexture::ReleaseTemporary(t);
     if (ldr) RenderTexture::ReleaseTemporary(ldr);
     Gl::Check("post-processing");
+}
+
+// Post-processing that leaves its result in the colour target, for the passes after it.
+void PostProcessInPlace(CameraState& cs) {
+    Ref<RenderTexture> result = RenderTexture::GetTemporary(
+        cs.intermediate->width(), cs.intermediate->height(), 0, cs.intermediate->format());
+    PostProcess(cs, result.Get());
+    Gl::Scissor(false);
+    if (Internal::BindDrawTarget(cs.intermediate.Get())) {
+        Internal::DrawFullScreen(result.Get(), nullptr, 0);
+    }
+    RenderTexture::ReleaseTemporary(result);
+    Gl::Check("post-processing in place");
 }
 
 // Copies the colour target into the destination's viewport (resolving and scaling).
@@ -916,10 +936,19 @@ void RenderCamera(Camera& cam, RenderTexture* dest, ScriptableRenderContext& ctx
     ApplyCameraGlobals(cs);
     Cull(cs);
     ClearCamera(cs, overlay);
+    // Passes after post-processing draw over its result: the picture then reaches the
+    // destination only once they are done.
+    bool passesAfterPost = false;
+    for (const auto& step : cs.steps)
+        if (step.custom && step.event > static_cast<int>(RenderPassEvent::BeforeRenderingPostProcessing))
+            passesAfterPost = true;
+    const bool post = postActive || cd.antialiasing != AntialiasingMode::None;
     for (const auto& step : cs.steps) {
         if (!step.custom && step.builtin == kPost) {
-            if (cs.intermediate) {
-                if (postActive || cd.antialiasing != AntialiasingMode::None)
+            if (cs.intermediate && passesAfterPost) {
+                if (post) PostProcessInPlace(cs);
+            } else if (cs.intermediate) {
+                if (post)
                     PostProcess(cs);
                 else
                     FinalCopy(cs);
@@ -928,7 +957,7 @@ void RenderCamera(Camera& cam, RenderTexture* dest, ScriptableRenderContext& ctx
         }
         RunStep(cs, ctx, step, asset);
     }
-    if (cs.intermediate && cs.steps.empty()) FinalCopy(cs);
+    if (cs.intermediate && passesAfterPost) FinalCopy(cs);
 
     auto cmd = CommandBufferPool::Get("FrameCleanup");
     for (auto& p : cs.renderer.queue_)
@@ -975,11 +1004,40 @@ void CopyIntoCapture(const Rect& region) {
     Gl::Check("filling the capture slot");
 }
 
+Ref<RenderTexture>& SceneCapture() {
+    static Ref<RenderTexture>& c = *new Ref<RenderTexture>();
+    return c;
+}
+
+// The 3D picture of a screen camera, before its overlays draw the UI over it.
+void CaptureScene(const Rect& region) {
+    PostProcessPass::CaptureTexture = false;
+    int w = static_cast<int>(region.width), h = static_cast<int>(region.height);
+    if (w < 1 || h < 1) return;
+    Ref<RenderTexture>& cap = SceneCapture();
+    if (!cap || !cap->IsAlive() || cap->width() != w || cap->height() != h) {
+        cap = MakeRef<RenderTexture>(w, h, 0);
+        cap->name("_CaptureTexture");
+    }
+    GLuint dst = cap->DrawFramebuffer();
+    if (!dst) return;
+    cap->BindForDrawing();
+    Gl::Scissor(false);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, Internal::ScreenFramebuffer());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, dst);
+    int x = static_cast<int>(region.x), y = static_cast<int>(region.y);
+    glBlitFramebuffer(x, y, x + w, y + h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, Gl::CurrentFramebuffer());
+    Gl::Check("capturing the scene");
+    Shader::SetGlobalTexture("_CaptureTexture", cap);
+}
+
 void RenderStack(Camera& base, ScriptableRenderContext& ctx) {
     RenderTexture* dest = base.targetTexture().Get();
     if (dest && !dest->IsAlive()) return;
     Rect region;
     RenderCamera(base, dest, ctx, false, &region);
+    if (!dest && PostProcessPass::CaptureTexture) CaptureScene(region);
     // Stacked overlays draw over the base camera's finished picture, in its target.
     auto stack = base.pipelineData().cameraStack; // a callback may change the stack
     for (auto& o : stack)
@@ -1216,6 +1274,11 @@ Ref<RenderTexture>& Capture() {
 } // namespace
 
 bool ForwardRenderer::recordUIVideo = false;
+bool PostProcessPass::CaptureTexture = false;
+
+Ref<RenderTexture> PostProcessPass::capturedTexture() {
+    return SceneCapture();
+}
 
 Ref<RenderTexture> ForwardRenderer::captureTexture() {
     return Capture();

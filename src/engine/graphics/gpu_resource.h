@@ -16,11 +16,18 @@ public:
 
 private:
     friend void ReleaseAllGpu();
+    /// How many objects that can hold device objects exist (tests check that repeated work leaves
+    /// the number flat).
+    int GpuResourceCount() noexcept;
+    friend int GpuResourceCount() noexcept;
     GpuResource* prev_ = nullptr;
     GpuResource* next_ = nullptr;
 };
 
 void ReleaseAllGpu();
+/// How many objects that can hold device objects exist (tests check that repeated work leaves
+/// the number flat).
+int GpuResourceCount() noexcept;
 
 /// A context is open: device objects may be made and used.
 bool DeviceReady() noexcept;

@@ -4,12 +4,13 @@
 #include "engine/graphics/material.h"
 #include "engine/graphics/render_texture.h"
 #include "engine/math/rect.h"
+#include "engine/reflect/annotations.h"
 
 namespace Engine {
 
 class Mesh;
 
-class Graphics {
+class SCRIPT() Graphics {
 public:
     /// Draws source over dest (none: the screen) through material's pass (-1: every pass in
     /// order; no material: a plain copy), with source bound as "_MainTex". Source and dest may be
@@ -29,9 +30,9 @@ public:
     static void SetViewProjection(const Matrix4x4& view, const Matrix4x4& projection);
 
     /// Draws every camera into its target and the screen; the device calls it each frame.
-    static void RenderFrame();
+    NOSCRIPT static void RenderFrame();
     /// How many draw calls the last RenderFrame made (tests and benchmarks).
-    static int drawCalls() noexcept;
+    PROPERTY static int drawCalls() noexcept;
 };
 
 } // namespace Engine

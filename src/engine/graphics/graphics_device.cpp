@@ -5,6 +5,7 @@
 #include "engine/graphics/formats_internal.h"
 #include "engine/graphics/screen.h"
 #include "engine/graphics/texture.h"
+#include "engine/input/input.h"
 #include "engine/scene/frame_loop.h"
 
 #include <EGL/egl.h>
@@ -264,14 +265,105 @@ void ReleaseAllGpu() {
     for (GpuResource* r = g_first; r; r = r->next_) r->ReleaseGpu();
 }
 
+int GpuResourceCount() noexcept {
+    int n = 0;
+    for (GpuResource* r = g_first; r; r = r->next_) ++n;
+    return n;
+}
+
 bool DeviceReady() noexcept {
     return d.open;
 }
+
+namespace {
+// The keys that text fields and navigation read; letters come as text.
+KeyCode MapKey(SDL_Keycode k) {
+    switch (k) {
+    case SDLK_BACKSPACE:
+        return KeyCode::Backspace;
+    case SDLK_TAB:
+        return KeyCode::Tab;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return KeyCode::Return;
+    case SDLK_ESCAPE:
+        return KeyCode::Escape;
+    case SDLK_DELETE:
+        return KeyCode::Delete;
+    case SDLK_UP:
+        return KeyCode::UpArrow;
+    case SDLK_DOWN:
+        return KeyCode::DownArrow;
+    case SDLK_LEFT:
+        return KeyCode::LeftArrow;
+    case SDLK_RIGHT:
+        return KeyCode::RightArrow;
+    case SDLK_HOME:
+        return KeyCode::Home;
+    case SDLK_END:
+        return KeyCode::End;
+    default:
+        return KeyCode::None;
+    }
+}
+
+// Touches and the mouse, in screen pixels; the mouse plays finger 0 and real fingers follow it.
+void ForwardInput(const SDL_Event& e) {
+    auto at = [](float x, float y) { return Screen::FromWindow({x, y}); };
+    switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        if (e.button.which == SDL_TOUCH_MOUSEID) return;
+        int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
+        Vector2 p = at(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+        if (e.type == SDL_MOUSEBUTTONDOWN)
+            Input::PressMouse(b, p);
+        else
+            Input::ReleaseMouse(b, p);
+        return;
+    }
+    case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID) return;
+        Input::MoveMouse(at(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+        return;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(d.window, &w, &h);
+        Vector2 p = at(e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h));
+        int id = 1 + static_cast<int>(e.tfinger.fingerId & 0xffff);
+        if (e.type == SDL_FINGERDOWN)
+            Input::PressTouch(id, p);
+        else if (e.type == SDL_FINGERMOTION)
+            Input::MoveTouch(id, p);
+        else
+            Input::ReleaseTouch(id, p);
+        return;
+    }
+    case SDL_TEXTINPUT:
+        Input::TypeText(e.text.text);
+        return;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        if (KeyCode k = MapKey(e.key.keysym.sym); k != KeyCode::None) {
+            if (e.type == SDL_KEYDOWN)
+                Input::PressKey(k);
+            else
+                Input::ReleaseKey(k);
+        }
+        return;
+    default:
+        return;
+    }
+}
+} // namespace
 
 void PumpWindowEvents() {
     if (!d.window) return;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        ForwardInput(e);
         if (e.type == SDL_QUIT) FrameLoop::Quit();
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
             Application::SendFocus(true);

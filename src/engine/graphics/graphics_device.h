@@ -12,6 +12,7 @@
 //     GraphicsDevice::Close();
 #pragma once
 #include "engine/base/error.h"
+#include "engine/reflect/annotations.h"
 
 #include <string>
 #include <vector>
@@ -33,34 +34,35 @@ struct GraphicsOptions {
     bool checkEveryDraw = false; ///< read the error flags after every draw (tests), not only per pass
 };
 
-class GraphicsDevice {
+/// Scripts may ask about the device; only the player opens, closes and presents it.
+class SCRIPT() GraphicsDevice {
 public:
     /// Opens the context and hooks drawing into the frame loop. Throws GraphicsError with one
     /// line that says what is missing ("this machine has no OpenGL ES 3: ...").
-    static void Open(const GraphicsOptions& options);
+    NOSCRIPT static void Open(const GraphicsOptions& options);
     /// Releases every device object, then the context and the window. Objects that survive keep
     /// their contents where they can (readable textures, meshes) and are sent again on next use.
-    static void Close();
-    static bool IsOpen() noexcept;
-    static bool IsHeadless() noexcept;
-    static const GraphicsOptions& Options() noexcept;
+    NOSCRIPT static void Close();
+    PROPERTY static bool IsOpen() noexcept;
+    PROPERTY static bool IsHeadless() noexcept;
+    NOSCRIPT static const GraphicsOptions& Options() noexcept;
 
     /// The driver's name and version, e.g. "llvmpipe (LLVM 15.0.6, 256 bits) / OpenGL ES 3.2 Mesa".
-    static std::string DeviceName();
-    static int WindowWidth() noexcept;
-    static int WindowHeight() noexcept;
+    PROPERTY static std::string DeviceName();
+    PROPERTY static int WindowWidth() noexcept;
+    PROPERTY static int WindowHeight() noexcept;
 
     /// Shows the screen image in the window (scaled to it); does nothing headless.
-    static void Present();
+    NOSCRIPT static void Present();
     /// Waits until the device has done everything asked of it (for timing).
-    static void Finish();
+    NOSCRIPT static void Finish();
 
     /// The device errors recorded since the last call, each naming where it was found.
-    static std::vector<std::string> TakeErrors();
+    NOSCRIPT static std::vector<std::string> TakeErrors();
     /// Records one (the renderer's own checks call it).
-    static void NoteError(std::string text);
+    NOSCRIPT static void NoteError(std::string text);
     /// Whether every draw is followed by an error check.
-    static bool CheckEveryDraw() noexcept;
+    NOSCRIPT static bool CheckEveryDraw() noexcept;
 };
 
 } // namespace Engine

@@ -6,41 +6,42 @@
 // lights are kept for scripts and do not light yet.
 #pragma once
 #include "engine/math/color.h"
+#include "engine/reflect/annotations.h"
 #include "engine/scene/component.h"
 
 namespace Engine {
 
 class Material;
 
-enum class LightType { Spot, Directional, Point };
-enum class LightShadows { None = 0, Hard = 1, Soft = 2 };
+enum class SCRIPT() LightType { Spot, Directional, Point };
+enum class SCRIPT() LightShadows { None = 0, Hard = 1, Soft = 2 };
 
-class Light final : public Component {
+class SCRIPT() Light final : public Component {
 public:
     ~Light() override;
-    LightType type() const noexcept { return type_; }
-    void type(LightType t) noexcept { type_ = t; }
-    Color color() const noexcept { return color_; }
-    void color(Color c) noexcept { color_ = c; }
-    float intensity() const noexcept { return intensity_; }
-    void intensity(float i) noexcept { intensity_ = i; }
-    float range() const noexcept { return range_; }
-    void range(float r) noexcept { range_ = r; }
-    float spotAngle() const noexcept { return spotAngle_; }
-    void spotAngle(float a) noexcept { spotAngle_ = a; }
-    LightShadows shadows() const noexcept { return shadows_; }
-    void shadows(LightShadows s) noexcept { shadows_ = s; }
+    PROPERTY LightType type() const noexcept { return type_; }
+    PROPERTY void type(LightType t) noexcept { type_ = t; }
+    PROPERTY Color color() const noexcept { return color_; }
+    PROPERTY void color(Color c) noexcept { color_ = c; }
+    PROPERTY float intensity() const noexcept { return intensity_; }
+    PROPERTY void intensity(float i) noexcept { intensity_ = i; }
+    PROPERTY float range() const noexcept { return range_; }
+    PROPERTY void range(float r) noexcept { range_ = r; }
+    PROPERTY float spotAngle() const noexcept { return spotAngle_; }
+    PROPERTY void spotAngle(float a) noexcept { spotAngle_ = a; }
+    PROPERTY LightShadows shadows() const noexcept { return shadows_; }
+    PROPERTY void shadows(LightShadows s) noexcept { shadows_ = s; }
     /// 0 (no shadow) to 1 (full).
-    float shadowStrength() const noexcept { return shadowStrength_; }
-    void shadowStrength(float s) noexcept { shadowStrength_ = s; }
-    float shadowBias() const noexcept { return shadowBias_; }
-    void shadowBias(float b) noexcept { shadowBias_ = b; }
-    int cullingMask() const noexcept { return mask_; }
-    void cullingMask(int m) noexcept { mask_ = m; }
+    PROPERTY float shadowStrength() const noexcept { return shadowStrength_; }
+    PROPERTY void shadowStrength(float s) noexcept { shadowStrength_ = s; }
+    PROPERTY float shadowBias() const noexcept { return shadowBias_; }
+    PROPERTY void shadowBias(float b) noexcept { shadowBias_ = b; }
+    PROPERTY int cullingMask() const noexcept { return mask_; }
+    PROPERTY void cullingMask(int m) noexcept { mask_ = m; }
 
     /// The light the pipeline uses as its main light; none when there is none.
     static Ref<Light> MainLight();
-    static const std::vector<Light*>& Enabled() noexcept;
+    NOSCRIPT static const std::vector<Light*>& Enabled() noexcept;
 
 protected:
     void OnEnable() override;
@@ -57,31 +58,31 @@ private:
 };
 
 /// Ambient source: the sky's colours, three colours (sky, equator, ground), or one colour.
-enum class AmbientMode { Skybox = 0, Trilight = 1, Flat = 3, Custom = 4 };
+enum class SCRIPT() AmbientMode { Skybox = 0, Trilight = 1, Flat = 3, Custom = 4 };
 
-class RenderSettings {
+class SCRIPT() RenderSettings {
 public:
-    static AmbientMode ambientMode() noexcept;
-    static void ambientMode(AmbientMode m) noexcept;
+    PROPERTY static AmbientMode ambientMode() noexcept;
+    PROPERTY static void ambientMode(AmbientMode m) noexcept;
     /// The colour of Flat and Custom.
-    static Color ambientLight() noexcept;
-    static void ambientLight(Color c) noexcept;
-    static Color ambientSkyColor() noexcept;
-    static void ambientSkyColor(Color c) noexcept;
-    static Color ambientEquatorColor() noexcept;
-    static void ambientEquatorColor(Color c) noexcept;
-    static Color ambientGroundColor() noexcept;
-    static void ambientGroundColor(Color c) noexcept;
-    static float ambientIntensity() noexcept;
-    static void ambientIntensity(float i) noexcept;
+    PROPERTY static Color ambientLight() noexcept;
+    PROPERTY static void ambientLight(Color c) noexcept;
+    PROPERTY static Color ambientSkyColor() noexcept;
+    PROPERTY static void ambientSkyColor(Color c) noexcept;
+    PROPERTY static Color ambientEquatorColor() noexcept;
+    PROPERTY static void ambientEquatorColor(Color c) noexcept;
+    PROPERTY static Color ambientGroundColor() noexcept;
+    PROPERTY static void ambientGroundColor(Color c) noexcept;
+    PROPERTY static float ambientIntensity() noexcept;
+    PROPERTY static void ambientIntensity(float i) noexcept;
     /// Drawn behind everything by cameras that clear to the sky; none: the stock gradient sky of
     /// the ambient colours.
-    static Ref<Material> skybox();
-    static void skybox(const Ref<Material>& m);
-    static Ref<Light> sun();
-    static void sun(const Ref<Light>& l);
+    PROPERTY static Ref<Material> skybox();
+    PROPERTY static void skybox(const Ref<Material>& m);
+    PROPERTY static Ref<Light> sun();
+    PROPERTY static void sun(const Ref<Light>& l);
     /// Back to the defaults (tests).
-    static void Reset();
+    NOSCRIPT static void Reset();
 };
 
 } // namespace Engine

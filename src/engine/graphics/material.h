@@ -17,6 +17,7 @@
 #include "engine/graphics/property_sheet.h"
 #include "engine/graphics/shader.h"
 #include "engine/math/vector.h"
+#include "engine/reflect/annotations.h"
 
 #include <set>
 
@@ -24,24 +25,24 @@ namespace Engine {
 
 class Texture;
 
-class Material final : public Object {
+class SCRIPT() Material final : public Object {
 public:
     /// A material of shader; none gives the error shader.
     explicit Material(const Ref<Shader>& shader);
     /// A copy of source: shader, values, keywords, queue and pass switches.
     explicit Material(const Material& source);
 
-    const std::string& name() const noexcept { return name_; }
-    void name(std::string n) { name_ = std::move(n); }
+    PROPERTY const std::string& name() const noexcept { return name_; }
+    PROPERTY void name(std::string n) { name_ = std::move(n); }
 
-    Ref<Shader> shader() const noexcept { return shader_; }
+    PROPERTY Ref<Shader> shader() const noexcept { return shader_; }
     /// Keeps the values; none is ignored.
-    void shader(const Ref<Shader>& s);
+    PROPERTY void shader(const Ref<Shader>& s);
 
     /// The queue it draws in: its own when set, else the shader's.
-    int renderQueue() const noexcept;
+    PROPERTY int renderQueue() const noexcept;
     /// -1 returns to the shader's.
-    void renderQueue(int queue) noexcept { queue_ = queue; }
+    PROPERTY void renderQueue(int queue) noexcept { queue_ = queue; }
 
     bool HasProperty(std::string_view name) const;
     void SetFloat(std::string_view name, float v) { SetFloat(Shader::PropertyToID(name), v); }
@@ -77,32 +78,32 @@ public:
     std::vector<Vector4> GetVectorArray(std::string_view name) const;
 
     /// "_Color" and "_MainTex".
-    Color color() const { return GetColor("_Color"); }
-    void color(Color c) { SetColor("_Color", c); }
-    Ref<Texture> mainTexture() const { return GetTexture("_MainTex"); }
-    void mainTexture(const Ref<Texture>& t) { SetTexture("_MainTex", t); }
+    PROPERTY Color color() const { return GetColor("_Color"); }
+    PROPERTY void color(Color c) { SetColor("_Color", c); }
+    PROPERTY Ref<Texture> mainTexture() const { return GetTexture("_MainTex"); }
+    PROPERTY void mainTexture(const Ref<Texture>& t) { SetTexture("_MainTex", t); }
 
     void EnableKeyword(std::string_view keyword);
     void DisableKeyword(std::string_view keyword);
     bool IsKeywordEnabled(std::string_view keyword) const;
-    const std::vector<std::string>& shaderKeywords() const noexcept { return keywords_; }
-    void shaderKeywords(std::vector<std::string> words);
+    PROPERTY const std::vector<std::string>& shaderKeywords() const noexcept { return keywords_; }
+    PROPERTY void shaderKeywords(std::vector<std::string> words);
 
     /// Passes are on unless switched off by name (the pass's name or its LightMode tag).
     void SetShaderPassEnabled(std::string_view passName, bool enabled);
     bool GetShaderPassEnabled(std::string_view passName) const;
-    int passCount() const noexcept { return shader_->passCount(); }
+    PROPERTY int passCount() const noexcept { return shader_->passCount(); }
     int FindPass(std::string_view name) const noexcept { return shader_->FindPass(name); }
 
     void CopyPropertiesFromMaterial(const Material& other);
 
     // For the renderer.
-    const PropertySheet& values() const noexcept { return values_; }
+    NOSCRIPT const PropertySheet& values() const noexcept { return values_; }
     /// The keyword mask for the current shader.
-    std::uint64_t keywordMask() const;
-    bool PassEnabled(int pass) const;
+    NOSCRIPT std::uint64_t keywordMask() const;
+    NOSCRIPT bool PassEnabled(int pass) const;
     /// Increases on every change of a value, keyword or pass switch.
-    std::uint64_t version() const noexcept { return values_.version() + extraVersion_; }
+    NOSCRIPT std::uint64_t version() const noexcept { return values_.version() + extraVersion_; }
 
 private:
     std::string name_;
@@ -117,7 +118,7 @@ private:
     mutable std::uint64_t maskVersion_ = ~0ull;
 };
 
-class MaterialPropertyBlock final : public Object {
+class SCRIPT() MaterialPropertyBlock final : public Object {
 public:
     void SetFloat(std::string_view name, float v) { values_.SetFloat(Shader::PropertyToID(name), v); }
     void SetFloat(int id, float v) { values_.SetFloat(id, v); }
@@ -151,11 +152,11 @@ public:
     bool HasProperty(std::string_view name) const {
         return values_.Find(Shader::PropertyToID(name)) != nullptr;
     }
-    bool isEmpty() const noexcept { return values_.Empty(); }
+    PROPERTY bool isEmpty() const noexcept { return values_.Empty(); }
     void Clear() { values_.Clear(); }
 
-    PropertySheet& values() noexcept { return values_; }
-    const PropertySheet& values() const noexcept { return values_; }
+    NOSCRIPT PropertySheet& values() noexcept { return values_; }
+    NOSCRIPT const PropertySheet& values() const noexcept { return values_; }
 
 private:
     PropertySheet values_;

@@ -40,7 +40,7 @@ void Mesh::vertices(std::vector<Vector3> v) {
         auto fit = [&](auto& c) {
             if (!c.empty() && c.size() != vertices_.size()) c.clear();
         };
-        fit(normals_), fit(tangents_), fit(colors_), fit(uv_), fit(uv2_);
+        fit(normals_), fit(tangents_), fit(colors_), fit(uv_), fit(uv2_), fit(uv3_), fit(uv4_);
         for (auto& s : submeshes_) {
             bool bad = false;
             for (auto i : s.indices)
@@ -187,7 +187,8 @@ void Mesh::RecalculateTangents() {
 
 void Mesh::Clear() {
     RequireReadable("Clear");
-    vertices_.clear(), normals_.clear(), tangents_.clear(), colors_.clear(), uv_.clear(), uv2_.clear();
+    vertices_.clear(), normals_.clear(), tangents_.clear(), colors_.clear(), uv_.clear(), uv2_.clear(),
+        uv3_.clear(), uv4_.clear();
     for (auto& s : submeshes_) s.indices.clear();
     bounds_ = Bounds();
     dirty_ = true;
@@ -197,7 +198,8 @@ void Mesh::UploadMeshData(bool markNoLongerReadable) {
     if (Internal::DeviceReady() && (dirty_ || !vao_)) Upload();
     if (markNoLongerReadable && vao_) {
         readable_ = false;
-        vertices_.clear(), normals_.clear(), tangents_.clear(), colors_.clear(), uv_.clear(), uv2_.clear();
+        vertices_.clear(), normals_.clear(), tangents_.clear(), colors_.clear(), uv_.clear(), uv2_.clear(),
+            uv3_.clear(), uv4_.clear();
         vertices_.shrink_to_fit();
         for (auto& s : submeshes_) {
             s.indices.clear();
@@ -209,7 +211,8 @@ void Mesh::UploadMeshData(bool markNoLongerReadable) {
 void Mesh::Destroy() {
     if (!IsAlive()) return;
     ReleaseGpu();
-    vertices_.clear(), normals_.clear(), tangents_.clear(), colors_.clear(), uv_.clear(), uv2_.clear();
+    vertices_.clear(), normals_.clear(), tangents_.clear(), colors_.clear(), uv_.clear(), uv2_.clear(),
+        uv3_.clear(), uv4_.clear();
     submeshes_.clear();
     readable_ = false;
     MarkDestroyed();
@@ -240,8 +243,9 @@ void Mesh::Upload() {
     const bool hasN = normals_.size() == n && n, hasT = tangents_.size() == n && n,
                hasC = colors_.size() == n && n;
     const bool hasUv = uv_.size() == n && n, hasUv2 = uv2_.size() == n && n;
-    const std::size_t floats =
-        3 + (hasN ? 3 : 0) + (hasT ? 4 : 0) + (hasC ? 4 : 0) + (hasUv ? 2 : 0) + (hasUv2 ? 2 : 0);
+    const bool hasUv3 = uv3_.size() == n && n, hasUv4 = uv4_.size() == n && n;
+    const std::size_t floats = 3 + (hasN ? 3 : 0) + (hasT ? 4 : 0) + (hasC ? 4 : 0) + (hasUv ? 2 : 0) +
+                               (hasUv2 ? 2 : 0) + (hasUv3 ? 2 : 0) + (hasUv4 ? 2 : 0);
     std::vector<float> data(n * floats);
     for (std::size_t i = 0; i < n; ++i) {
         float* p = &data[i * floats];
@@ -255,6 +259,8 @@ void Mesh::Upload() {
         if (hasC) put(&colors_[i].r, 4);
         if (hasUv) put(&uv_[i].x, 2);
         if (hasUv2) put(&uv2_[i].x, 2);
+        if (hasUv3) put(&uv3_[i].x, 2);
+        if (hasUv4) put(&uv4_[i].x, 2);
     }
     Gl::BindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
@@ -277,6 +283,8 @@ void Mesh::Upload() {
     attrib(3, hasC, 4);
     attrib(4, hasUv, 2);
     attrib(5, hasUv2, 2);
+    attrib(6, hasUv3, 2);
+    attrib(7, hasUv4, 2);
 
     std::size_t total = 0;
     for (auto& s : submeshes_) total += s.indices.size();

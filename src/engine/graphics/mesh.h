@@ -18,6 +18,7 @@
 #include "engine/graphics/gpu_resource.h"
 #include "engine/math/bounds.h"
 #include "engine/math/color.h"
+#include "engine/reflect/annotations.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -26,40 +27,45 @@
 
 namespace Engine {
 
-enum class MeshTopology { Triangles, Lines, LineStrip, Points };
-enum class IndexFormat { UInt16, UInt32 };
+enum class SCRIPT() MeshTopology { Triangles, Lines, LineStrip, Points };
+enum class SCRIPT() IndexFormat { UInt16, UInt32 };
 
-class Mesh final : public Object, Internal::GpuResource {
+class SCRIPT() Mesh final : public Object, Internal::GpuResource {
 public:
     Mesh();
     ~Mesh() override;
 
-    const std::string& name() const noexcept { return name_; }
-    void name(std::string n) { name_ = std::move(n); }
+    PROPERTY const std::string& name() const noexcept { return name_; }
+    PROPERTY void name(std::string n) { name_ = std::move(n); }
 
-    int vertexCount() const noexcept { return static_cast<int>(vertices_.size()); }
-    const std::vector<Vector3>& vertices() const noexcept { return vertices_; }
+    PROPERTY int vertexCount() const noexcept { return static_cast<int>(vertices_.size()); }
+    PROPERTY const std::vector<Vector3>& vertices() const noexcept { return vertices_; }
     /// Replaces the positions. Fewer vertices than an index needs drop every submesh
     /// (ArgumentError is not thrown: the indices are cleared, as they would read past the end).
-    void vertices(std::vector<Vector3> v);
-    const std::vector<Vector3>& normals() const noexcept { return normals_; }
-    void normals(std::vector<Vector3> v) { SetChannel(normals_, std::move(v), "normals"); }
-    const std::vector<Vector4>& tangents() const noexcept { return tangents_; }
-    void tangents(std::vector<Vector4> v) { SetChannel(tangents_, std::move(v), "tangents"); }
-    const std::vector<Color>& colors() const noexcept { return colors_; }
-    void colors(std::vector<Color> v) { SetChannel(colors_, std::move(v), "colors"); }
-    const std::vector<Vector2>& uv() const noexcept { return uv_; }
-    void uv(std::vector<Vector2> v) { SetChannel(uv_, std::move(v), "uv"); }
-    const std::vector<Vector2>& uv2() const noexcept { return uv2_; }
-    void uv2(std::vector<Vector2> v) { SetChannel(uv2_, std::move(v), "uv2"); }
+    PROPERTY void vertices(std::vector<Vector3> v);
+    PROPERTY const std::vector<Vector3>& normals() const noexcept { return normals_; }
+    PROPERTY void normals(std::vector<Vector3> v) { SetChannel(normals_, std::move(v), "normals"); }
+    PROPERTY const std::vector<Vector4>& tangents() const noexcept { return tangents_; }
+    PROPERTY void tangents(std::vector<Vector4> v) { SetChannel(tangents_, std::move(v), "tangents"); }
+    PROPERTY const std::vector<Color>& colors() const noexcept { return colors_; }
+    PROPERTY void colors(std::vector<Color> v) { SetChannel(colors_, std::move(v), "colors"); }
+    PROPERTY const std::vector<Vector2>& uv() const noexcept { return uv_; }
+    PROPERTY void uv(std::vector<Vector2> v) { SetChannel(uv_, std::move(v), "uv"); }
+    PROPERTY const std::vector<Vector2>& uv2() const noexcept { return uv2_; }
+    PROPERTY void uv2(std::vector<Vector2> v) { SetChannel(uv2_, std::move(v), "uv2"); }
+    /// The third and fourth UV sets (the UI's flag channels); shaders read them as in_UV2, in_UV3.
+    PROPERTY const std::vector<Vector2>& uv3() const noexcept { return uv3_; }
+    PROPERTY void uv3(std::vector<Vector2> v) { SetChannel(uv3_, std::move(v), "uv3"); }
+    PROPERTY const std::vector<Vector2>& uv4() const noexcept { return uv4_; }
+    PROPERTY void uv4(std::vector<Vector2> v) { SetChannel(uv4_, std::move(v), "uv4"); }
 
-    int subMeshCount() const noexcept { return static_cast<int>(submeshes_.size()); }
+    PROPERTY int subMeshCount() const noexcept { return static_cast<int>(submeshes_.size()); }
     /// Grows with empty submeshes or drops the last ones.
-    void subMeshCount(int n);
+    PROPERTY void subMeshCount(int n);
     /// Every triangle index of every submesh.
-    std::vector<int> triangles() const;
+    PROPERTY std::vector<int> triangles() const;
     /// Makes the mesh one submesh of these triangles.
-    void triangles(const std::vector<int>& indices);
+    PROPERTY void triangles(const std::vector<int>& indices);
     void SetTriangles(const std::vector<int>& indices, int submesh) {
         SetIndices(indices, MeshTopology::Triangles, submesh);
     }
@@ -70,12 +76,12 @@ public:
                     bool calculateBounds = true);
     std::vector<int> GetIndices(int submesh) const;
     MeshTopology GetTopology(int submesh) const;
-    IndexFormat indexFormat() const noexcept { return indexFormat_; }
+    PROPERTY IndexFormat indexFormat() const noexcept { return indexFormat_; }
     /// UInt16 is refused (ArgumentError) while an index is above 65535.
-    void indexFormat(IndexFormat f);
+    PROPERTY void indexFormat(IndexFormat f);
 
-    const Bounds& bounds() const noexcept { return bounds_; }
-    void bounds(const Bounds& b) noexcept { bounds_ = b; }
+    PROPERTY const Bounds& bounds() const noexcept { return bounds_; }
+    PROPERTY void bounds(const Bounds& b) noexcept { bounds_ = b; }
     void RecalculateBounds();
     /// Smooth normals from the triangles (area-weighted).
     void RecalculateNormals();
@@ -83,24 +89,24 @@ public:
     void RecalculateTangents();
     void Clear();
 
-    bool isReadable() const noexcept { return readable_; }
+    PROPERTY bool isReadable() const noexcept { return readable_; }
     /// Sends the arrays to the device now; with markNoLongerReadable they are then dropped.
     void UploadMeshData(bool markNoLongerReadable);
     void Destroy();
 
     /// Reads a glTF file. A damaged or unsupported file throws FormatError naming the file;
     /// buffers may only come from the file itself, data URIs, or files beside it.
-    static std::vector<Ref<Mesh>> LoadGltf(const std::filesystem::path& path);
+    NOSCRIPT static std::vector<Ref<Mesh>> LoadGltf(const std::filesystem::path& path);
     /// The same from bytes (.glb, or .gltf text whose buffers are embedded); source names it.
     static std::vector<Ref<Mesh>> LoadGltf(std::string_view bytes, std::string_view source);
 
     // For the renderer.
     /// Binds the vertex arrays (sending them first when changed); false when there is nothing to
     /// draw.
-    bool Bind();
+    NOSCRIPT bool Bind();
     /// Draws one submesh of the bound mesh.
-    void DrawSubmesh(int submesh, int instances = 1) const;
-    std::uint64_t version() const noexcept { return version_; }
+    NOSCRIPT void DrawSubmesh(int submesh, int instances = 1) const;
+    NOSCRIPT std::uint64_t version() const noexcept { return version_; }
 
 private:
     struct SubMesh {
@@ -119,7 +125,7 @@ private:
     std::vector<Vector3> vertices_, normals_;
     std::vector<Vector4> tangents_;
     std::vector<Color> colors_;
-    std::vector<Vector2> uv_, uv2_;
+    std::vector<Vector2> uv_, uv2_, uv3_, uv4_;
     std::vector<SubMesh> submeshes_;
     IndexFormat indexFormat_ = IndexFormat::UInt16;
     Bounds bounds_;

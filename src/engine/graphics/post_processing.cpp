@@ -12,10 +12,10 @@ std::vector<Volume*>& EnabledList() {
     return l;
 }
 
-template <class T>
-void BlendParam(VolumeParameter<T>& into, const VolumeParameter<T>& from, float t) {
+template <class P>
+void BlendParam(P& into, const P& from, float t) {
     if (!from.overrideState) return;
-    if constexpr (std::is_same_v<T, Color>)
+    if constexpr (std::is_same_v<decltype(into.value), Color>)
         into.value = Color::LerpUnclamped(into.value, from.value, t);
     else
         into.value = into.value + (from.value - into.value) * t;
@@ -40,6 +40,31 @@ void Bloom::BlendFrom(const VolumeComponent& other, float t) {
 
 void Bloom::SetAllOverridesTo(bool s) {
     threshold.overrideState = intensity.overrideState = scatter.overrideState = tint.overrideState = s;
+}
+
+Ref<VolumeComponent> VolumeProfile::Add(const Reflect::TypeInfo* type) {
+    if (!type || !type->create || !type->IsA(Reflect::TypeOf<VolumeComponent>()))
+        throw ArgumentError("VolumeProfile.Add: a class of volume settings expected");
+    if (auto c = Get(type)) return c;
+    Ref<Object> made(static_cast<Object*>(type->create()));
+    Ref<VolumeComponent> c = Cast<VolumeComponent>(made);
+    if (!c) throw ArgumentError("VolumeProfile.Add: a class of volume settings expected");
+    components_.push_back(c);
+    return c;
+}
+
+Ref<VolumeComponent> VolumeProfile::Get(const Reflect::TypeInfo* type) const {
+    if (!type) throw ArgumentNullError("type");
+    for (auto& c : components_)
+        if (type->isInstance && type->isInstance(static_cast<const Object*>(c.Get()))) return c;
+    return nullptr;
+}
+
+void VolumeProfile::Remove(const Reflect::TypeInfo* type) {
+    if (!type) throw ArgumentNullError("type");
+    std::erase_if(components_, [&](const Ref<VolumeComponent>& c) {
+        return type->isInstance && type->isInstance(static_cast<const Object*>(c.Get()));
+    });
 }
 
 ColorAdjustments& ColorAdjustments::operator=(const ColorAdjustments& o) {

@@ -12,27 +12,40 @@
 //     volume->profile(profile);
 #pragma once
 #include "engine/math/color.h"
+#include "engine/reflect/annotations.h"
+#include "engine/reflect/type_info.h"
 #include "engine/scene/component.h"
 
 #include <vector>
 
 namespace Engine {
 
-template <class T>
-struct VolumeParameter {
-    T value{};
+/// One setting of an effect: its value, and whether a volume's profile overrides it.
+struct SCRIPT() FloatVolumeParameter {
+    float value = 0;
     bool overrideState = false;
-    VolumeParameter() = default;
-    VolumeParameter(T v, bool o = false)
+    FloatVolumeParameter(float v = 0, bool o = false)
         : value(v)
         , overrideState(o) {}
-    void Override(T v) {
+    void Override(float v) {
         value = v;
         overrideState = true;
     }
 };
 
-class VolumeComponent : public Object {
+struct SCRIPT() ColorVolumeParameter {
+    Color value = Color::white();
+    bool overrideState = false;
+    ColorVolumeParameter(Color v = Color::white(), bool o = false)
+        : value(v)
+        , overrideState(o) {}
+    void Override(Color v) {
+        value = v;
+        overrideState = true;
+    }
+};
+
+class SCRIPT() VolumeComponent : public Object {
 public:
     bool active = true;
     /// Moves the overridden settings of other towards their values by t.
@@ -42,13 +55,13 @@ public:
     virtual void SetAllOverridesTo(bool state) = 0;
 };
 
-class Bloom final : public VolumeComponent {
+class SCRIPT() Bloom final : public VolumeComponent {
 public:
-    VolumeParameter<float> threshold{0.9f};
-    VolumeParameter<float> intensity{0};
+    FloatVolumeParameter threshold{0.9f};
+    FloatVolumeParameter intensity{0};
     /// 0 to 1: how far the glow spreads.
-    VolumeParameter<float> scatter{0.7f};
-    VolumeParameter<Color> tint{Color::white()};
+    FloatVolumeParameter scatter{0.7f};
+    ColorVolumeParameter tint{Color::white()};
     bool IsActive() const { return active && intensity.value > 0; }
     void BlendFrom(const VolumeComponent& other, float t) override;
     void Reset() override { *this = Bloom(); }
@@ -57,17 +70,17 @@ public:
     Bloom& operator=(const Bloom& o);
 };
 
-class ColorAdjustments final : public VolumeComponent {
+class SCRIPT() ColorAdjustments final : public VolumeComponent {
 public:
     /// Stops of exposure.
-    VolumeParameter<float> postExposure{0};
+    FloatVolumeParameter postExposure{0};
     /// -100 to 100.
-    VolumeParameter<float> contrast{0};
-    VolumeParameter<Color> colorFilter{Color::white()};
+    FloatVolumeParameter contrast{0};
+    ColorVolumeParameter colorFilter{Color::white()};
     /// Degrees, -180 to 180.
-    VolumeParameter<float> hueShift{0};
+    FloatVolumeParameter hueShift{0};
     /// -100 to 100.
-    VolumeParameter<float> saturation{0};
+    FloatVolumeParameter saturation{0};
     bool IsActive() const;
     void BlendFrom(const VolumeComponent& other, float t) override;
     void Reset() override { *this = ColorAdjustments(); }
@@ -76,7 +89,7 @@ public:
     ColorAdjustments& operator=(const ColorAdjustments& o);
 };
 
-class VolumeProfile final : public Object {
+class SCRIPT() VolumeProfile final : public Object {
 public:
     /// Adds a component of type T, or returns the one already there.
     template <class T>
@@ -105,29 +118,34 @@ public:
     void Remove() {
         std::erase_if(components_, [](const Ref<VolumeComponent>& c) { return !Cast<T>(c).IsNull(); });
     }
-    const std::vector<Ref<VolumeComponent>>& components() const noexcept { return components_; }
+    /// The same for scripts, by class (profile:Add(Native.Engine.Bloom)).
+    Ref<VolumeComponent> Add(const Reflect::TypeInfo* type);
+    Ref<VolumeComponent> Get(const Reflect::TypeInfo* type) const;
+    bool Has(const Reflect::TypeInfo* type) const { return !Get(type).IsNull(); }
+    void Remove(const Reflect::TypeInfo* type);
+    PROPERTY const std::vector<Ref<VolumeComponent>>& components() const noexcept { return components_; }
 
 private:
     std::vector<Ref<VolumeComponent>> components_;
 };
 
-class Volume final : public Component {
+class SCRIPT() Volume final : public Component {
 public:
     ~Volume() override;
     /// Global volumes apply everywhere. A local volume applies to cameras within blendDistance
     /// of its object, fading out towards that distance.
     bool isGlobal = true;
     float blendDistance = 0;
-    float weight() const noexcept { return weight_; }
-    void weight(float w) noexcept { weight_ = w < 0 ? 0 : (w > 1 ? 1 : w); }
-    float priority() const noexcept { return priority_; }
-    void priority(float p) noexcept { priority_ = p; }
-    Ref<VolumeProfile> profile() const noexcept { return profile_; }
-    void profile(const Ref<VolumeProfile>& p) noexcept { profile_ = p; }
-    Ref<VolumeProfile> sharedProfile() const noexcept { return profile_; }
-    void sharedProfile(const Ref<VolumeProfile>& p) noexcept { profile_ = p; }
+    PROPERTY float weight() const noexcept { return weight_; }
+    PROPERTY void weight(float w) noexcept { weight_ = w < 0 ? 0 : (w > 1 ? 1 : w); }
+    PROPERTY float priority() const noexcept { return priority_; }
+    PROPERTY void priority(float p) noexcept { priority_ = p; }
+    PROPERTY Ref<VolumeProfile> profile() const noexcept { return profile_; }
+    PROPERTY void profile(const Ref<VolumeProfile>& p) noexcept { profile_ = p; }
+    PROPERTY Ref<VolumeProfile> sharedProfile() const noexcept { return profile_; }
+    PROPERTY void sharedProfile(const Ref<VolumeProfile>& p) noexcept { profile_ = p; }
 
-    static const std::vector<Volume*>& Enabled() noexcept;
+    NOSCRIPT static const std::vector<Volume*>& Enabled() noexcept;
 
 protected:
     void OnEnable() override;

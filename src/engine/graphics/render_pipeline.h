@@ -20,6 +20,7 @@
 #include "engine/graphics/camera.h"
 #include "engine/graphics/command_buffer.h"
 #include "engine/graphics/post_processing.h"
+#include "engine/reflect/annotations.h"
 
 #include <string>
 #include <vector>
@@ -30,7 +31,7 @@ class Light;
 class ForwardRenderer;
 class ScriptableRenderContext;
 
-enum class RenderPassEvent {
+enum class SCRIPT() RenderPassEvent {
     BeforeRendering = 0,
     BeforeRenderingShadows = 50,
     AfterRenderingShadows = 100,
@@ -47,7 +48,7 @@ enum class RenderPassEvent {
     AfterRendering = 1000,
 };
 
-enum class LightRenderingMode { Disabled = 0, PerPixel = 1, PerVertex = 2 };
+enum class SCRIPT() LightRenderingMode { Disabled = 0, PerPixel = 1, PerVertex = 2 };
 
 /// What a camera is being drawn with, for the passes.
 struct CameraData {
@@ -121,33 +122,34 @@ public:
     void Submit() {}
 };
 
-class RenderPass : public Object {
+class SCRIPT() RenderPass : public Object {
 public:
-    RenderPassEvent renderPassEvent() const noexcept { return event_; }
-    void renderPassEvent(RenderPassEvent e) noexcept { event_ = e; }
+    PROPERTY RenderPassEvent renderPassEvent() const noexcept { return event_; }
+    PROPERTY void renderPassEvent(RenderPassEvent e) noexcept { event_ = e; }
     /// Called before Execute with the camera's target description; set up targets here.
-    virtual void Configure(CommandBuffer& cmd, const RenderTextureDescriptor& cameraTargetDescriptor) {}
-    virtual void Execute(ScriptableRenderContext& context, RenderingData& data) = 0;
+    NOSCRIPT virtual void Configure(CommandBuffer& cmd,
+                                    const RenderTextureDescriptor& cameraTargetDescriptor) {}
+    NOSCRIPT virtual void Execute(ScriptableRenderContext& context, RenderingData& data) = 0;
     /// After the camera is drawn: release what Configure took.
-    virtual void FrameCleanup(CommandBuffer& cmd) {}
+    NOSCRIPT virtual void FrameCleanup(CommandBuffer& cmd) {}
 
 private:
     RenderPassEvent event_ = RenderPassEvent::AfterRenderingOpaques;
 };
 
-class RendererFeature : public Object {
+class SCRIPT() RendererFeature : public Object {
 public:
-    const std::string& name() const noexcept { return name_; }
-    void name(std::string n) { name_ = std::move(n); }
-    bool isActive() const noexcept { return active_; }
+    PROPERTY const std::string& name() const noexcept { return name_; }
+    PROPERTY void name(std::string n) { name_ = std::move(n); }
+    PROPERTY bool isActive() const noexcept { return active_; }
     void SetActive(bool on) noexcept { active_ = on; }
     /// Called when the renderer first uses the feature (and again after SetDirty()).
-    virtual void Create() = 0;
+    NOSCRIPT virtual void Create() = 0;
     /// Called for every camera, every frame.
-    virtual void AddRenderPasses(ForwardRenderer& renderer, RenderingData& data) = 0;
+    NOSCRIPT virtual void AddRenderPasses(ForwardRenderer& renderer, RenderingData& data) = 0;
     void SetDirty() noexcept { created_ = false; }
 
-    bool created_ = false; ///< for the renderer
+    NOSCRIPT bool created_ = false; ///< for the renderer
 
 private:
     std::string name_;
@@ -155,20 +157,27 @@ private:
 };
 
 /// One renderer of a pipeline asset: its features.
-class RendererData final : public Object {
+class SCRIPT() RendererData final : public Object {
 public:
-    std::vector<Ref<RendererFeature>>& features() noexcept { return features_; }
-    const std::vector<Ref<RendererFeature>>& features() const noexcept { return features_; }
+    NOSCRIPT std::vector<Ref<RendererFeature>>& features() noexcept { return features_; }
+    NOSCRIPT const std::vector<Ref<RendererFeature>>& features() const noexcept { return features_; }
+    /// For scripts: a copy of the list, and its replacement.
+    PROPERTY SCRIPT_NAME("features") std::vector<Ref<RendererFeature>> rendererFeatures() const {
+        return features_;
+    }
+    PROPERTY SCRIPT_NAME("features") void rendererFeatures(std::vector<Ref<RendererFeature>> list) {
+        features_ = std::move(list);
+    }
 
 private:
     std::vector<Ref<RendererFeature>> features_;
 };
 
-class RenderPipelineAsset final : public Object {
+class SCRIPT() RenderPipelineAsset final : public Object {
 public:
     RenderPipelineAsset();
-    const std::string& name() const noexcept { return name_; }
-    void name(std::string n) { name_ = std::move(n); }
+    PROPERTY const std::string& name() const noexcept { return name_; }
+    PROPERTY void name(std::string n) { name_ = std::move(n); }
     /// Cameras that allow HDR draw into a float target.
     bool supportsHDR = true;
     /// 1, 2, 4 or 8 samples for cameras that allow MSAA.
@@ -179,21 +188,31 @@ public:
     int mainLightShadowmapResolution = 1024;
     /// World units from the camera that shadows reach.
     float shadowDistance = 50;
-    int colorGradingLutSize() const noexcept { return lutSize_; }
+    PROPERTY int colorGradingLutSize() const noexcept { return lutSize_; }
     /// Clamped to 16..65.
-    void colorGradingLutSize(int size) noexcept;
+    PROPERTY void colorGradingLutSize(int size) noexcept;
     LightRenderingMode additionalLightsRenderingMode = LightRenderingMode::PerPixel;
     // Kept for the render settings; the pipeline does not use them yet.
     bool requireSSAOTexture = false;
     bool requiresVolumetricLightScattering = false;
     bool softLightFuzzyPost = false;
 
-    std::vector<Ref<RendererData>>& renderers() noexcept { return renderers_; }
-    const std::vector<Ref<RendererData>>& renderers() const noexcept { return renderers_; }
+    NOSCRIPT std::vector<Ref<RendererData>>& renderers() noexcept { return renderers_; }
+    NOSCRIPT const std::vector<Ref<RendererData>>& renderers() const noexcept { return renderers_; }
+    /// For scripts: a copy of the list, and its replacement.
+    PROPERTY SCRIPT_NAME("renderers") std::vector<Ref<RendererData>> rendererDataList() const {
+        return renderers_;
+    }
+    PROPERTY SCRIPT_NAME("renderers") void rendererDataList(std::vector<Ref<RendererData>> list) {
+        renderers_ = std::move(list);
+    }
     /// A copy of the settings sharing the renderers.
     Ref<RenderPipelineAsset> Clone() const;
     /// Lets go of the renderers' features (they are made again on next use).
     void DestroyRenderers();
+    /// Ends the asset: handles test false, and the pipeline draws with the defaults while a
+    /// destroyed asset is installed.
+    void Destroy() { MarkDestroyed(); }
 
 private:
     std::string name_;
@@ -201,11 +220,11 @@ private:
     std::vector<Ref<RendererData>> renderers_;
 };
 
-class GraphicsSettings {
+class SCRIPT() GraphicsSettings {
 public:
     /// None: the built-in defaults, without features.
-    static Ref<RenderPipelineAsset> renderPipelineAsset();
-    static void renderPipelineAsset(const Ref<RenderPipelineAsset>& asset);
+    PROPERTY static Ref<RenderPipelineAsset> renderPipelineAsset();
+    PROPERTY static void renderPipelineAsset(const Ref<RenderPipelineAsset>& asset);
 };
 
 /// Notices around the drawing of frames and cameras.
@@ -237,6 +256,18 @@ public:
     std::vector<Ref<RenderPass>> queue_;
 };
 
+/// The post-processing pass of base cameras that draw into the screen.
+class SCRIPT() PostProcessPass {
+public:
+    /// Set it to have the next base camera that draws into the screen copy its picture, after
+    /// its post-processing and before its overlays (the UI), into the global texture
+    /// "_CaptureTexture". The copy clears the flag; the texture stays until the next capture
+    /// (remade only when the size changes).
+    static bool CaptureTexture;
+    /// The texture of the last capture; none before the first.
+    PROPERTY static Ref<RenderTexture> capturedTexture();
+};
+
 /// Called for every camera after its opaque objects, with the context and the camera's data.
 class AfterOpaqueForwardPass {
 public:
@@ -248,7 +279,7 @@ public:
 /// direction, drawn every frame while enabled, for shaders to sample as "_FightSceneShadowMap"
 /// through "_FightSceneShadowMatrix" (world to shadow texture space), with
 /// "_FightSceneShadowParams" (sampler count, intensity, range, 0).
-class FightSceneShadowRenderAdapter {
+class SCRIPT() FightSceneShadowRenderAdapter {
 public:
     static Matrix4x4 projectionMatrix;
     static Matrix4x4 worldToCameraMatrix;

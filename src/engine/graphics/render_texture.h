@@ -16,44 +16,45 @@
 //     RenderTexture::ReleaseTemporary(rt);
 #pragma once
 #include "engine/graphics/texture.h"
+#include "engine/reflect/annotations.h"
 
 namespace Engine {
 
-struct RenderTextureDescriptor {
+struct SCRIPT() RenderTextureDescriptor {
     int width = 0, height = 0;
     RenderTextureFormat colorFormat = RenderTextureFormat::Default;
     int depthBufferBits = 0; ///< 0, 16, or 24 (24 has a stencil of 8 bits)
     int msaaSamples = 1;     ///< 1, 2, 4 or 8; more than the device offers is lowered
     bool useMipMap = false;
     bool autoGenerateMips = true;
-    bool operator==(const RenderTextureDescriptor&) const = default;
+    NOSCRIPT bool operator==(const RenderTextureDescriptor&) const = default;
 };
 
-class RenderTexture final : public Texture {
+class SCRIPT() RenderTexture final : public Texture {
 public:
     RenderTexture(int width, int height, int depthBufferBits,
                   RenderTextureFormat format = RenderTextureFormat::Default);
     explicit RenderTexture(const RenderTextureDescriptor& descriptor);
     ~RenderTexture() override;
 
-    int width() const override { return desc_.width; }
-    int height() const override { return desc_.height; }
+    PROPERTY int width() const override { return desc_.width; }
+    PROPERTY int height() const override { return desc_.height; }
     /// Changing the size or the format of a created texture releases it; it is made again on
     /// next use. Setting the same value changes nothing.
-    void width(int w);
-    void height(int h);
-    int depthBufferBits() const noexcept { return desc_.depthBufferBits; }
-    void depthBufferBits(int bits);
-    RenderTextureFormat format() const noexcept { return desc_.colorFormat; }
-    void format(RenderTextureFormat f);
-    int antiAliasing() const noexcept { return desc_.msaaSamples; }
-    void antiAliasing(int samples);
-    bool useMipMap() const noexcept { return desc_.useMipMap; }
-    void useMipMap(bool on);
-    bool autoGenerateMips() const noexcept { return desc_.autoGenerateMips; }
-    void autoGenerateMips(bool on) { desc_.autoGenerateMips = on; }
-    const RenderTextureDescriptor& descriptor() const noexcept { return desc_; }
-    int mipmapCount() const override;
+    PROPERTY void width(int w);
+    PROPERTY void height(int h);
+    PROPERTY int depthBufferBits() const noexcept { return desc_.depthBufferBits; }
+    PROPERTY void depthBufferBits(int bits);
+    PROPERTY RenderTextureFormat format() const noexcept { return desc_.colorFormat; }
+    PROPERTY void format(RenderTextureFormat f);
+    PROPERTY int antiAliasing() const noexcept { return desc_.msaaSamples; }
+    PROPERTY void antiAliasing(int samples);
+    PROPERTY bool useMipMap() const noexcept { return desc_.useMipMap; }
+    PROPERTY void useMipMap(bool on);
+    PROPERTY bool autoGenerateMips() const noexcept { return desc_.autoGenerateMips; }
+    PROPERTY void autoGenerateMips(bool on) { desc_.autoGenerateMips = on; }
+    PROPERTY const RenderTextureDescriptor& descriptor() const noexcept { return desc_; }
+    PROPERTY int mipmapCount() const override;
 
     /// Makes the device objects now; false when the device cannot (no device, unsupported
     /// format: logged).
@@ -64,11 +65,11 @@ public:
     void GenerateMips();
     /// How many times the device objects were made (tests check that an unchanged size rebuilds
     /// nothing).
-    int timesCreated() const noexcept { return created_; }
+    PROPERTY int timesCreated() const noexcept { return created_; }
 
     /// The target that Graphics draws into and ReadPixels reads from; none is the screen.
-    static Ref<RenderTexture> active();
-    static void active(const Ref<RenderTexture>& rt);
+    PROPERTY static Ref<RenderTexture> active();
+    PROPERTY static void active(const Ref<RenderTexture>& rt);
 
     static Ref<RenderTexture> GetTemporary(const RenderTextureDescriptor& descriptor);
     static Ref<RenderTexture> GetTemporary(int width, int height, int depthBufferBits = 0,
@@ -79,17 +80,17 @@ public:
     /// Pooled textures, in use or waiting.
     static int TemporaryCount();
     /// Frees pooled textures unused for more than a few frames; the frame hooks call it.
-    static void CollectTemporaries(std::int64_t frame);
+    NOSCRIPT static void CollectTemporaries(std::int64_t frame);
 
     // For the renderer's own use.
-    std::uint32_t NativeId() override;
+    NOSCRIPT std::uint32_t NativeId() override;
     /// Binds the texture for drawing (creating it when needed) and marks its content changed.
     /// False when it cannot be made.
-    bool BindForDrawing();
+    NOSCRIPT bool BindForDrawing();
     /// The framework that holds the readable content (after resolving samples).
-    std::uint32_t ReadFramebuffer();
-    std::uint32_t DrawFramebuffer();
-    bool isDepthFormat() const noexcept;
+    NOSCRIPT std::uint32_t ReadFramebuffer();
+    NOSCRIPT std::uint32_t DrawFramebuffer();
+    NOSCRIPT bool isDepthFormat() const noexcept;
 
 private:
     void ReleaseGpu() override;

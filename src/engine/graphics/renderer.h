@@ -17,6 +17,7 @@
 #include "engine/graphics/material.h"
 #include "engine/graphics/mesh.h"
 #include "engine/graphics/sprite.h"
+#include "engine/reflect/annotations.h"
 #include "engine/scene/component.h"
 
 #include <string>
@@ -27,7 +28,7 @@ namespace Engine {
 class Sprite;
 class Camera;
 
-enum class ShadowCastingMode { Off, On, TwoSided, ShadowsOnly };
+enum class SCRIPT() ShadowCastingMode { Off, On, TwoSided, ShadowsOnly };
 
 class VisibilityListener {
 public:
@@ -38,7 +39,7 @@ public:
 
 /// Named sorting layers. "Default" always exists with id 0 and value 0; layers added later sort
 /// after it in the order they were added.
-class SortingLayer {
+class SCRIPT() SortingLayer {
 public:
     /// Adds a layer (or returns the id of an existing one of that name).
     static int Add(const std::string& name);
@@ -46,23 +47,23 @@ public:
     static std::string IDToName(int id);        ///< "" when unknown
     /// The position that sorts; unknown ids sort as Default.
     static int GetLayerValueFromID(int id);
-    static std::vector<std::string> layers();
+    PROPERTY static std::vector<std::string> layers();
 };
 
-class Renderer : public Component {
+class SCRIPT() Renderer : public Component {
 public:
     ~Renderer() override;
 
-    Ref<Material> sharedMaterial() const;
-    void sharedMaterial(const Ref<Material>& m);
-    const std::vector<Ref<Material>>& sharedMaterials() const noexcept { return materials_; }
-    void sharedMaterials(std::vector<Ref<Material>> list);
+    PROPERTY Ref<Material> sharedMaterial() const;
+    PROPERTY void sharedMaterial(const Ref<Material>& m);
+    PROPERTY const std::vector<Ref<Material>>& sharedMaterials() const noexcept { return materials_; }
+    PROPERTY void sharedMaterials(std::vector<Ref<Material>> list);
     /// The renderer's own copy of slot 0, made on first call (none when the slot is empty).
-    Ref<Material> material();
-    void material(const Ref<Material>& m) { sharedMaterial(m); }
+    PROPERTY Ref<Material> material();
+    PROPERTY void material(const Ref<Material>& m) { sharedMaterial(m); }
     /// Own copies of every slot.
-    std::vector<Ref<Material>> materials();
-    void materials(std::vector<Ref<Material>> list) { sharedMaterials(std::move(list)); }
+    PROPERTY std::vector<Ref<Material>> materials();
+    PROPERTY void materials(std::vector<Ref<Material>> list) { sharedMaterials(std::move(list)); }
 
     /// For every slot; none or an empty block clears every block.
     void SetPropertyBlock(const Ref<MaterialPropertyBlock>& block);
@@ -73,35 +74,35 @@ public:
     void GetPropertyBlock(const Ref<MaterialPropertyBlock>& dest, int materialIndex) const;
     bool HasPropertyBlock() const noexcept;
 
-    int sortingLayerID() const noexcept { return sortingLayer_; }
-    void sortingLayerID(int id) noexcept { sortingLayer_ = id; }
-    std::string sortingLayerName() const { return SortingLayer::IDToName(sortingLayer_); }
-    void sortingLayerName(std::string_view name) { sortingLayer_ = SortingLayer::NameToID(name); }
-    int sortingOrder() const noexcept { return sortingOrder_; }
-    void sortingOrder(int order) noexcept { sortingOrder_ = order; }
-    std::uint32_t renderingLayerMask() const noexcept { return renderingLayers_; }
-    void renderingLayerMask(std::uint32_t m) noexcept { renderingLayers_ = m; }
-    ShadowCastingMode shadowCastingMode() const noexcept { return shadowCasting_; }
-    void shadowCastingMode(ShadowCastingMode m) noexcept { shadowCasting_ = m; }
-    bool receiveShadows() const noexcept { return receiveShadows_; }
-    void receiveShadows(bool on) noexcept { receiveShadows_ = on; }
-    bool forceRenderingOff() const noexcept { return forceOff_; }
-    void forceRenderingOff(bool on) noexcept { forceOff_ = on; }
+    PROPERTY int sortingLayerID() const noexcept { return sortingLayer_; }
+    PROPERTY void sortingLayerID(int id) noexcept { sortingLayer_ = id; }
+    PROPERTY std::string sortingLayerName() const { return SortingLayer::IDToName(sortingLayer_); }
+    PROPERTY void sortingLayerName(std::string_view name) { sortingLayer_ = SortingLayer::NameToID(name); }
+    PROPERTY int sortingOrder() const noexcept { return sortingOrder_; }
+    PROPERTY void sortingOrder(int order) noexcept { sortingOrder_ = order; }
+    PROPERTY std::uint32_t renderingLayerMask() const noexcept { return renderingLayers_; }
+    PROPERTY void renderingLayerMask(std::uint32_t m) noexcept { renderingLayers_ = m; }
+    PROPERTY ShadowCastingMode shadowCastingMode() const noexcept { return shadowCasting_; }
+    PROPERTY void shadowCastingMode(ShadowCastingMode m) noexcept { shadowCasting_ = m; }
+    PROPERTY bool receiveShadows() const noexcept { return receiveShadows_; }
+    PROPERTY void receiveShadows(bool on) noexcept { receiveShadows_ = on; }
+    PROPERTY bool forceRenderingOff() const noexcept { return forceOff_; }
+    PROPERTY void forceRenderingOff(bool on) noexcept { forceOff_ = on; }
 
     /// Seen by at least one camera in the last frame drawn.
-    bool isVisible() const noexcept { return visible_; }
+    PROPERTY bool isVisible() const noexcept { return visible_; }
     /// The world box around what it draws.
-    Bounds bounds() const;
-    Bounds localBounds() const;
+    PROPERTY Bounds bounds() const;
+    PROPERTY Bounds localBounds() const;
 
     // For the renderer.
-    virtual Mesh* DrawnMesh() = 0;
+    NOSCRIPT virtual Mesh* DrawnMesh() = 0;
     /// The block of a slot: the slot's own, else the one for every slot; null when none.
-    const PropertySheet* BlockFor(int slot) const noexcept;
-    void NoteSeen(std::int64_t frame) noexcept { seenFrame_ = frame; }
+    NOSCRIPT const PropertySheet* BlockFor(int slot) const noexcept;
+    NOSCRIPT void NoteSeen(std::int64_t frame) noexcept { seenFrame_ = frame; }
     /// Raises the visibility notices after a frame's drawing.
-    void UpdateVisibility(std::int64_t frame);
-    int registryIndex = -1;
+    NOSCRIPT void UpdateVisibility(std::int64_t frame);
+    NOSCRIPT int registryIndex = -1;
 
 protected:
     Renderer() = default;
@@ -129,23 +130,23 @@ private:
 };
 
 /// Holds the mesh that a MeshRenderer on the same object draws.
-class MeshFilter final : public Component {
+class SCRIPT() MeshFilter final : public Component {
 public:
-    Ref<Mesh> sharedMesh() const noexcept { return mesh_; }
-    void sharedMesh(const Ref<Mesh>& m) noexcept { mesh_ = m; }
+    PROPERTY Ref<Mesh> sharedMesh() const noexcept { return mesh_; }
+    PROPERTY void sharedMesh(const Ref<Mesh>& m) noexcept { mesh_ = m; }
     /// The filter's own copy of the mesh, made on first call.
-    Ref<Mesh> mesh();
-    void mesh(const Ref<Mesh>& m) noexcept { mesh_ = m, owned_ = false; }
+    PROPERTY Ref<Mesh> mesh();
+    PROPERTY void mesh(const Ref<Mesh>& m) noexcept { mesh_ = m, owned_ = false; }
 
 private:
     Ref<Mesh> mesh_;
     bool owned_ = false;
 };
 
-class MeshRenderer final : public Renderer {
+class SCRIPT() MeshRenderer final : public Renderer {
 public:
     using Requires = std::tuple<MeshFilter>;
-    Mesh* DrawnMesh() override;
+    NOSCRIPT Mesh* DrawnMesh() override;
 
 protected:
     void OnCreate() override;
@@ -156,18 +157,18 @@ private:
 
 /// Draws a sprite as a quad in the object's x-y plane, tinted by color. Without a material of
 /// its own it uses the stock "Kalvet/Sprite" material, which blends by alpha.
-class SpriteRenderer final : public Renderer {
+class SCRIPT() SpriteRenderer final : public Renderer {
 public:
     SpriteRenderer();
-    Ref<Sprite> sprite() const noexcept { return sprite_; }
-    void sprite(const Ref<Sprite>& s);
-    Color color() const noexcept { return color_; }
-    void color(Color c);
-    bool flipX() const noexcept { return flipX_; }
-    void flipX(bool on);
-    bool flipY() const noexcept { return flipY_; }
-    void flipY(bool on);
-    Mesh* DrawnMesh() override;
+    PROPERTY Ref<Sprite> sprite() const noexcept { return sprite_; }
+    PROPERTY void sprite(const Ref<Sprite>& s);
+    PROPERTY Color color() const noexcept { return color_; }
+    PROPERTY void color(Color c);
+    PROPERTY bool flipX() const noexcept { return flipX_; }
+    PROPERTY void flipX(bool on);
+    PROPERTY bool flipY() const noexcept { return flipY_; }
+    PROPERTY void flipY(bool on);
+    NOSCRIPT Mesh* DrawnMesh() override;
 
 private:
     void Rebuild();

@@ -6,6 +6,7 @@
 #pragma once
 #include "engine/base/callback.h"
 #include "engine/math/vector.h"
+#include "engine/reflect/annotations.h"
 
 #include <filesystem>
 #include <string>
@@ -14,33 +15,33 @@ namespace Engine {
 
 class Texture2D;
 
-class Screen {
+class SCRIPT() Screen {
 public:
-    static int width() noexcept;
-    static int height() noexcept;
+    PROPERTY static int width() noexcept;
+    PROPERTY static int height() noexcept;
     /// Changes the resolution the game renders at; the window keeps its size. Sizes below 1 are
     /// refused (ArgumentError). The screen image is rebuilt only when the size really changes.
     static void SetResolution(int width, int height, bool fullScreen = false);
-    static bool fullScreen() noexcept;
+    PROPERTY static bool fullScreen() noexcept;
     /// Dots per inch, from the device profile.
-    static float dpi();
+    PROPERTY static float dpi();
     /// A window position (pixels from the window's upper left, as the window reports touches)
     /// as a screen position (pixels of the resolution, from the lower left).
     static Vector2 FromWindow(Vector2 windowPosition);
     /// Raised after the resolution changed.
-    static Event<>& resolutionChanged();
+    NOSCRIPT static Event<>& resolutionChanged();
     /// How many times the screen image was made: once per size, not per frame.
-    static int imageRebuilds() noexcept;
+    PROPERTY static int imageRebuilds() noexcept;
 };
 
 /// Screenshots of the screen image.
-class ScreenCapture {
+class SCRIPT() ScreenCapture {
 public:
     /// Writes the screen image as it stands now (the last frame drawn) as a PNG file. Throws
     /// IoError when the file cannot be written and StateError without a device.
-    static void WriteScreenshot(const std::filesystem::path& path);
+    NOSCRIPT static void WriteScreenshot(const std::filesystem::path& path);
     /// Asks for a PNG of the next frame, written right after it is drawn.
-    static void CaptureScreenshot(const std::filesystem::path& path);
+    NOSCRIPT static void CaptureScreenshot(const std::filesystem::path& path);
     /// The screen image as it stands now, as a new texture (RGBA32).
     static Ref<Texture2D> CaptureScreenshotAsTexture();
     /// What the window shows: the screen image drawn into the window's own surface (scaled as

@@ -488,6 +488,8 @@ layout(location = 2) in vec4 in_Tangent;
 layout(location = 3) in vec4 in_Color;
 layout(location = 4) in vec2 in_UV0;
 layout(location = 5) in vec2 in_UV1;
+layout(location = 6) in vec2 in_UV2;
+layout(location = 7) in vec2 in_UV3;
 )";
 
 const char* kUniforms = R"(precision highp float;

@@ -23,7 +23,7 @@
 //
 // Each stage gets a prelude: "#version 300 es", the enabled keywords as #defines, VERTEX or
 // FRAGMENT, high precision, the vertex inputs (in_Position, in_Normal, in_Tangent, in_Color,
-// in_UV0, in_UV1) and the renderer's uniforms (kalvet_ObjectToWorld, kalvet_MatrixV,
+// in_UV0 to in_UV3) and the renderer's uniforms (kalvet_ObjectToWorld, kalvet_MatrixV,
 // kalvet_MatrixP, kalvet_MatrixVP, _WorldSpaceCameraPos, _ScreenParams, _Time,
 // _ProjectionParams, _MainLightPosition, _MainLightColor, kalvet_AmbientSky,
 // kalvet_AmbientEquator, kalvet_AmbientGround) with ObjectToClipPos and ObjectToWorldNormal.
@@ -32,6 +32,7 @@
 #include "engine/base/object.h"
 #include "engine/graphics/property_sheet.h"
 #include "engine/math/color.h"
+#include "engine/reflect/annotations.h"
 
 #include <filesystem>
 #include <map>
@@ -43,7 +44,7 @@ namespace Engine {
 
 class Texture;
 
-enum class BlendMode {
+enum class SCRIPT() BlendMode {
     Zero,
     One,
     DstColor,
@@ -56,7 +57,7 @@ enum class BlendMode {
     SrcAlphaSaturate,
     OneMinusSrcAlpha
 };
-enum class CompareFunction {
+enum class SCRIPT() CompareFunction {
     Disabled,
     Never,
     Less,
@@ -67,8 +68,8 @@ enum class CompareFunction {
     GreaterEqual,
     Always
 };
-enum class CullMode { Off, Front, Back };
-enum class StencilOp {
+enum class SCRIPT() CullMode { Off, Front, Back };
+enum class SCRIPT() StencilOp {
     Keep,
     Zero,
     Replace,
@@ -93,7 +94,7 @@ namespace Internal {
 struct ShaderData;
 }
 
-class Shader final : public Object {
+class SCRIPT() Shader final : public Object {
 public:
     ~Shader() override;
 
@@ -101,7 +102,7 @@ public:
     /// line for a directive it cannot use. GLSL errors show only when a variant compiles.
     static Ref<Shader> FromSource(std::string_view text, std::string file);
     /// Reads and parses a file (IoError, FormatError).
-    static Ref<Shader> Load(const std::filesystem::path& path);
+    NOSCRIPT static Ref<Shader> Load(const std::filesystem::path& path);
     /// A stock shader ("Kalvet/Lit", "Kalvet/Unlit", "Kalvet/Sprite", "Kalvet/ShadowCaster",
     /// "Kalvet/Copy", ...) or one added by name; none when absent.
     static Ref<Shader> Find(std::string_view name);
@@ -110,10 +111,10 @@ public:
     /// The shader that draws in the error colour.
     static Ref<Shader> Error();
 
-    const std::string& name() const noexcept;
-    const std::string& file() const noexcept;
-    int renderQueue() const noexcept;
-    int passCount() const noexcept;
+    PROPERTY const std::string& name() const noexcept;
+    PROPERTY const std::string& file() const noexcept;
+    PROPERTY int renderQueue() const noexcept;
+    PROPERTY int passCount() const noexcept;
     const std::string& GetPassName(int pass) const;
     /// -1 when absent.
     int FindPass(std::string_view name) const noexcept;
@@ -122,11 +123,11 @@ public:
     /// Whether the shader declares the property.
     bool HasProperty(std::string_view name) const;
     /// Every keyword that some pass of the shader reacts to.
-    std::vector<std::string> keywords() const;
+    PROPERTY std::vector<std::string> keywords() const;
     /// How many variants of the pass have been compiled (or tried).
     int variantCount(int pass) const;
     /// Whether every variant used so far compiled.
-    bool isSupported() const noexcept;
+    PROPERTY bool isSupported() const noexcept;
 
     /// Compiles the variant of pass (-1: every pass) for the given keywords now.
     void WarmUp(int pass, const std::vector<std::string>& keywords);
@@ -164,14 +165,14 @@ public:
     static Color GetGlobalColor(std::string_view name) { return Color::FromVector4(GetGlobalVector(name)); }
     static Matrix4x4 GetGlobalMatrix(std::string_view name);
     static Ref<Texture> GetGlobalTexture(std::string_view name);
-    static const PropertySheet& Globals() noexcept;
+    NOSCRIPT static const PropertySheet& Globals() noexcept;
 
     static void EnableKeyword(std::string_view keyword);
     static void DisableKeyword(std::string_view keyword);
     static bool IsKeywordEnabled(std::string_view keyword);
 
     /// For the renderer: the parsed shader and its device programs.
-    Internal::ShaderData& Data() const noexcept { return *data_; }
+    NOSCRIPT Internal::ShaderData& Data() const noexcept { return *data_; }
 
 private:
     explicit Shader(std::unique_ptr<Internal::ShaderData> data);
@@ -180,9 +181,9 @@ private:
 
 /// A list of shader variants to compile ahead of use (loading screens warm them up so that the
 /// first frame that needs them does not stall).
-class ShaderVariantCollection final : public Object {
+class SCRIPT() ShaderVariantCollection final : public Object {
 public:
-    struct ShaderVariant {
+    struct SCRIPT() ShaderVariant {
         Ref<Shader> shader;
         std::string pass; ///< empty: every pass
         std::vector<std::string> keywords;
@@ -192,9 +193,9 @@ public:
     bool Remove(const ShaderVariant& variant);
     bool Contains(const ShaderVariant& variant) const;
     void Clear();
-    int shaderCount() const;
-    int variantCount() const noexcept { return static_cast<int>(variants_.size()); }
-    bool isWarmedUp() const noexcept { return warmed_; }
+    PROPERTY int shaderCount() const;
+    PROPERTY int variantCount() const noexcept { return static_cast<int>(variants_.size()); }
+    PROPERTY bool isWarmedUp() const noexcept { return warmed_; }
     /// Compiles every listed variant now.
     void WarmUp();
 

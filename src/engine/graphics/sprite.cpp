@@ -25,6 +25,15 @@ Ref<Sprite> Sprite::Create(const Ref<Texture>& texture, const Rect& rect, Vector
     return s;
 }
 
+Ref<Sprite> Sprite::Create(const Ref<Texture>& texture, const Rect& rect, Vector2 pivot, float pixelsPerUnit,
+                           Vector4 border) {
+    Ref<Sprite> s = Create(texture, rect, pivot, pixelsPerUnit);
+    auto clamp = [](float v, float hi) { return v < 0 ? 0.0f : (v > hi ? hi : v); };
+    s->border_ = {clamp(border.x, rect.width), clamp(border.y, rect.height), clamp(border.z, rect.width),
+                  clamp(border.w, rect.height)};
+    return s;
+}
+
 Bounds Sprite::bounds() const {
     Vector3 size{rect_.width / ppu_, rect_.height / ppu_, 0};
     Vector3 center{(0.5f - pivot_.x) * size.x, (0.5f - pivot_.y) * size.y, 0};

@@ -6,6 +6,7 @@
 #include "engine/base/object.h"
 #include "engine/math/bounds.h"
 #include "engine/math/rect.h"
+#include "engine/reflect/annotations.h"
 
 #include <string>
 
@@ -13,26 +14,32 @@ namespace Engine {
 
 class Texture;
 
-class Sprite final : public Object {
+class SCRIPT() Sprite final : public Object {
 public:
     /// rect in texture pixels (from the lower left); pivot 0..1 within rect; pixelsPerUnit above
     /// 0. A rect outside the texture, or an empty one, is refused (ArgumentError).
     static Ref<Sprite> Create(const Ref<Texture>& texture, const Rect& rect, Vector2 pivot,
                               float pixelsPerUnit = 100);
+    /// The same with a nine-slice border in pixels (left, bottom, right, top); borders are clamped
+    /// to 0 and to the rect.
+    static Ref<Sprite> Create(const Ref<Texture>& texture, const Rect& rect, Vector2 pivot,
+                              float pixelsPerUnit, Vector4 border);
 
-    const std::string& name() const noexcept { return name_; }
-    void name(std::string n) { name_ = std::move(n); }
-    Ref<Texture> texture() const noexcept { return texture_; }
-    const Rect& rect() const noexcept { return rect_; }
-    const Rect& textureRect() const noexcept { return rect_; }
+    PROPERTY const std::string& name() const noexcept { return name_; }
+    PROPERTY void name(std::string n) { name_ = std::move(n); }
+    PROPERTY Ref<Texture> texture() const noexcept { return texture_; }
+    PROPERTY const Rect& rect() const noexcept { return rect_; }
+    PROPERTY const Rect& textureRect() const noexcept { return rect_; }
     /// In pixels from the rect's lower-left corner.
-    Vector2 pivot() const noexcept { return {pivot_.x * rect_.width, pivot_.y * rect_.height}; }
-    Vector2 normalizedPivot() const noexcept { return pivot_; }
-    float pixelsPerUnit() const noexcept { return ppu_; }
+    PROPERTY Vector2 pivot() const noexcept { return {pivot_.x * rect_.width, pivot_.y * rect_.height}; }
+    PROPERTY Vector2 normalizedPivot() const noexcept { return pivot_; }
+    PROPERTY float pixelsPerUnit() const noexcept { return ppu_; }
     /// In local units, around the pivot.
-    Bounds bounds() const;
+    PROPERTY Bounds bounds() const;
     /// The UV rectangle of the texture that the sprite covers.
-    Rect uvRect() const;
+    PROPERTY Rect uvRect() const;
+    /// The nine-slice border in pixels: left, bottom, right, top (zero: none).
+    PROPERTY Vector4 border() const noexcept { return border_; }
 
 private:
     Sprite() = default;
@@ -41,6 +48,7 @@ private:
     Rect rect_;
     Vector2 pivot_;
     float ppu_ = 100;
+    Vector4 border_{};
 };
 
 } // namespace Engine

@@ -2,12 +2,14 @@
 //
 // Every answer needs an open GraphicsDevice; without one all probes answer false and counts 0.
 #pragma once
+#include "engine/reflect/annotations.h"
+
 #include <string>
 
 namespace Engine {
 
 /// Formats of plain textures (Texture2D, Texture3D).
-enum class TextureFormat {
+enum class SCRIPT() TextureFormat {
     Alpha8,    ///< one 8-bit channel read as alpha (colour reads black)
     R8,        ///< one 8-bit channel
     RGB24,     ///< 8-bit red, green, blue
@@ -20,7 +22,7 @@ enum class TextureFormat {
 };
 
 /// Formats of render textures.
-enum class RenderTextureFormat {
+enum class SCRIPT() RenderTextureFormat {
     ARGB32,         ///< 8 bits a channel
     Default,        ///< the device's usual LDR colour format (8 bits a channel)
     DefaultHDR,     ///< the device's usual HDR colour format (16-bit float where it renders)
@@ -35,7 +37,7 @@ enum class RenderTextureFormat {
 };
 
 /// Exact formats, for the capability probes.
-enum class GraphicsFormat {
+enum class SCRIPT() GraphicsFormat {
     R8G8B8A8_UNorm,
     R8G8B8A8_SInt,
     R16G16B16A16_SFloat,
@@ -48,7 +50,7 @@ enum class GraphicsFormat {
     D24_UNorm_S8_UInt,
 };
 
-enum class FormatUsage {
+enum class SCRIPT() FormatUsage {
     Sample, ///< a texture of it can be made and read
     Linear, ///< and read with bilinear filtering
     Render, ///< it can be drawn into
@@ -58,15 +60,15 @@ enum class FormatUsage {
     MSAA8x, ///< with 8
 };
 
-class SystemInfo {
+class SCRIPT() SystemInfo {
 public:
     static bool SupportsTextureFormat(TextureFormat format);
     static bool SupportsRenderTextureFormat(RenderTextureFormat format);
     static bool IsFormatSupported(GraphicsFormat format, FormatUsage usage);
     /// The largest sample count the device offers for a render texture of that format (1: none).
     static int MaxSamples(RenderTextureFormat format);
-    static int maxTextureSize();
-    static std::string graphicsDeviceName();
+    PROPERTY static int maxTextureSize();
+    PROPERTY static std::string graphicsDeviceName();
     /// The colour format a DefaultHDR render texture gets on this device.
     static RenderTextureFormat DefaultHdrFormat();
 };

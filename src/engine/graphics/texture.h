@@ -17,6 +17,7 @@
 #include "engine/graphics/system_info.h"
 #include "engine/math/color.h"
 #include "engine/math/rect.h"
+#include "engine/reflect/annotations.h"
 
 #include <cstdint>
 #include <string>
@@ -24,53 +25,53 @@
 
 namespace Engine {
 
-enum class FilterMode { Point, Bilinear, Trilinear };
-enum class TextureWrapMode { Repeat, Clamp, Mirror };
+enum class SCRIPT() FilterMode { Point, Bilinear, Trilinear };
+enum class SCRIPT() TextureWrapMode { Repeat, Clamp, Mirror };
 
-class Texture : public Object, protected Internal::GpuResource {
+class SCRIPT() Texture : public Object, protected Internal::GpuResource {
 public:
     ~Texture() override;
 
-    const std::string& name() const noexcept { return name_; }
-    void name(std::string n) { name_ = std::move(n); }
-    virtual int width() const = 0;
-    virtual int height() const = 0;
+    PROPERTY const std::string& name() const noexcept { return name_; }
+    PROPERTY void name(std::string n) { name_ = std::move(n); }
+    PROPERTY virtual int width() const = 0;
+    PROPERTY virtual int height() const = 0;
     /// 1 for flat textures.
-    virtual int depth() const { return 1; }
+    PROPERTY virtual int depth() const { return 1; }
 
-    FilterMode filterMode() const noexcept { return filter_; }
-    void filterMode(FilterMode f);
-    TextureWrapMode wrapMode() const noexcept { return wrapU_; }
+    PROPERTY FilterMode filterMode() const noexcept { return filter_; }
+    PROPERTY void filterMode(FilterMode f);
+    PROPERTY TextureWrapMode wrapMode() const noexcept { return wrapU_; }
     /// Sets all axes.
-    void wrapMode(TextureWrapMode w);
-    TextureWrapMode wrapModeU() const noexcept { return wrapU_; }
-    void wrapModeU(TextureWrapMode w);
-    TextureWrapMode wrapModeV() const noexcept { return wrapV_; }
-    void wrapModeV(TextureWrapMode w);
-    TextureWrapMode wrapModeW() const noexcept { return wrapW_; }
-    void wrapModeW(TextureWrapMode w);
+    PROPERTY void wrapMode(TextureWrapMode w);
+    PROPERTY TextureWrapMode wrapModeU() const noexcept { return wrapU_; }
+    PROPERTY void wrapModeU(TextureWrapMode w);
+    PROPERTY TextureWrapMode wrapModeV() const noexcept { return wrapV_; }
+    PROPERTY void wrapModeV(TextureWrapMode w);
+    PROPERTY TextureWrapMode wrapModeW() const noexcept { return wrapW_; }
+    PROPERTY void wrapModeW(TextureWrapMode w);
     /// 1 to 16; above 1 only where the device filters anisotropically.
-    int anisoLevel() const noexcept { return aniso_; }
-    void anisoLevel(int level);
-    virtual int mipmapCount() const { return 1; }
+    PROPERTY int anisoLevel() const noexcept { return aniso_; }
+    PROPERTY void anisoLevel(int level);
+    PROPERTY virtual int mipmapCount() const { return 1; }
 
     /// Frees the device copy and the pixels; every handle then tests false.
     void Destroy();
 
     /// Makes the texture ready to sample and gives its device name (0 without a device).
     /// For the renderer's own use.
-    virtual std::uint32_t NativeId() = 0;
-    virtual std::uint32_t NativeTarget() const;
+    NOSCRIPT virtual std::uint32_t NativeId() = 0;
+    NOSCRIPT virtual std::uint32_t NativeTarget() const;
     /// Increases whenever the device copy is replaced, so the renderer knows to bind it again.
-    std::uint64_t version() const noexcept { return version_; }
+    NOSCRIPT std::uint64_t version() const noexcept { return version_; }
 
     /// Built-in 1 x 1 textures: white (1,1,1,1), black (0,0,0,1), clear (0,0,0,0), grey
     /// (0.5,0.5,0.5,1) and the flat normal (0.5,0.5,1,1).
-    static Ref<Texture> white();
-    static Ref<Texture> black();
-    static Ref<Texture> clear();
-    static Ref<Texture> grey();
-    static Ref<Texture> normal();
+    PROPERTY static Ref<Texture> white();
+    PROPERTY static Ref<Texture> black();
+    PROPERTY static Ref<Texture> clear();
+    PROPERTY static Ref<Texture> grey();
+    PROPERTY static Ref<Texture> normal();
 
 protected:
     Texture() = default;
@@ -92,19 +93,19 @@ private:
     std::uint64_t version_ = 1;
 };
 
-class Texture2D final : public Texture {
+class SCRIPT() Texture2D final : public Texture {
 public:
     /// A texture of width x height pixels, all clear (0,0,0,0). Sizes from 1 to 16384;
     /// ASTC_6x6 cannot be made (ArgumentError).
     Texture2D(int width, int height, TextureFormat format = TextureFormat::RGBA32, bool mipChain = true,
               bool linear = false);
 
-    int width() const override { return width_; }
-    int height() const override { return height_; }
-    TextureFormat format() const noexcept { return format_; }
-    int mipmapCount() const override;
+    PROPERTY int width() const override { return width_; }
+    PROPERTY int height() const override { return height_; }
+    PROPERTY TextureFormat format() const noexcept { return format_; }
+    PROPERTY int mipmapCount() const override;
     /// False after Apply(…, true): pixel reads and writes then throw StateError.
-    bool isReadable() const noexcept { return readable_; }
+    PROPERTY bool isReadable() const noexcept { return readable_; }
 
     /// Pixels outside the texture are clamped to its edge.
     Color GetPixel(int x, int y) const;
@@ -120,9 +121,9 @@ public:
     void SetPixels(int x, int y, int w, int h, const std::vector<Color>& colors);
     void SetPixels32(const std::vector<Color32>& colors);
     /// The pixels in the format's own layout (rows from the bottom).
-    const std::vector<std::uint8_t>& GetRawTextureData() const;
+    NOSCRIPT const std::vector<std::uint8_t>& GetRawTextureData() const;
     /// Replaces them; the size must match (ArgumentError).
-    void LoadRawTextureData(std::vector<std::uint8_t> bytes);
+    NOSCRIPT void LoadRawTextureData(std::vector<std::uint8_t> bytes);
     /// Changes size and format; the pixels become clear.
     void Reinitialize(int width, int height, TextureFormat format, bool mipChain);
 
@@ -141,7 +142,7 @@ public:
     /// this texture at (destX, destY); pixels outside either are skipped. Call Apply afterwards.
     void ReadPixels(const Rect& source, int destX, int destY);
 
-    std::uint32_t NativeId() override;
+    NOSCRIPT std::uint32_t NativeId() override;
 
 private:
     void ReleaseGpu() override;
@@ -158,22 +159,22 @@ private:
     std::vector<std::uint8_t> data_;
 };
 
-class Texture3D final : public Texture {
+class SCRIPT() Texture3D final : public Texture {
 public:
     Texture3D(int width, int height, int depth, TextureFormat format = TextureFormat::RGBA32,
               bool mipChain = false);
-    int width() const override { return width_; }
-    int height() const override { return height_; }
-    int depth() const override { return depth_; }
-    TextureFormat format() const noexcept { return format_; }
+    PROPERTY int width() const override { return width_; }
+    PROPERTY int height() const override { return height_; }
+    PROPERTY int depth() const override { return depth_; }
+    PROPERTY TextureFormat format() const noexcept { return format_; }
     Color GetPixel(int x, int y, int z) const;
     void SetPixel(int x, int y, int z, Color c);
     /// width x height x depth colours, slice by slice from z 0.
     void SetPixels(const std::vector<Color>& colors);
     std::vector<Color> GetPixels() const;
     void Apply(bool updateMipmaps = true);
-    std::uint32_t NativeId() override;
-    std::uint32_t NativeTarget() const override;
+    NOSCRIPT std::uint32_t NativeId() override;
+    NOSCRIPT std::uint32_t NativeTarget() const override;
 
 private:
     void ReleaseGpu() override;

@@ -10,7 +10,8 @@
 // Scripts get `console` (to Engine::Log), `setTimeout`/`setInterval`/`clearTimeout`/
 // `clearInterval` (run by Tick, on the real-time clock, which is stepped in tests), `require`
 // for CommonJS files, ES modules with static and dynamic import through the loader, and
-// `Native`, the namespace tree of the bound classes.
+// `Native`, the namespace tree of the bound classes: every type of the type table bound for
+// JavaScript (docs/javascript.md), each built when a script first touches it or by WarmUpOne.
 //
 // Promise jobs run when the outermost call into any environment returns (an ExecuteModule, an
 // Eval, a callback, a timer). A rejection that no handler has caught by then is logged as an
@@ -69,6 +70,11 @@ public:
     /// True from the first Dispose() on, also while disposal waits for a running script.
     bool IsDisposed() const noexcept;
     std::size_t TimerCount() const noexcept;
+
+    /// The classes of the type table that no script has touched yet. Each is built on first use;
+    /// WarmUpOne builds one ahead of time and returns false when none was left.
+    std::size_t PendingBindings() const;
+    bool WarmUpOne();
 
     /// The environment's state, for the engine's own code.
     const Ref<Object>& State() const noexcept { return state_; }

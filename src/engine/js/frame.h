@@ -10,7 +10,8 @@
 //   Bytes -> Uint8Array (copied)   Ref<T> -> the object's one wrapper   ScriptObject -> itself
 //   Callback<Sig> -> function (a script function becomes a callback that reads as unset once its
 //   environment is disposed)       std::optional<T> -> null or T        std::vector<T> -> array
-//   std::map / std::unordered_map with text keys -> plain object
+//   std::map / std::unordered_map with text keys -> plain object   Engine::Value -> see GetValue
+//   a record of the type table (a value type) -> a copy of it, or a plain object of its fields
 // A none value reads as an empty string and empty bytes; every other kind is strict.
 //
 // A value that does not fit throws ArgumentError naming the argument; the script receives it as
@@ -21,6 +22,8 @@
 #include "engine/base/error.h"
 #include "engine/base/object.h"
 #include "engine/js/script_object.h"
+#include "engine/reflect/marshal.h"
+#include "engine/reflect/value.h"
 
 #include <cstdint>
 #include <forward_list>
@@ -56,6 +59,8 @@ enum class ValueType : std::uint8_t {
     Array,
     Function,
     Native, // the wrapper of an Engine::Object
+    Record, // a copy of a value of a value type of the type table (a vector, a colour)
+    Class,  // a class of Native: the type itself
     Object, // any other object
     Other,  // a symbol
 };
@@ -69,8 +74,11 @@ public:
     int Count() const noexcept { return inCount_; }
     ValueType TypeOf(int i) const;
     bool IsNone(int i) const { return TypeOf(i) == ValueType::None; }
-    /// The value's type in the script's words ("number", "null", "SceneObject"), for messages.
+    /// The value's type in the script's words ("number", "null", "Engine.SceneObject"), for
+    /// messages.
     std::string DescribeArg(int i) const;
+    /// An integral number, or a BigInt.
+    bool IsInteger(int i) const;
 
     bool GetBool(int i) const;
     /// An integral number or a BigInt that fits.
@@ -122,6 +130,35 @@ public:
     /// Makes property key of object i the next value to read, and returns its index.
     int ReadProperty(int i, std::string_view key);
 
+    // ---- values of the type table (what the bindings made from it use) ----
+
+    /// The value as an Engine::Value, read as type where that matters (a number where an integer
+    /// is wanted, the keys of a map); any type when null. Objects, records,
+    /// classes and functions are themselves; arrays and plain objects are copied as lists and
+    /// maps. Throws ConversionError for what cannot pass (a symbol, a cycle).
+    Value GetValue(int i, const Reflect::TypeRef* type = nullptr);
+    /// The value at i as GetValue reads it, a plain object's members as the fields of the value
+    /// type type (so that a record can be built from it).
+    Value GetRecordValue(int i, const Reflect::TypeInfo* type);
+    /// v as a script value; 64-bit integers of type (and integers beyond 2^53 of no type) as BigInt.
+    void PushValue(const Value& v, const Reflect::TypeRef* type = nullptr);
+    /// The data of the record at i when it is one of type (of any type when null), else null.
+    /// Valid while the frame lives.
+    void* GetRecord(int i, const Reflect::TypeInfo* type) const;
+    /// The type of the record at i, or null when it is none.
+    const Reflect::TypeInfo* RecordType(int i) const;
+    /// A copy of the record at data, of the value type type.
+    void PushRecord(const void* data, const Reflect::TypeInfo* type);
+    /// The type that the class at i stands for (Native.Probe.Fixture), else null.
+    const Reflect::TypeInfo* GetClass(int i) const;
+    /// The class of type under Native; none when scripts cannot see the type.
+    void PushClass(const Reflect::TypeInfo* type);
+    /// The object's wrapper, of the most derived class that scripts see; type is its static type.
+    void PushTableObject(Object* o, const Reflect::TypeInfo* type);
+    /// A live view of the list, map or event field at address (of type type): owner keeps the
+    /// field in place and, when it is an Engine object, must be alive while the view is used.
+    void PushView(void* address, const Reflect::TypeRef& type, Ref<Object> owner);
+
     template <class T>
     T Get(int i);
     template <class T>
@@ -157,6 +194,16 @@ public:
     Object* SelfObject(const ClassDef* type, bool allowDestroyed = false) const;
     /// True when the script called with `new`.
     bool IsConstruct() const noexcept;
+    /// The receiver's Engine object, unchecked (alive or not); null when `this` is none.
+    Object* ReceiverObject() const;
+    /// The receiver's record when it is one of type, else null.
+    void* ReceiverRecord(const Reflect::TypeInfo* type) const;
+    /// What keeps the receiver's fields in place: its object, or the record's copy; else null.
+    Ref<Object> ReceiverHolder() const;
+    /// The receiver in the script's words, for messages.
+    std::string DescribeReceiver() const;
+    /// Makes the receiver argument 0, before the others (an extension method's first parameter).
+    void ReceiverAsFirstArgument() noexcept;
     /// Hands the results to the script (the environment calls it after the native function).
     void Finish();
 };
@@ -302,6 +349,23 @@ struct Convert<Ref<T>> {
         return Ref<T>(t);
     }
     static void Push(Frame& f, const Ref<T>& v) { f.PushObject(v.Get()); }
+};
+
+template <>
+struct Convert<Value> {
+    static Value Get(Frame& f, int i) { return f.GetValue(i); }
+    static void Push(Frame& f, const Value& v) { f.PushValue(v); }
+};
+
+/// A value type of the type table (a record): a copy, or a plain object of its fields.
+template <class T>
+    requires(Reflect::Marshal<T>::type.kind == Reflect::Kind::Struct)
+struct Convert<T> {
+    static T Get(Frame& f, int i) {
+        if (void* data = f.GetRecord(i, Reflect::TypeOf<T>())) return *static_cast<T*>(data);
+        return Reflect::Marshal<T>::From(f.GetValue(i, Reflect::TypeRefOf<T>()));
+    }
+    static void Push(Frame& f, const T& v) { f.PushRecord(&v, Reflect::TypeOf<T>()); }
 };
 
 template <>

@@ -4,7 +4,10 @@
 //   undefined or null        the next frame
 //   a number                 that many seconds of scaled time
 //   a promise                until it has settled
+//   an operation             until it is done (an object of a class with IsDone(); see
+//                            docs/javascript.md)
 //   a SequenceRun wrapper    until that run has finished
+//   a Native.Engine.Wait     what it says (Wait.Seconds(2), Wait.EndOfFrame(), Wait.For(run)...)
 // The sequence ends when the generator returns, when it throws (the error is logged with its
 // file and line), or when the generator's environment is disposed, at its next step.
 //

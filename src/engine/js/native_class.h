@@ -11,8 +11,10 @@
 //     Bindings::Add(kMath);            // before or after environments exist
 //     // script: Native.Demo.Math.Twice(21) === 42
 //
-// Definitions are process-wide and must outlive every environment (static data does).
-// Each environment builds a class only when its script first touches it.
+// Definitions are process-wide and must outlive every environment (static data does). The type
+// table's classes are added by the environments themselves (engine/js/type_table.cpp), one
+// ClassDef for each type bound for JavaScript. Each environment builds a class only when its
+// script first touches it.
 //
 // In scripts: `new T(...)` calls construct, which pushes the new object; instance methods and
 // properties sit on the prototype (a class derives its base's); static ones and constants on
@@ -22,6 +24,7 @@
 #pragma once
 #include "engine/base/object.h"
 #include "engine/js/frame.h"
+#include "engine/reflect/type_info.h"
 
 #include <cstdint>
 #include <span>
@@ -70,6 +73,8 @@ struct ClassDef {
     bool (*isInstance)(const Object* o) = nullptr;
     /// The C++ class, so that an object pushed under a base type gets its own class.
     const std::type_info* cppType = nullptr;
+    /// The type table's entry when the class is made from it (then isInstance is the table's).
+    const Reflect::TypeInfo* type = nullptr;
 };
 
 /// Every native class of the process.
@@ -79,6 +84,8 @@ namespace Bindings {
 void Add(const ClassDef& def);
 const ClassDef* Find(std::string_view fullName);
 const ClassDef* Find(const std::type_info& type);
+/// The class made from a type of the table; null when the type is not bound for JavaScript.
+const ClassDef* Find(const Reflect::TypeInfo* type);
 } // namespace Bindings
 
 } // namespace Engine::Js

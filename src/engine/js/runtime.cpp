@@ -13,9 +13,13 @@
 #include "engine/js/environment.h"
 #include "engine/js/native_class.h"
 #include "engine/js/script_error.h"
+#include "engine/js/table_bindings.h"
 
 #include "engine/base/log.h"
 #include "engine/base/thread.h"
+#include "engine/reflect/marshal.h"
+#include "engine/reflect/type_info.h"
+#include "engine/reflect/value_call.h"
 #include "engine/scene/time.h"
 
 #include <js/Array.h>
@@ -39,6 +43,7 @@
 #include <jsfriendapi.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -290,6 +295,11 @@ public:
     bool ReadText(JSContext* cx, const std::string& specifier, std::string& text, std::string& file);
     ClassSlots* BuildClass(JSContext* cx, const ClassDef* def);
     JSObject* Wrap(JSContext* cx, Object* o, const ClassDef* type);
+    JSObject* NewRecord(JSContext* cx, const void* data, const Reflect::TypeInfo* type);
+    JSObject* ViewFactory(JSContext* cx, int kind);
+    JSObject* PromiseOf(JSContext* cx, JS::HandleObject wrapper, const Reflect::TypeInfo* type);
+    void PollOperations(JSContext* cx);
+    bool WarmUpOne(JSContext* cx);
     void Tick();
     void RunJobs(JSContext* cx);
     void ReportRejections(JSContext* cx);
@@ -308,6 +318,17 @@ public:
     std::deque<JS::Heap<JSObject*>> jobs;
     std::vector<JS::Heap<JSObject*>> rejected; // rejected promises without a handler so far
     RootImpl* firstRoot = nullptr;
+    JS::Heap<JSObject*> views;      // the factories of live views (made on first use)
+    JS::Heap<JSObject*> opPromises; // WeakMap: an operation's wrapper -> its promise
+    struct Operation {
+        Ref<Object> op;
+        const Reflect::TypeInfo* type;
+        JS::Heap<JSObject*> promise;
+        bool settled = false;
+    };
+    std::vector<Operation> operations; // polled by Tick until they are done
+    bool polling = false;
+    std::size_t warmNext = 0; // the next class of the table to warm up
 };
 
 EnvState* EnvOf(JSObject* global) {
@@ -405,10 +426,17 @@ const JSClassOps kWrapperOps = {nullptr, nullptr,         nullptr, nullptr, null
 const JSClass kWrapperClass = {"NativeObject", JSCLASS_HAS_RESERVED_SLOTS(1) | JSCLASS_FOREGROUND_FINALIZE,
                                &kWrapperOps};
 
+// The object itself, or the one behind a wrapper from another environment. Most are their own.
+JSObject* Bare(JSObject* obj) {
+    return js::IsProxy(obj) ? js::UncheckedUnwrap(obj) : obj;
+}
+
 Object* WrappedObject(JSObject* obj) {
     if (!obj) return nullptr;
-    obj = js::UncheckedUnwrap(obj);
-    if (JS::GetClass(obj) != &kWrapperClass) return nullptr;
+    if (JS::GetClass(obj) != &kWrapperClass) {
+        obj = Bare(obj);
+        if (JS::GetClass(obj) != &kWrapperClass) return nullptr;
+    }
     const JS::Value& v = JS::GetReservedSlot(obj, 0);
     return v.isUndefined() ? nullptr : static_cast<Object*>(v.toPrivate());
 }
@@ -422,6 +450,57 @@ JSObject* NewHolder(JSContext* cx, Object* o, JS::HandleObject proto) {
     return w;
 }
 
+// A copy of a value of a value type of the table, owned by its script object. Held by handle so
+// that a live view of one of its fields keeps it in place.
+class RecordBox final : public Object {
+public:
+    RecordBox(const Reflect::TypeInfo* t, const void* from)
+        : type(t) {
+        if (!t->copy) throw NotSupportedError(std::string(t->fullName) + " cannot be copied");
+        data = ::operator new(t->size, std::align_val_t(t->align));
+        try {
+            t->copy(data, from);
+        } catch (...) {
+            ::operator delete(data, std::align_val_t(t->align));
+            throw;
+        }
+    }
+    ~RecordBox() override {
+        type->destroy(data);
+        ::operator delete(data, std::align_val_t(type->align));
+    }
+    std::string TypeName() const override { return type->name; }
+    const Reflect::TypeInfo* type;
+    void* data;
+};
+
+void FinalizeRecord(JS::GCContext*, JSObject* obj) {
+    const JS::Value& v = JS::GetReservedSlot(obj, 0);
+    if (!v.isUndefined()) g_runtime->drops.push_back(static_cast<Object*>(v.toPrivate()));
+}
+
+const JSClassOps kRecordOps = {nullptr, nullptr,        nullptr, nullptr, nullptr,
+                               nullptr, FinalizeRecord, nullptr, nullptr, nullptr};
+const JSClass kRecordClass = {"NativeRecord", JSCLASS_HAS_RESERVED_SLOTS(1) | JSCLASS_FOREGROUND_FINALIZE,
+                              &kRecordOps};
+
+RecordBox* RecordOf(JSObject* obj) {
+    if (!obj) return nullptr;
+    if (JS::GetClass(obj) != &kRecordClass) {
+        obj = Bare(obj);
+        if (JS::GetClass(obj) != &kRecordClass) return nullptr;
+    }
+    const JS::Value& v = JS::GetReservedSlot(obj, 0);
+    return v.isUndefined() ? nullptr : static_cast<RecordBox*>(v.toPrivate());
+}
+
+// Whether o is an instance of the class def (of a class derived from it).
+bool IsInstanceOf(const ClassDef* def, const Object* o) {
+    if (!def) return true;
+    if (def->type) return def->type->cppType == &typeid(*o) || def->type->isInstance(o);
+    return !def->isInstance || def->isInstance(o);
+}
+
 // The process-wide tree of bound names: "Engine.SceneObject" is Native -> Engine -> SceneObject.
 struct NameNode {
     std::map<std::string, std::unique_ptr<NameNode>, std::less<>> children;
@@ -432,6 +511,8 @@ struct Registry {
     NameNode root;
     std::unordered_map<std::string, const ClassDef*> byName;
     std::unordered_map<std::type_index, const ClassDef*> byType;
+    std::unordered_map<const Reflect::TypeInfo*, const ClassDef*> byTable;
+    std::vector<const ClassDef*> table; // the classes made from the table, in its order (warm-up)
 };
 
 Registry& Classes() {
@@ -556,6 +637,62 @@ bool DefineMembers(JSContext* cx, const ClassDef* def, JS::HandleObject ctor, JS
 
 JSObject* NewNamespace(JSContext* cx, const NameNode* node);
 
+// ---- operations as promises ---------------------------------------------------------------------
+
+// An operation is an object of a class with IsDone() (or a property isDone): scripts may await it,
+// and it settles when a Tick finds it done, with its Result (or asset) when it has one.
+bool IsOperation(const Reflect::TypeInfo* t) {
+    if (t->kind != Reflect::TypeKind::Class) return false;
+    if (const Reflect::Method* m = t->FindMethod("IsDone"); m && !(m->flags & Reflect::kStatic))
+        for (std::uint16_t k = 0; k < m->count; ++k)
+            if (m->overloads[k].minArgs == 0 && m->overloads[k].result->kind == Reflect::Kind::Bool)
+                return true;
+    const Reflect::Property* p = t->FindProperty("isDone");
+    return p && !(p->flags & Reflect::kStatic) && p->type->kind == Reflect::Kind::Bool;
+}
+
+bool OperationDone(const Reflect::TypeInfo* t, Object* o) {
+    if (const Reflect::Method* m = t->FindMethod("IsDone"); m && !(m->flags & Reflect::kStatic))
+        return Reflect::CallMember(t, o, "IsDone", {}).AsBool();
+    return Reflect::GetMember(t, o, "isDone").AsBool();
+}
+
+const Reflect::Property* OperationResult(const Reflect::TypeInfo* t) {
+    for (const char* name : {"Result", "asset"})
+        if (const Reflect::Property* p = t->FindProperty(name); p && !(p->flags & Reflect::kStatic)) return p;
+    return nullptr;
+}
+
+// then, catch and finally of an operation: the same of its one promise. Slot 0: the ClassDef.
+template <int Which>
+bool OperationThen(JSContext* cx, unsigned argc, JS::Value* vp) {
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    auto* def = static_cast<const ClassDef*>(js::GetFunctionNativeReserved(&args.callee(), 0).toPrivate());
+    return Guarded(cx, [&] {
+        JSObject* self = args.thisv().isObject() ? &args.thisv().toObject() : nullptr;
+        if (!WrappedObject(self)) throw ArgumentError("an operation's then() needs the operation as this");
+        JS::RootedObject wrapper(cx, self);
+        JS::RootedObject promise(cx, CurrentEnv(cx)->PromiseOf(cx, wrapper, def->type));
+        static const char* const kNames[] = {"then", "catch", "finally"};
+        JS::RootedValue result(cx);
+        if (!JS_CallFunctionName(cx, promise, kNames[Which],
+                                 JS::HandleValueArray::fromMarkedLocation(args.length(), args.array()),
+                                 &result))
+            ThrowPending(cx);
+        args.rval().set(result);
+    });
+}
+
+bool DefineThen(JSContext* cx, const ClassDef* def, JS::HandleObject proto) {
+    JSNative natives[] = {OperationThen<0>, OperationThen<1>, OperationThen<2>};
+    const char* names[] = {"then", "catch", "finally"};
+    for (int k = 0; k < 3; ++k) {
+        JS::RootedObject fn(cx, NewNativeFunction(cx, natives[k], names[k], def));
+        if (!fn || !JS_DefineProperty(cx, proto, names[k], fn, 0)) return false;
+    }
+    return true;
+}
+
 // Nested types of a class hang on its constructor (Outer.Inner), built with it.
 bool DefineNested(JSContext* cx, EnvState* env, const NameNode* node, JS::HandleObject ctor) {
     for (auto& [name, child] : node->children) {
@@ -603,6 +740,7 @@ ClassSlots* EnvState::BuildClass(JSContext* cx, const ClassDef* def) {
     if (!proto || !ctor || !JS_LinkConstructorAndPrototype(cx, ctor, proto)) return nullptr;
     if (baseCtor && !JS_SetPrototype(cx, ctor, baseCtor)) return nullptr;
     if (!DefineMembers(cx, def, ctor, proto)) return nullptr;
+    if (def->type && IsOperation(def->type) && !DefineThen(cx, def, proto)) return nullptr;
     ClassSlots& slots = classes[def];
     slots.ctor = ctor;
     slots.proto = proto;
@@ -651,7 +789,13 @@ JSObject* NewNamespace(JSContext* cx, const NameNode* node) {
 JSObject* EnvState::Wrap(JSContext* cx, Object* o, const ClassDef* type) {
     if (auto it = wrappers.find(o); it != wrappers.end() && it->second) return it->second;
     const ClassDef* def = Bindings::Find(typeid(*o));
+    // A class that scripts do not see (not bound, or bound for Lua only): its nearest base that
+    // they do, else the static type.
+    for (const Reflect::TypeInfo* t = def ? nullptr : Reflect::Registry::Find(typeid(*o)); t && !def;
+         t = t->Base())
+        def = Bindings::Find(t);
     if (!def) def = type;
+    if (!def) def = Bindings::Find(Reflect::TypeOf<Object>());
     JS::RootedObject proto(cx, genericProto);
     if (def) {
         ClassSlots* slots = BuildClass(cx, def);
@@ -662,6 +806,665 @@ JSObject* EnvState::Wrap(JSContext* cx, Object* o, const ClassDef* type) {
     if (!w) ThrowPending(cx);
     wrappers[o] = w;
     return w;
+}
+
+// ---- values of the type table ----------------------------------------------------------------
+
+constexpr int kMaxDepth = 64;
+constexpr double kSafeInteger = 9007199254740992.0; // 2^53
+constexpr char kTableFunctionKey = 0;
+
+const Reflect::TypeRef* Unoptional(const Reflect::TypeRef* t) {
+    while (t && t->kind == Reflect::Kind::Optional) t = t->element;
+    return t;
+}
+
+const ClassDef* ClassOfType(const Reflect::TypeInfo* t) {
+    return t ? Bindings::Find(t) : nullptr;
+}
+
+// The class that a constructor function stands for, or null.
+const ClassDef* ClassOfConstructor(JSObject* obj) {
+    if (!obj) return nullptr;
+    obj = js::UncheckedUnwrap(obj);
+    if (!JS_ObjectIsFunction(obj) || !JS_IsNativeFunction(obj, ConstructTrampoline)) return nullptr;
+    return static_cast<const ClassDef*>(js::GetFunctionNativeReserved(obj, 0).toPrivate());
+}
+
+// The target of a native callback pushed as a function, or null.
+Object* CallbackTargetOf(JSObject* obj) {
+    obj = obj ? js::UncheckedUnwrap(obj) : nullptr;
+    if (!obj || !JS_ObjectIsFunction(obj) || !JS_IsNativeFunction(obj, CallbackTrampoline)) return nullptr;
+    auto* holder =
+        static_cast<FunctionHolder*>(WrappedObject(&js::GetFunctionNativeReserved(obj, 1).toObject()));
+    return holder ? holder->target.Get() : nullptr;
+}
+
+JSObject* NewCallbackFunction(JSContext* cx, NativeFn fn, Ref<Object> target) {
+    auto h = MakeRef<FunctionHolder>(fn, std::move(target));
+    JS::RootedObject holderObj(cx, NewHolder(cx, h.Get(), nullptr));
+    JSFunction* f =
+        holderObj ? js::NewFunctionWithReserved(cx, CallbackTrampoline, 0, 0, "callback") : nullptr;
+    if (!f) ThrowPending(cx);
+    JSObject* fo = JS_GetFunctionObject(f);
+    js::SetFunctionNativeReserved(fo, 1, JS::ObjectValue(*holderObj));
+    return fo;
+}
+
+// A script function as the type table's Function: what callbacks and events of bound classes
+// hold. One script function gives one of these, so the callbacks made from it compare equal.
+class TableFunction final : public Function {
+public:
+    explicit TableFunction(ScriptObject fn)
+        : fn_(std::move(fn)) {}
+    ~TableFunction() override { fn_.ForgetTarget(&kTableFunctionKey); }
+    bool Valid() const override { return fn_.Valid(); }
+    Value::List Invoke(std::span<const Value> args) override {
+        if (!fn_.Valid()) return {};
+        ScriptCall call(fn_);
+        for (const Value& a : args) call.PushValue(a);
+        call.Invoke();
+        Value r = call.GetValue(0);
+        if (r.IsNone()) return {};
+        Value::List out;
+        out.push_back(std::move(r));
+        return out;
+    }
+    const ScriptObject& Script() const noexcept { return fn_; }
+
+private:
+    ScriptObject fn_;
+};
+
+Ref<Function> FunctionFor(JSContext* cx, JS::HandleObject fn) {
+    ScriptObject s = RootFor(cx, CurrentEnv(cx), fn);
+    if (auto* known = static_cast<TableFunction*>(s.FindTarget(&kTableFunctionKey)))
+        return Ref<Function>(known);
+    auto made = MakeRef<TableFunction>(s);
+    s.RememberTarget(&kTableFunctionKey, made.Get());
+    return Ref<Function>(made);
+}
+
+// A native Function called from a script: every argument as a Value, every result back.
+void CallTableFunction(NativeCall& c, const void* data) {
+    Ref<Function> fn(static_cast<Function*>(static_cast<Object*>(const_cast<void*>(data))));
+    std::vector<Value> args;
+    args.reserve(static_cast<std::size_t>(c.Count()));
+    for (int i = 0; i < c.Count(); ++i) args.push_back(c.GetValue(i));
+    for (const Value& r : fn->Invoke(args)) c.PushValue(r);
+}
+
+// Keys of script objects are text; a map with other keys reads them back as its key type.
+Value KeyFromText(const std::string& text, const Reflect::TypeRef* key) {
+    switch (key ? Unoptional(key)->kind : Reflect::Kind::String) {
+    case Reflect::Kind::Int:
+    case Reflect::Kind::Enum: {
+        std::int64_t n = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+        if (ec != std::errc() || end != text.data() + text.size() || text.empty())
+            throw ConversionError("the key '" + text + "' is no integer");
+        return Value(n);
+    }
+    case Reflect::Kind::Float: {
+        double d = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), d);
+        if (ec != std::errc() || end != text.data() + text.size() || text.empty())
+            throw ConversionError("the key '" + text + "' is no number");
+        return Value(d);
+    }
+    case Reflect::Kind::Bool:
+        if (text == "true" || text == "false") return Value(text == "true");
+        throw ConversionError("the key '" + text + "' is no boolean");
+    default:
+        return Value(text);
+    }
+}
+
+// The type of the field name of a record type, for reading a plain object as that record.
+const Reflect::TypeRef* FieldType(const Reflect::TypeInfo* record, const std::string& name) {
+    const Reflect::Property* p = record ? record->FindProperty(name) : nullptr;
+    return p && !(p->flags & Reflect::kStatic) ? p->type : nullptr;
+}
+
+Value ToValue(JSContext* cx, JS::HandleValue v, const Reflect::TypeRef* type, int depth,
+              const Reflect::TypeInfo* record = nullptr);
+
+Value ObjectToValue(JSContext* cx, JS::HandleObject obj, const Reflect::TypeRef* t, int depth,
+                    const Reflect::TypeInfo* record) {
+    JSObject* bare = js::UncheckedUnwrap(obj);
+    if (JS::GetClass(bare) == &kWrapperClass) return Value(Ref<Object>(WrappedObject(bare)));
+    if (RecordBox* r = RecordOf(bare)) return Value::FromStruct(r->type, r->data);
+    if (JS_ObjectIsFunction(bare)) {
+        if (const ClassDef* def = ClassOfConstructor(bare); def && def->type) return Value(def->type);
+        if (auto* fn = dynamic_cast<Function*>(CallbackTargetOf(bare))) return Value(Ref<Function>(fn));
+        return Value(FunctionFor(cx, obj));
+    }
+    if (JS_IsUint8Array(bare)) {
+        JS::AutoCheckCannotGC nogc;
+        bool shared = false;
+        const std::size_t n = JS_GetTypedArrayLength(bare);
+        const std::uint8_t* data = JS_GetUint8ArrayData(bare, &shared, nogc);
+        return Value::FromBytes(std::string(reinterpret_cast<const char*>(data), n));
+    }
+    if (depth >= kMaxDepth) throw ConversionError("a value nests too deep, or holds itself");
+    bool isArray = false;
+    if (!JS::IsArrayObject(cx, obj, &isArray)) ThrowPending(cx);
+    JS::RootedValue item(cx);
+    if (isArray) {
+        uint32_t n = 0;
+        if (!JS::GetArrayLength(cx, obj, &n)) ThrowPending(cx);
+        Value::List out;
+        out.reserve(n);
+        for (uint32_t k = 0; k < n; ++k) {
+            if (!JS_GetElement(cx, obj, k, &item)) ThrowPending(cx);
+            const Reflect::TypeRef* e = nullptr;
+            if (t && t->kind == Reflect::Kind::List) e = t->element;
+            if (t && t->kind == Reflect::Kind::Tuple && k < t->count) e = t->elements[k];
+            out.push_back(ToValue(cx, item, e, depth + 1));
+        }
+        return Value(std::move(out));
+    }
+    const bool isMap = t && t->kind == Reflect::Kind::Map;
+    if (!record && t && t->kind == Reflect::Kind::Struct && t->type) record = t->type();
+    JS::Rooted<JS::IdVector> ids(cx, JS::IdVector(cx));
+    if (!JS_Enumerate(cx, obj, &ids)) ThrowPending(cx);
+    Value::Map out;
+    out.reserve(ids.length());
+    JS::RootedValue key(cx);
+    for (std::size_t k = 0; k < ids.length(); ++k) {
+        if (!JS_IdToValue(cx, ids[k], &key)) ThrowPending(cx);
+        std::string name = Utf8(cx, key);
+        if (!JS_GetPropertyById(cx, obj, ids[k], &item)) ThrowPending(cx);
+        const Reflect::TypeRef* e = isMap ? t->element : FieldType(record, name);
+        Value k2 = KeyFromText(name, isMap ? t->key : nullptr);
+        out.emplace_back(std::move(k2), ToValue(cx, item, e, depth + 1));
+    }
+    return Value(std::move(out));
+}
+
+Value ToValue(JSContext* cx, JS::HandleValue v, const Reflect::TypeRef* type, int depth,
+              const Reflect::TypeInfo* record) {
+    const Reflect::TypeRef* t = Unoptional(type);
+    const bool wantsFloat = t && (t->kind == Reflect::Kind::Float || t->kind == Reflect::Kind::DateTime);
+    if (v.isNullOrUndefined()) return {};
+    if (v.isBoolean()) return Value(v.toBoolean());
+    if (v.isInt32()) {
+        if (wantsFloat) return Value(static_cast<double>(v.toInt32()));
+        return Value(static_cast<std::int64_t>(v.toInt32()));
+    }
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        if (!wantsFloat && std::trunc(d) == d && std::fabs(d) <= kSafeInteger)
+            return Value(static_cast<std::int64_t>(d));
+        return Value(d);
+    }
+    if (v.isBigInt()) {
+        std::int64_t s = 0;
+        if (JS::BigIntFits(v.toBigInt(), &s)) return Value(s);
+        std::uint64_t u = 0;
+        if (JS::BigIntFits(v.toBigInt(), &u)) return Value(static_cast<std::int64_t>(u)); // the bits
+        throw ConversionError("a BigInt does not fit 64 bits");
+    }
+    if (v.isString()) {
+        JS::RootedString s(cx, v.toString());
+        return Value(Utf8(cx, s));
+    }
+    if (!v.isObject()) throw ConversionError("a symbol cannot pass to native code");
+    JS::RootedObject obj(cx, &v.toObject());
+    return ObjectToValue(cx, obj, t, depth, record);
+}
+
+void FromValue(JSContext* cx, const Value& v, const Reflect::TypeRef* type, JS::MutableHandleValue out,
+               int depth = 0) {
+    using VK = Value::Kind;
+    const Reflect::TypeRef* t = Unoptional(type);
+    if (depth >= kMaxDepth) throw ConversionError("a value nests too deep");
+    switch (v.GetKind()) {
+    case VK::None:
+        out.setNull();
+        return;
+    case VK::Bool:
+        out.setBoolean(v.AsBool());
+        return;
+    case VK::Int: {
+        const std::int64_t n = v.AsInt();
+        const bool typed = t && t->kind == Reflect::Kind::Int;
+        const bool big = typed ? t->bits == 64 : std::fabs(static_cast<double>(n)) > kSafeInteger;
+        if (!big || (t && t->kind != Reflect::Kind::Int && t->kind != Reflect::Kind::Any)) {
+            out.setNumber(static_cast<double>(n));
+            return;
+        }
+        JS::BigInt* b = typed && !t->isSigned ? JS::NumberToBigInt(cx, static_cast<std::uint64_t>(n))
+                                              : JS::NumberToBigInt(cx, n);
+        if (!b) ThrowPending(cx);
+        out.setBigInt(b);
+        return;
+    }
+    case VK::Float:
+        out.setNumber(v.AsFloat());
+        return;
+    case VK::String: {
+        JSString* s = NewString(cx, v.AsString());
+        if (!s) ThrowPending(cx);
+        out.setString(s);
+        return;
+    }
+    case VK::Bytes: {
+        const std::string& bytes = v.AsString();
+        JSObject* a = JS_NewUint8Array(cx, bytes.size());
+        if (!a) ThrowPending(cx);
+        {
+            JS::AutoCheckCannotGC nogc;
+            bool shared = false;
+            if (!bytes.empty())
+                std::memcpy(JS_GetUint8ArrayData(a, &shared, nogc), bytes.data(), bytes.size());
+        }
+        out.setObject(*a);
+        return;
+    }
+    case VK::Object: {
+        Object* o = v.AsObject().Get();
+        const Reflect::TypeInfo* staticType =
+            t && t->kind == Reflect::Kind::Object && t->type ? t->type() : nullptr;
+        out.setObject(*CurrentEnv(cx)->Wrap(cx, o, ClassOfType(staticType)));
+        return;
+    }
+    case VK::Struct:
+        out.setObject(*CurrentEnv(cx)->NewRecord(cx, v.StructData(), v.StructType()));
+        return;
+    case VK::List: {
+        const auto& items = v.AsList();
+        JS::RootedValueVector values(cx);
+        JS::RootedValue item(cx);
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            const Reflect::TypeRef* e = nullptr;
+            if (t && t->kind == Reflect::Kind::List) e = t->element;
+            if (t && t->kind == Reflect::Kind::Tuple && k < t->count) e = t->elements[k];
+            FromValue(cx, items[k], e, &item, depth + 1);
+            if (!values.append(item)) throw StateError("out of memory");
+        }
+        JSObject* a = JS::NewArrayObject(cx, values);
+        if (!a) ThrowPending(cx);
+        out.setObject(*a);
+        return;
+    }
+    case VK::Map: {
+        const bool isMap = t && t->kind == Reflect::Kind::Map;
+        JS::RootedObject obj(cx, JS_NewPlainObject(cx));
+        if (!obj) ThrowPending(cx);
+        JS::RootedValue key(cx), item(cx);
+        JS::RootedId id(cx);
+        for (const auto& [k, e] : v.AsMap()) {
+            const VK kk = k.GetKind();
+            if (kk != VK::String && kk != VK::Int && kk != VK::Float && kk != VK::Bool) continue;
+            if (kk == VK::Int)
+                key.setNumber(static_cast<double>(k.AsInt())); // an integral id, never a BigInt
+            else
+                FromValue(cx, k, nullptr, &key, depth + 1);
+            FromValue(cx, e, isMap ? t->element : nullptr, &item, depth + 1);
+            if (!JS_ValueToId(cx, key, &id) || !JS_DefinePropertyById(cx, obj, id, item, JSPROP_ENUMERATE))
+                ThrowPending(cx);
+        }
+        out.setObject(*obj);
+        return;
+    }
+    case VK::Function: {
+        Function* fn = v.AsFunction().Get();
+        if (auto* tf = dynamic_cast<TableFunction*>(fn)) {
+            RootImpl* r = RootOf(tf->Script());
+            if (r && r->Valid() && r->env.Get() == EnvOf(JS::CurrentGlobalOrNull(cx))) {
+                out.setObject(*r->object);
+                return;
+            }
+        }
+        // Any other function, also another environment's, is called through its Function, which
+        // does nothing once that environment is gone.
+        out.setObject(*NewCallbackFunction(cx, &CallTableFunction, Ref<Object>(fn)));
+        return;
+    }
+    case VK::Type: {
+        const ClassDef* def = ClassOfType(v.AsType());
+        if (!def) {
+            out.setNull();
+            return;
+        }
+        ClassSlots* slots = CurrentEnv(cx)->BuildClass(cx, def);
+        if (!slots) ThrowPending(cx);
+        out.setObject(*slots->ctor);
+        return;
+    }
+    }
+    out.setUndefined();
+}
+
+JSObject* EnvState::NewRecord(JSContext* cx, const void* data, const Reflect::TypeInfo* type) {
+    if (!type) throw NotSupportedError("a value of a type that is not bound cannot pass to scripts");
+    auto box = MakeRef<RecordBox>(type, data);
+    JS::RootedObject proto(cx, genericProto);
+    if (const ClassDef* def = ClassOfType(type)) {
+        ClassSlots* slots = BuildClass(cx, def);
+        if (!slots) ThrowPending(cx);
+        proto = slots->proto;
+    }
+    JSObject* w = JS_NewObjectWithGivenProto(cx, &kRecordClass, proto);
+    if (!w) ThrowPending(cx);
+    box->AddRef(); // released when the script object is collected
+    JS::SetReservedSlot(w, 0, JS::PrivateValue(box.Get()));
+    return w;
+}
+
+// ---- live views of lists, maps and events in fields ------------------------------------------
+
+// What a view's proxy calls: the field, its type and what keeps it in place.
+class ViewHolder final : public Object {
+public:
+    ViewHolder(void* a, const Reflect::TypeRef* r, Ref<Object> o)
+        : address(a)
+        , ref(r)
+        , owner(std::move(o)) {}
+    void Run(NativeCall& c, int op);
+
+    void* address;
+    const Reflect::TypeRef* ref;
+    Ref<Object> owner;
+};
+
+std::size_t ViewIndex(NativeCall& c, int arg, std::size_t size, std::size_t limit) {
+    if (!c.IsInteger(arg)) throw ArgumentError("a list index must be an integer, got " + c.DescribeArg(arg));
+    const std::int64_t i = c.GetInt(arg);
+    if (i < 0 || static_cast<std::uint64_t>(i) > limit || limit == static_cast<std::size_t>(-1))
+        throw IndexError("index " + std::to_string(i) + " is outside the list of " + std::to_string(size));
+    return static_cast<std::size_t>(i);
+}
+
+// A key of a map view: the script's text read as the map's key type. False when it is none.
+bool ViewKey(NativeCall& c, const Reflect::TypeRef* ref, bool forWrite, Value& key) {
+    key = c.GetValue(2, ref->key);
+    if (key.GetKind() != Value::Kind::String) return true;
+    try {
+        key = KeyFromText(key.AsString(), ref->key);
+        return true;
+    } catch (const ConversionError&) {
+        if (forWrite) throw;
+        return false;
+    }
+}
+
+void ViewHolder::Run(NativeCall& c, int op) {
+    switch (ref->kind) {
+    case Reflect::Kind::List: {
+        const auto& ops = *static_cast<const Reflect::ListOps*>(ref->ops);
+        const std::size_t n = ops.size(address);
+        switch (op) {
+        case 0:
+            return c.PushInt(static_cast<std::int64_t>(n));
+        case 1:
+            if (c.IsInteger(2) && c.GetInt(2) >= 0 && static_cast<std::uint64_t>(c.GetInt(2)) < n)
+                c.PushValue(ops.get(address, static_cast<std::size_t>(c.GetInt(2))), ref->element);
+            return;
+        case 2:
+            return ops.set(address, ViewIndex(c, 2, n, n), c.GetValue(3, ref->element));
+        case 3:
+            return ops.insert(address, ViewIndex(c, 2, n, n), c.GetValue(3, ref->element));
+        case 4:
+            return ops.erase(address, ViewIndex(c, 2, n, n - 1));
+        case 5:
+            return ops.clear(address);
+        case 6:
+            return ops.set(address, n, c.GetValue(2, ref->element));
+        case 7:
+            // length = k shortens the list; it never grows it.
+            for (std::size_t keep = ViewIndex(c, 2, n, n); ops.size(address) > keep;)
+                ops.erase(address, ops.size(address) - 1);
+            return;
+        }
+        break;
+    }
+    case Reflect::Kind::Map: {
+        const auto& ops = *static_cast<const Reflect::MapOps*>(ref->ops);
+        Value key, value;
+        switch (op) {
+        case 10:
+            return c.PushInt(static_cast<std::int64_t>(ops.size(address)));
+        case 11:
+            if (ViewKey(c, ref, false, key) && ops.get(address, key, value)) c.PushValue(value, ref->element);
+            return;
+        case 12:
+            ViewKey(c, ref, true, key);
+            return ops.set(address, key, c.GetValue(3, ref->element));
+        case 13:
+            return c.PushBool(ViewKey(c, ref, false, key) && ops.get(address, key, value));
+        case 14:
+            if (ViewKey(c, ref, false, key)) ops.set(address, key, Value());
+            return;
+        case 15: {
+            const Value::List keys = ops.keys(address);
+            for (const Value& k : keys) c.PushValue(k, ref->key);
+            return c.PushArray(static_cast<int>(keys.size()));
+        }
+        case 16:
+            return ops.clear(address);
+        }
+        break;
+    }
+    case Reflect::Kind::Event: {
+        const auto& ops = *static_cast<const Reflect::EventOps*>(ref->ops);
+        switch (op) {
+        case 20:
+        case 21:
+            if (c.TypeOf(2) != ValueType::Function)
+                throw ArgumentError("an event takes functions, got " + c.DescribeArg(2));
+            return op == 20 ? ops.add(address, c.GetValue(2)) : ops.remove(address, c.GetValue(2));
+        case 22:
+            return ops.clear(address);
+        case 23:
+            return c.PushInt(static_cast<std::int64_t>(ops.count(address)));
+        case 24: {
+            const Reflect::Signature* sig = ref->signature;
+            std::vector<Value> args;
+            for (int i = 2; i < c.Count(); ++i)
+                args.push_back(c.GetValue(i, sig && i - 2 < sig->count ? sig->params[i - 2] : nullptr));
+            return ops.invoke(address, args);
+        }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    throw ArgumentError("no such operation of a view");
+}
+
+// The views: proxies whose traps ask native code, so that they read and change the field itself.
+// A list is an array to the script (Array.isArray, length, for-of, the Array methods).
+constexpr const char* kViewSource = R"((function (op) {
+  "use strict";
+  const isIndex = (k) => typeof k === "string" && /^(0|[1-9][0-9]*)$/.test(k);
+  const own = (o, k) => Object.prototype.hasOwnProperty.call(o, k);
+  const readOnly = (what) => { throw new TypeError("a " + what + " view has no such member"); };
+  function list(h) {
+    const methods = {
+      Add: (v) => op(h, 6, v), Insert: (i, v) => op(h, 3, i, v), RemoveAt: (i) => op(h, 4, i),
+      Clear: () => op(h, 5),
+      [Symbol.iterator]: function* () { for (let i = 0; i < op(h, 0); ++i) yield op(h, 1, i); },
+    };
+    return new Proxy([], {
+      get(t, k, r) {
+        if (isIndex(k)) return op(h, 1, Number(k));
+        if (k === "length" || k === "Count") return op(h, 0);
+        if (own(methods, k)) return methods[k];
+        return Reflect.get(t, k, r);
+      },
+      set(t, k, v) {
+        if (isIndex(k)) op(h, 2, Number(k), v);
+        else if (k === "length") op(h, 7, v);
+        else readOnly("list");
+        return true;
+      },
+      has(t, k) { return isIndex(k) ? Number(k) < op(h, 0) : k in t || own(methods, k); },
+      deleteProperty(t, k) { readOnly("list"); },
+      defineProperty(t, k, d) {
+        if (isIndex(k) && "value" in d) { op(h, 2, Number(k), d.value); return true; }
+        return false;
+      },
+      ownKeys(t) {
+        const keys = [];
+        for (let i = 0, n = op(h, 0); i < n; ++i) keys.push(String(i));
+        keys.push("length");
+        return keys;
+      },
+      getOwnPropertyDescriptor(t, k) {
+        if (k === "length") return { value: op(h, 0), writable: true, enumerable: false, configurable: false };
+        if (!isIndex(k) || Number(k) >= op(h, 0)) return undefined;
+        return { value: op(h, 1, Number(k)), writable: true, enumerable: true, configurable: true };
+      },
+      setPrototypeOf() { return false; },
+      preventExtensions() { return false; },
+    });
+  }
+  function map(h) {
+    return new Proxy({}, {
+      get(t, k, r) {
+        if (k === Symbol.iterator) return function* () { for (const key of op(h, 15)) yield [key, op(h, 11, key)]; };
+        if (typeof k === "symbol") return Reflect.get(t, k, r);
+        const v = op(h, 11, k);
+        return v !== undefined || op(h, 13, k) ? v : Reflect.get(t, k, r);
+      },
+      set(t, k, v) {
+        if (typeof k === "symbol") readOnly("map");
+        op(h, 12, k, v);
+        return true;
+      },
+      has(t, k) { return typeof k === "string" && op(h, 13, k); },
+      deleteProperty(t, k) { if (typeof k === "string") op(h, 14, k); return true; },
+      defineProperty(t, k, d) {
+        if (typeof k === "string" && "value" in d) { op(h, 12, k, d.value); return true; }
+        return false;
+      },
+      ownKeys(t) { return op(h, 15).map(String); },
+      getOwnPropertyDescriptor(t, k) {
+        if (typeof k !== "string" || !op(h, 13, k)) return undefined;
+        return { value: op(h, 11, k), writable: true, enumerable: true, configurable: true };
+      },
+      setPrototypeOf() { return false; },
+      preventExtensions() { return false; },
+    });
+  }
+  function event(h) {
+    const methods = {
+      Add: (f) => op(h, 20, f), Remove: (f) => op(h, 21, f), Clear: () => op(h, 22),
+      Invoke: (...a) => op(h, 24, ...a),
+    };
+    return new Proxy(function () {}, {
+      get(t, k, r) {
+        if (k === "Count") return op(h, 23);
+        if (own(methods, k)) return methods[k];
+        return Reflect.get(t, k, r);
+      },
+      set() { readOnly("event"); },
+      apply(t, self, args) { return op(h, 24, ...args); },
+      setPrototypeOf() { return false; },
+      preventExtensions() { return false; },
+    });
+  }
+  return [list, map, event];
+}))";
+
+bool ViewOp(JSContext* cx, unsigned argc, JS::Value* vp) {
+    NativeCall call(cx, argc, vp);
+    return Guarded(cx, [&] {
+        auto* view = dynamic_cast<ViewHolder*>(call.GetObject(0));
+        if (!view) throw ArgumentError("not a view");
+        if (!view->owner.IsNull() && !view->owner.Get()->IsAlive()) ThrowDestroyedHandle(view->owner.Get());
+        Ref<ViewHolder> keep(view); // a script called back may drop the view
+        view->Run(call, static_cast<int>(call.GetInt(1)));
+        call.Finish();
+    });
+}
+
+JSObject* EnvState::ViewFactory(JSContext* cx, int kind) {
+    if (!views) {
+        JS::CompileOptions options(cx);
+        options.setFileAndLine("native views", 1);
+        JS::SourceText<mozilla::Utf8Unit> source;
+        JS::RootedValue make(cx), made(cx);
+        if (!source.init(cx, kViewSource, std::strlen(kViewSource), JS::SourceOwnership::Borrowed) ||
+            !JS::Evaluate(cx, options, source, &make))
+            ThrowPending(cx);
+        JSFunction* op = JS_NewFunction(cx, ViewOp, 4, 0, "op");
+        if (!op) ThrowPending(cx);
+        JS::RootedValue opValue(cx, JS::ObjectValue(*JS_GetFunctionObject(op)));
+        if (!JS::Call(cx, JS::UndefinedHandleValue, make, JS::HandleValueArray(opValue), &made) ||
+            !made.isObject())
+            ThrowPending(cx);
+        views = &made.toObject();
+    }
+    JS::RootedObject all(cx, views);
+    JS::RootedValue factory(cx);
+    if (!JS_GetElement(cx, all, static_cast<uint32_t>(kind), &factory) || !factory.isObject())
+        ThrowPending(cx);
+    return &factory.toObject();
+}
+
+// ---- operations: polled until done ------------------------------------------------------------
+
+// Polls an environment's operations when one of them raises its completed event, so that its
+// promise settles right after, without waiting for the next Tick.
+class CompletionFunction final : public Function {
+public:
+    explicit CompletionFunction(Ref<EnvState> env)
+        : env_(std::move(env)) {}
+    bool Valid() const override { return env_->IsOpen(); }
+    Value::List Invoke(std::span<const Value>) override {
+        if (env_->IsOpen()) env_->PollOperations(Rt().cx);
+        return {};
+    }
+
+private:
+    Ref<EnvState> env_;
+};
+
+// The event field completed of an operation's class, when it has one.
+void SubscribeCompletion(EnvState* env, const Reflect::TypeInfo* type, Object* o) {
+    const Reflect::Property* p = type->FindProperty("completed");
+    if (!p || !(p->flags & Reflect::kField) || (p->flags & Reflect::kStatic) || !p->address ||
+        p->type->kind != Reflect::Kind::Event || !p->type->ops)
+        return;
+    const auto* ops = static_cast<const Reflect::EventOps*>(p->type->ops);
+    ops->add(p->address(o), Value(Ref<Function>(MakeRef<CompletionFunction>(Ref<EnvState>(env)))));
+}
+
+JSObject* EnvState::PromiseOf(JSContext* cx, JS::HandleObject wrapper, const Reflect::TypeInfo* type) {
+    if (!opPromises) {
+        opPromises = JS::NewWeakMapObject(cx);
+        if (!opPromises) ThrowPending(cx);
+    }
+    JS::RootedObject map(cx, opPromises);
+    JS::RootedValue found(cx);
+    if (!JS::GetWeakMapEntry(cx, map, wrapper, &found)) ThrowPending(cx);
+    if (found.isObject()) return &found.toObject();
+    JS::RootedObject promise(cx, JS::NewPromiseObject(cx, nullptr));
+    JS::RootedValue value(cx, JS::ObjectValue(*promise));
+    if (!promise || !JS::SetWeakMapEntry(cx, map, wrapper, value)) ThrowPending(cx);
+    Operation op;
+    op.op = Ref<Object>(WrappedObject(wrapper));
+    op.type = type;
+    op.promise = promise;
+    operations.push_back(std::move(op));
+    if (operations.back().op->IsAlive()) SubscribeCompletion(this, type, operations.back().op.Get());
+    PollOperations(cx); // one that is done already settles now
+    return promise;
+}
+
+bool EnvState::WarmUpOne(JSContext* cx) {
+    const auto& all = Classes().table;
+    while (warmNext < all.size()) {
+        const ClassDef* def = all[warmNext++];
+        if (classes.contains(def)) continue;
+        if (!BuildClass(cx, def)) ThrowPending(cx);
+        return true;
+    }
+    return false;
 }
 
 // ---- modules and require ----------------------------------------------------------------------
@@ -989,6 +1792,40 @@ void EnvState::Tick() {
         JS::RootedValue rval(cx);
         if (!JS::Call(cx, JS::UndefinedHandleValue, fn, args, &rval)) LogPending(cx, "timer: ");
     }
+    PollOperations(cx);
+}
+
+void EnvState::PollOperations(JSContext* cx) {
+    if (operations.empty() || polling || !IsOpen()) return;
+    Ref<EnvState> keep(this);
+    polling = true;
+    CallScope scope;
+    JSAutoRealm realm(cx, global);
+    // By index: a check may call a script that awaits a further operation, which is appended.
+    for (std::size_t k = 0; k < operations.size() && IsOpen(); ++k) {
+        JS::RootedValue value(cx);
+        bool failed = false;
+        try {
+            Object* o = operations[k].op.Get();
+            const Reflect::TypeInfo* type = operations[k].type;
+            if (!o->IsAlive()) ThrowDestroyedHandle(o);
+            if (!OperationDone(type, o)) continue;
+            if (const Reflect::Property* result = OperationResult(type))
+                FromValue(cx, Reflect::GetMember(type, o, result->name), result->type, &value);
+        } catch (...) {
+            ReportToScript(cx);
+            if (!JS_GetPendingException(cx, &value)) value.setUndefined();
+            JS_ClearPendingException(cx);
+            failed = true;
+        }
+        if (!IsOpen() || k >= operations.size()) break;
+        JS::RootedObject promise(cx, operations[k].promise);
+        operations[k].settled = true;
+        if (!(failed ? JS::RejectPromise(cx, promise, value) : JS::ResolvePromise(cx, promise, value)))
+            JS_ClearPendingException(cx);
+    }
+    std::erase_if(operations, [](const Operation& o) { return o.settled; });
+    polling = false;
 }
 
 void EnvState::RunJobs(JSContext* cx) {
@@ -1118,6 +1955,9 @@ void EnvState::DisposeNow() {
     required.clear();
     classes.clear();
     wrappers.clear();
+    operations.clear();
+    views = nullptr;
+    opPromises = nullptr;
     if (global) ReleaseThrown(global);
     roots = nullptr;
     genericProto = nullptr;
@@ -1145,6 +1985,9 @@ void EnvState::Trace(JSTracer* trc) {
     for (auto& j : jobs) JS::TraceEdge(trc, &j, "job");
     for (auto& p : rejected) JS::TraceEdge(trc, &p, "rejected");
     for (RootImpl* r = firstRoot; r; r = r->next) JS::TraceEdge(trc, &r->object, "script object");
+    JS::TraceEdge(trc, &views, "views");
+    JS::TraceEdge(trc, &opPromises, "operation promises");
+    for (auto& o : operations) JS::TraceEdge(trc, &o.promise, "operation");
 }
 
 void EnvState::SweepWeak(JSTracer* trc) {
@@ -1307,6 +2150,13 @@ void Bindings::Add(const ClassDef& def) {
     node->cls = &def;
     r.byName[def.fullName] = &def;
     if (def.cppType) r.byType[std::type_index(*def.cppType)] = &def;
+    if (def.type && r.byTable.emplace(def.type, &def).second) r.table.push_back(&def);
+}
+
+const ClassDef* Bindings::Find(const Reflect::TypeInfo* type) {
+    auto& byTable = Classes().byTable;
+    auto it = byTable.find(type);
+    return it == byTable.end() ? nullptr : it->second;
 }
 
 const ClassDef* Bindings::Find(std::string_view fullName) {
@@ -1403,8 +2253,10 @@ namespace {
 
 } // namespace
 
-ValueType Frame::TypeOf(int i) const {
-    JS::HandleValue v = KALVET_IN(i);
+namespace {
+
+// What a script value is, and how messages name it.
+ValueType TypeOfValue(JSContext* cx, JS::HandleValue v) {
     if (v.isNullOrUndefined()) return ValueType::None;
     if (v.isBoolean()) return ValueType::Bool;
     if (v.isNumber()) return ValueType::Number;
@@ -1412,20 +2264,21 @@ ValueType Frame::TypeOf(int i) const {
     if (v.isString()) return ValueType::String;
     if (!v.isObject()) return ValueType::Other;
     JSObject* obj = &v.toObject();
-    if (WrappedObject(obj) && JS::GetClass(js::UncheckedUnwrap(obj)) == &kWrapperClass)
-        return ValueType::Native;
-    if (JS_ObjectIsFunction(obj)) return ValueType::Function;
+    JSObject* bare = js::UncheckedUnwrap(obj);
+    const JSClass* cls = JS::GetClass(bare);
+    if (cls == &kWrapperClass && WrappedObject(bare)) return ValueType::Native;
+    if (cls == &kRecordClass) return ValueType::Record;
+    if (JS_ObjectIsFunction(obj)) return ClassOfConstructor(bare) ? ValueType::Class : ValueType::Function;
     if (JS_IsUint8Array(obj)) return ValueType::Bytes;
     bool isArray = false;
-    JS::RootedObject rooted(Cx(cx_), obj);
-    if (JS::IsArrayObject(Cx(cx_), rooted, &isArray) && isArray) return ValueType::Array;
-    JS_ClearPendingException(Cx(cx_));
+    JS::RootedObject rooted(cx, obj);
+    if (JS::IsArrayObject(cx, rooted, &isArray) && isArray) return ValueType::Array;
+    JS_ClearPendingException(cx);
     return ValueType::Object;
 }
 
-std::string Frame::DescribeArg(int i) const {
-    JS::HandleValue v = KALVET_IN(i);
-    switch (TypeOf(i)) {
+std::string DescribeValue(JSContext* cx, JS::HandleValue v) {
+    switch (TypeOfValue(cx, v)) {
     case ValueType::None:
         return v.isNull() ? "null" : "undefined";
     case ValueType::Bool:
@@ -1444,15 +2297,64 @@ std::string Frame::DescribeArg(int i) const {
         return "function";
     case ValueType::Native: {
         Object* o = WrappedObject(&v.toObject());
-        if (const ClassDef* def = Bindings::Find(typeid(*o))) return std::string(LastSegment(def->fullName));
-        return o->TypeName();
+        std::string name = o->TypeName();
+        if (const ClassDef* def = Bindings::Find(typeid(*o))) name = def->fullName;
+        return o->IsAlive() ? name : name + " (destroyed)";
     }
+    case ValueType::Record:
+        return RecordOf(&v.toObject())->type->fullName;
+    case ValueType::Class:
+        return std::string("type ") + ClassOfConstructor(&v.toObject())->fullName;
     case ValueType::Object:
         return "object";
     case ValueType::Other:
         return "symbol";
     }
     return "value";
+}
+
+} // namespace
+
+ValueType Frame::TypeOf(int i) const {
+    return TypeOfValue(Cx(cx_), KALVET_IN(i));
+}
+
+std::string Frame::DescribeArg(int i) const {
+    return DescribeValue(Cx(cx_), KALVET_IN(i));
+}
+
+bool Frame::IsInteger(int i) const {
+    JS::HandleValue v = KALVET_IN(i);
+    if (v.isInt32() || v.isBigInt()) return true;
+    if (!v.isDouble()) return false;
+    const double d = v.toDouble();
+    return std::trunc(d) == d && d >= -9223372036854775808.0 && d < 9223372036854775808.0;
+}
+
+Value Frame::GetValue(int i, const Reflect::TypeRef* type) {
+    return ToValue(Cx(cx_), KALVET_IN(i), type, 0);
+}
+
+Value Frame::GetRecordValue(int i, const Reflect::TypeInfo* type) {
+    return ToValue(Cx(cx_), KALVET_IN(i), nullptr, 0, type);
+}
+
+void* Frame::GetRecord(int i, const Reflect::TypeInfo* type) const {
+    JS::HandleValue v = KALVET_IN(i);
+    RecordBox* r = v.isObject() ? RecordOf(&v.toObject()) : nullptr;
+    return r && (!type || r->type == type) ? r->data : nullptr;
+}
+
+const Reflect::TypeInfo* Frame::RecordType(int i) const {
+    JS::HandleValue v = KALVET_IN(i);
+    RecordBox* r = v.isObject() ? RecordOf(&v.toObject()) : nullptr;
+    return r ? r->type : nullptr;
+}
+
+const Reflect::TypeInfo* Frame::GetClass(int i) const {
+    JS::HandleValue v = KALVET_IN(i);
+    const ClassDef* def = v.isObject() ? ClassOfConstructor(&v.toObject()) : nullptr;
+    return def ? def->type : nullptr;
 }
 
 bool Frame::GetBool(int i) const {
@@ -1528,7 +2430,7 @@ Object* Frame::GetObject(int i, const ClassDef* type) const {
     JS::HandleValue v = KALVET_IN(i);
     if (v.isNullOrUndefined()) return nullptr;
     Object* o = v.isObject() ? WrappedObject(&v.toObject()) : nullptr;
-    if (!o || (type && type->isInstance && !type->isInstance(o)))
+    if (!o || !IsInstanceOf(type, o))
         Mismatch(*this, i, mode_ == Mode::Native,
                  type ? LastSegment(type->fullName).data() : "a native object");
     return o;
@@ -1692,15 +2594,46 @@ bool Frame::IsLocal(const ScriptObject& v) const {
     return r && r->Valid() && r->env.Get() == EnvOf(JS::CurrentGlobalOrNull(Cx(cx_)));
 }
 void Frame::PushFunction(NativeFn fn, Ref<Object> holder) {
-    JSContext* cx = Cx(cx_);
-    auto h = MakeRef<FunctionHolder>(fn, std::move(holder));
-    JS::RootedObject holderObj(cx, NewHolder(cx, h.Get(), nullptr));
-    JSFunction* f =
-        holderObj ? js::NewFunctionWithReserved(cx, CallbackTrampoline, 0, 0, "callback") : nullptr;
-    if (!f) ThrowPending(cx);
-    JSObject* fo = JS_GetFunctionObject(f);
-    js::SetFunctionNativeReserved(fo, 1, JS::ObjectValue(*holderObj));
+    JSObject* fo = NewCallbackFunction(Cx(cx_), fn, std::move(holder));
     KALVET_PUSH(JS::ObjectValue(*fo));
+}
+void Frame::PushValue(const Value& v, const Reflect::TypeRef* type) {
+    JSContext* cx = Cx(cx_);
+    JS::RootedValue out(cx);
+    FromValue(cx, v, type, &out);
+    KALVET_PUSH(out);
+}
+void Frame::PushRecord(const void* data, const Reflect::TypeInfo* type) {
+    JSContext* cx = Cx(cx_);
+    JSObject* r = CurrentEnv(cx)->NewRecord(cx, data, type);
+    KALVET_PUSH(JS::ObjectValue(*r));
+}
+void Frame::PushClass(const Reflect::TypeInfo* type) {
+    JSContext* cx = Cx(cx_);
+    JS::RootedValue out(cx);
+    FromValue(cx, Value(type), nullptr, &out);
+    KALVET_PUSH(out);
+}
+void Frame::PushTableObject(Object* o, const Reflect::TypeInfo* type) {
+    if (!o) return PushNone();
+    JSContext* cx = Cx(cx_);
+    JSObject* w = CurrentEnv(cx)->Wrap(cx, o, ClassOfType(type));
+    KALVET_PUSH(JS::ObjectValue(*w));
+}
+void Frame::PushView(void* address, const Reflect::TypeRef& type, Ref<Object> owner) {
+    JSContext* cx = Cx(cx_);
+    const int kind = type.kind == Reflect::Kind::List  ? 0
+                     : type.kind == Reflect::Kind::Map ? 1
+                     : type.kind == Reflect::Kind::Event
+                         ? 2
+                         : throw ArgumentError("only lists, maps and events have live views");
+    JS::RootedValue factory(cx, JS::ObjectValue(*CurrentEnv(cx)->ViewFactory(cx, kind)));
+    auto holder = MakeRef<ViewHolder>(address, &type, std::move(owner));
+    JS::RootedObject holderObj(cx, NewHolder(cx, holder.Get(), nullptr));
+    if (!holderObj) ThrowPending(cx);
+    JS::RootedValue arg(cx, JS::ObjectValue(*holderObj)), view(cx);
+    if (!JS::Call(cx, JS::UndefinedHandleValue, factory, JS::HandleValueArray(arg), &view)) ThrowPending(cx);
+    KALVET_PUSH(view);
 }
 void Frame::PushArray(int n) {
     JSContext* cx = Cx(cx_);
@@ -1761,7 +2694,7 @@ NativeCall::~NativeCall() = default;
 Object* NativeCall::SelfObject(const ClassDef* type, bool allowDestroyed) const {
     const JS::Value& self = static_cast<JS::Value*>(vp_)[1];
     Object* o = self.isObject() ? WrappedObject(&self.toObject()) : nullptr;
-    if (!o || (type && type->isInstance && !type->isInstance(o))) {
+    if (!o || !IsInstanceOf(type, o)) {
         std::string want = type ? std::string(LastSegment(type->fullName)) : "native object";
         throw ArgumentError("the receiver must be a " + want + " (call it as object.method(...))");
     }
@@ -1771,6 +2704,36 @@ Object* NativeCall::SelfObject(const ClassDef* type, bool allowDestroyed) const 
 
 bool NativeCall::IsConstruct() const noexcept {
     return static_cast<JS::Value*>(vp_)[1].isMagic(JS_IS_CONSTRUCTING);
+}
+
+Object* NativeCall::ReceiverObject() const {
+    const JS::Value& self = static_cast<JS::Value*>(vp_)[1];
+    return self.isObject() ? WrappedObject(&self.toObject()) : nullptr;
+}
+
+void* NativeCall::ReceiverRecord(const Reflect::TypeInfo* type) const {
+    const JS::Value& self = static_cast<JS::Value*>(vp_)[1];
+    RecordBox* r = self.isObject() ? RecordOf(&self.toObject()) : nullptr;
+    return r && r->type == type ? r->data : nullptr;
+}
+
+Ref<Object> NativeCall::ReceiverHolder() const {
+    const JS::Value& self = static_cast<JS::Value*>(vp_)[1];
+    if (!self.isObject()) return nullptr;
+    if (Object* o = WrappedObject(&self.toObject())) return Ref<Object>(o);
+    return Ref<Object>(RecordOf(&self.toObject()));
+}
+
+std::string NativeCall::DescribeReceiver() const {
+    auto* self = static_cast<JS::Value*>(vp_) + 1;
+    if (self->isMagic()) return "undefined";
+    return DescribeValue(Cx(cx_), JS::HandleValue::fromMarkedLocation(self));
+}
+
+void NativeCall::ReceiverAsFirstArgument() noexcept {
+    args_ = static_cast<JS::Value*>(vp_) + 1;
+    ++argc_;
+    ++inCount_;
 }
 
 void NativeCall::Finish() {
@@ -1917,6 +2880,7 @@ void ScriptCall::ReadExport(std::string_view specifier, std::string_view name) {
 
 Environment::Environment(Ref<Loader> loader) {
     Runtime& rt = Rt();
+    Detail::AddTableClasses();
     JSContext* cx = rt.cx;
     auto state = MakeRef<EnvState>();
     state->loader = std::move(loader);
@@ -1974,6 +2938,23 @@ void Environment::Dispose() {
 
 bool Environment::IsDisposed() const noexcept {
     return !static_cast<EnvState*>(state_.Get())->IsOpen();
+}
+
+bool Environment::WarmUpOne() {
+    auto* s = static_cast<EnvState*>(state_.Get());
+    if (!s->IsOpen()) return false;
+    JSContext* cx = Rt().cx;
+    JSAutoRealm realm(cx, s->global);
+    return s->WarmUpOne(cx);
+}
+
+std::size_t Environment::PendingBindings() const {
+    auto* s = static_cast<EnvState*>(state_.Get());
+    if (!s->IsOpen()) return 0;
+    std::size_t n = 0;
+    for (const ClassDef* def : Classes().table)
+        if (!s->classes.contains(def)) ++n;
+    return n;
 }
 
 std::size_t Environment::TimerCount() const noexcept {

@@ -1,12 +1,13 @@
 // Bounds (axis-aligned boxes), planes, rays and the six planes of a view frustum.
 #pragma once
 #include "engine/math/matrix.h"
+#include "engine/reflect/annotations.h"
 
 #include <array>
 
 namespace Engine {
 
-struct Bounds {
+struct SCRIPT() Bounds {
     Vector3 center{};
     Vector3 extents{}; ///< half the size
     constexpr Bounds() = default;
@@ -27,7 +28,7 @@ struct Bounds {
 };
 
 /// The points p with Dot(normal, p) + distance == 0; the normal side is positive.
-struct Plane {
+struct SCRIPT() Plane {
     Vector3 normal{0, 1, 0};
     float distance = 0;
     constexpr Plane() = default;
@@ -40,7 +41,7 @@ struct Plane {
     bool Raycast(const struct Ray& ray, float& enter) const;
 };
 
-struct Ray {
+struct SCRIPT() Ray {
     Vector3 origin{};
     Vector3 direction{0, 0, 1}; ///< normalised
     constexpr Vector3 GetPoint(float d) const { return origin + direction * d; }

@@ -1,10 +1,11 @@
 // Rectangles: x and y are the lower-left corner (screens and textures start at the lower left).
 #pragma once
 #include "engine/math/vector.h"
+#include "engine/reflect/annotations.h"
 
 namespace Engine {
 
-struct Rect {
+struct SCRIPT() Rect {
     float x = 0, y = 0, width = 0, height = 0;
     constexpr Rect() = default;
     constexpr Rect(float x_, float y_, float w_, float h_)
@@ -29,7 +30,7 @@ struct Rect {
     constexpr bool operator==(const Rect&) const = default;
 };
 
-struct RectInt {
+struct SCRIPT() RectInt {
     int x = 0, y = 0, width = 0, height = 0;
     constexpr bool operator==(const RectInt&) const = default;
 };

@@ -14,6 +14,7 @@
 // start and may then be read from any thread.
 #pragma once
 #include "engine/base/json.h"
+#include "engine/reflect/annotations.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -22,14 +23,15 @@
 
 namespace Engine {
 
-class AppManifest {
+/// Scripts read the running app's manifest (AppManifest.Current()); only the player sets it.
+class SCRIPT() AppManifest {
 public:
     /// An empty manifest: id "app", nothing else.
     AppManifest();
 
     /// Reads "app.json" in the app folder. Throws IoError when it cannot be read and FormatError
     /// (naming the file, and the key where there is one) when it is not a valid manifest.
-    static AppManifest Load(const std::filesystem::path& appFolder);
+    NOSCRIPT static AppManifest Load(const std::filesystem::path& appFolder);
     /// The same from text; source names it in errors.
     static AppManifest Parse(std::string_view text, std::string source = "app.json");
 
@@ -39,19 +41,19 @@ public:
 
     /// The manifest of the running app. Throws StateError before SetCurrent.
     static const AppManifest& Current();
-    static void SetCurrent(AppManifest manifest);
+    NOSCRIPT static void SetCurrent(AppManifest manifest);
     static bool HasCurrent() noexcept;
 
     /// "id": the app's identifier (required), e.g. "com.example.tiles".
-    const std::string& Id() const noexcept { return id_; }
+    PROPERTY const std::string& Id() const noexcept { return id_; }
     /// "name": shown to players; the id when absent.
-    const std::string& Name() const noexcept { return name_; }
+    PROPERTY const std::string& Name() const noexcept { return name_; }
     /// "version": the app's version text, "0.0.0" when absent.
-    const std::string& Version() const noexcept { return version_; }
+    PROPERTY const std::string& Version() const noexcept { return version_; }
 
     /// The value at the dotted key, or a null value when there is none.
     /// Throws FormatError when a part of the key on the way is not an object.
-    const Json& Find(std::string_view key) const;
+    NOSCRIPT const Json& Find(std::string_view key) const;
     bool Has(std::string_view key) const { return !Find(key).IsNull(); }
 
     // Typed settings: the fallback when the key is missing (or null); FormatError when it holds
@@ -63,7 +65,7 @@ public:
     double GetFloat(std::string_view key, double fallback = 0) const;
 
     /// The whole document as it was read.
-    const Json& Document() const noexcept { return document_; }
+    NOSCRIPT const Json& Document() const noexcept { return document_; }
     /// What errors call the manifest: its path, or the source given to Parse.
     const std::string& Source() const noexcept { return source_; }
 

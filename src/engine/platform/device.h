@@ -14,6 +14,8 @@
 // A profile is a plain value. The current one is set on the main thread before other threads
 // start and may then be read from any thread; until then it is the desktop default.
 #pragma once
+#include "engine/reflect/annotations.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -22,28 +24,28 @@
 
 namespace Engine {
 
-enum class PlatformKind { Linux, Windows, MacOS, Android, IOS, Web };
+enum class SCRIPT() PlatformKind { Linux, Windows, MacOS, Android, IOS, Web };
 
 /// "Linux", "Windows", "MacOS", "Android", "IOS" or "Web".
 const char* PlatformKindName(PlatformKind kind) noexcept;
 
 /// How the internet can be reached.
-enum class Reachability { NotReachable, Carrier, LocalNetwork };
+enum class SCRIPT() Reachability { NotReachable, Carrier, LocalNetwork };
 
 /// "none", "carrier" or "localNetwork", as in profile files.
 const char* ReachabilityName(Reachability reachability) noexcept;
 
-struct NetworkInterface {
+struct SCRIPT() NetworkInterface {
     std::string name;    ///< as the system lists it, e.g. "wlan0"
     std::string address; ///< the hardware address as hexadecimal digits without separators; may be empty
 };
 
 /// Distances from the screen's edges that system bars and the notch cover, in screen pixels.
-struct SafeInsets {
+struct SCRIPT() SafeInsets {
     float left = 0, top = 0, right = 0, bottom = 0;
 };
 
-struct DeviceLocation {
+struct SCRIPT() DeviceLocation {
     bool enabled = false;           ///< whether the user allows location
     bool hasFix = true;             ///< false: the location service starts but fails to find a position
     double latitude = 0;            ///< degrees
@@ -53,7 +55,8 @@ struct DeviceLocation {
     double verticalAccuracy = 10;   ///< metres
 };
 
-struct DeviceProfile {
+/// Scripts read the current profile (DeviceProfile.Current()); only the player sets it.
+struct SCRIPT() DeviceProfile {
     PlatformKind platform = PlatformKind::Linux;
     std::string model = "Desktop";
     std::string operatingSystem;  ///< e.g. "Android OS 13 / API-33"; the system's own on the desktop
@@ -101,12 +104,12 @@ struct DeviceProfile {
     static DeviceProfile Desktop();
     /// The desktop defaults overridden by the members of the JSON file. Throws IoError when it
     /// cannot be read and FormatError naming the file and the key for bad JSON or a wrong kind.
-    static DeviceProfile Load(const std::filesystem::path& path);
+    NOSCRIPT static DeviceProfile Load(const std::filesystem::path& path);
     /// The same from text; source names it in errors.
     static DeviceProfile Parse(std::string_view text, std::string_view source);
 
     static const DeviceProfile& Current();
-    static void SetCurrent(DeviceProfile profile);
+    NOSCRIPT static void SetCurrent(DeviceProfile profile);
 };
 
 } // namespace Engine

@@ -399,4 +399,35 @@ const fs::path& PreferenceStore::Path() const noexcept {
     return impl_->path;
 }
 
+std::string Preferences::GetString(std::string_view key, std::string_view fallback) {
+    return PreferenceStore::Instance().GetString(key, fallback);
+}
+int Preferences::GetInt(std::string_view key, int fallback) {
+    return PreferenceStore::Instance().GetInt(key, fallback);
+}
+float Preferences::GetFloat(std::string_view key, float fallback) {
+    return PreferenceStore::Instance().GetFloat(key, fallback);
+}
+void Preferences::SetString(std::string_view key, std::string_view value) {
+    PreferenceStore::Instance().SetString(key, value);
+}
+void Preferences::SetInt(std::string_view key, int value) {
+    PreferenceStore::Instance().SetInt(key, value);
+}
+void Preferences::SetFloat(std::string_view key, float value) {
+    PreferenceStore::Instance().SetFloat(key, value);
+}
+bool Preferences::HasKey(std::string_view key) {
+    return PreferenceStore::Instance().HasKey(key);
+}
+void Preferences::DeleteKey(std::string_view key) {
+    PreferenceStore::Instance().DeleteKey(key);
+}
+void Preferences::DeleteAll() {
+    PreferenceStore::Instance().DeleteAll();
+}
+void Preferences::Save() {
+    PreferenceStore::Instance().Save();
+}
+
 } // namespace Engine

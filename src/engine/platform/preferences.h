@@ -21,6 +21,8 @@
 // Any thread may use a store; its calls are serialised by a lock. The process-wide store lives
 // until ReleaseInstance(); a store that a test opens lives as long as the test keeps it.
 #pragma once
+#include "engine/reflect/annotations.h"
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -65,6 +67,22 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+};
+
+/// The process-wide store for scripts, by static calls (Preferences.SetInt("k", 1)). Each call
+/// is PreferenceStore::Instance()'s; before the app's folders are set up they fail (StateError).
+class SCRIPT() Preferences {
+public:
+    static std::string GetString(std::string_view key, std::string_view fallback = {});
+    static int GetInt(std::string_view key, int fallback = 0);
+    static float GetFloat(std::string_view key, float fallback = 0);
+    static void SetString(std::string_view key, std::string_view value);
+    static void SetInt(std::string_view key, int value);
+    static void SetFloat(std::string_view key, float value);
+    static bool HasKey(std::string_view key);
+    static void DeleteKey(std::string_view key);
+    static void DeleteAll();
+    static void Save();
 };
 
 } // namespace Engine

@@ -64,6 +64,12 @@ public:
     virtual void PushNone() = 0;
     virtual void PushBool(bool v) = 0;
     virtual void PushInt(std::int64_t v) = 0;
+    /// A 64-bit integer (the bits of an unsigned one when isSigned is false). A language that has
+    /// a separate kind for big integers pushes it as one; the others push it as PushInt does.
+    virtual void PushInt64(std::int64_t v, bool isSigned) {
+        (void)isSigned;
+        PushInt(v);
+    }
     virtual void PushFloat(double v) = 0;
     virtual void PushString(std::string_view v) = 0;
     virtual void PushBytes(std::string_view v) = 0;

@@ -39,6 +39,13 @@ constexpr const TypeRef* TypeRefOf() {
 template <class T>
 inline constexpr bool kIsObjectClass = std::is_base_of_v<Object, T>;
 
+/// The operations of a handle field (a Ref<T>): emptying it without a call through the object,
+/// which the engine does for destroyed components so that handles between them cannot keep
+/// each other's memory.
+struct HandleOps {
+    void (*reset)(void* field);
+};
+
 // Live views of containers and events held in fields.
 struct ListOps {
     std::size_t (*size)(const void* list);
@@ -121,7 +128,12 @@ struct Marshal<I> {
             return static_cast<I>(c.GetInt(i));
         }
     }
-    static void Push(Call& c, I v) { c.PushInt(static_cast<std::int64_t>(v)); }
+    static void Push(Call& c, I v) {
+        if constexpr (sizeof(I) == 8)
+            c.PushInt64(static_cast<std::int64_t>(v), std::is_signed_v<I>);
+        else
+            c.PushInt(static_cast<std::int64_t>(v));
+    }
     static I From(const Value& v) { return Check(v.AsInt()); }
     static Value To(I v) { return Value(static_cast<std::int64_t>(v)); }
 };
@@ -258,7 +270,9 @@ struct Marshal<const TypeInfo*> {
 template <class T>
     requires kIsObjectClass<T>
 struct Marshal<Ref<T>> {
-    static constexpr TypeRef type{Kind::Object, 0, false, &TypeOf<T>};
+    static void Reset(void* field) { *static_cast<Ref<T>*>(field) = nullptr; }
+    static constexpr HandleOps ops{&Reset};
+    static constexpr TypeRef type{Kind::Object, 0, false, &TypeOf<T>, nullptr, nullptr, nullptr, &ops};
     static Ref<T> Get(Call& c, int i) { return Ref<T>(static_cast<T*>(c.GetObject(i, TypeOf<T>()))); }
     static void Push(Call& c, const Ref<T>& v) { c.PushObject(v.Get(), TypeOf<T>()); }
     static Ref<T> From(const Value& v) {

@@ -7,7 +7,7 @@
 namespace Engine::Reflect {
 
 ValueCall::ValueCall(std::span<const Value> args, void* self, const TypeInfo* selfType)
-    : args_(args.begin(), args.end())
+    : args_(args)
     , self_(self)
     , selfType_(selfType) {}
 
@@ -81,8 +81,9 @@ Object* ValueCall::GetObject(int i, const TypeInfo* type) {
 
 void* ValueCall::GetStruct(int i, const TypeInfo* type) {
     if (i < 0 || i >= Count()) throw ArgumentMismatch(i, std::string(type->fullName) + " expected, got nil");
-    Value& v = args_[static_cast<std::size_t>(i)];
-    if (v.StructType() == type) return v.StructData();
+    const Value& v = args_[static_cast<std::size_t>(i)];
+    // The thunks only copy the record out.
+    if (v.StructType() == type) return const_cast<void*>(v.StructData());
     scratch_.push_back(BuildStruct(i, type, v));
     return scratch_.back().StructData();
 }

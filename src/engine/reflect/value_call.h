@@ -19,6 +19,7 @@
 
 namespace Engine::Reflect {
 
+/// The arguments are borrowed: they must outlive the call.
 class ValueCall final : public Call {
 public:
     ValueCall(std::span<const Value> args, void* self = nullptr, const TypeInfo* selfType = nullptr);
@@ -56,7 +57,7 @@ public:
 private:
     const Value& At(int i) const;
     static Value BuildStruct(int i, const TypeInfo* type, const Value& v);
-    std::vector<Value> args_;
+    std::span<const Value> args_;
     void* self_;
     const TypeInfo* selfType_;
     std::vector<Value> results_;

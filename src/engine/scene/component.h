@@ -85,6 +85,10 @@ protected:
     virtual void OnPause(bool paused) {}
     virtual void OnLowMemory() {}
     virtual void OnQuit() {}
+    /// Called as soon as the component is attached, before its stored fields are set and before
+    /// OnCreate; a component adds what it needs on its object here (a UI element its RectTransform),
+    /// however it was added: by C++, by the type table or by a template.
+    virtual void OnAttached() {}
 
 private:
     friend class SceneObject;

@@ -1,6 +1,8 @@
 #include "engine/scene/runtime.h"
 
 #include "engine/base/log.h"
+#include "engine/reflect/marshal.h"
+#include "engine/reflect/value_call.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/sequence.h"
 
@@ -239,10 +241,28 @@ void ComponentRuntime::RunQueuedDestroys() {
     }
 }
 
+namespace {
+// Components that hold handles to each other would keep each other's memory after both are
+// destroyed; their bound handle fields are emptied before the last count goes.
+void DropHandleFields(Object* o) {
+    if (!dynamic_cast<Component*>(o)) return;
+    const Reflect::TypeInfo* type = Reflect::DynamicType(o);
+    for (const Reflect::TypeInfo* t = type; t; t = t->Base()) {
+        for (const Reflect::Property& p : t->Properties()) {
+            if (!(p.flags & Reflect::kField) || (p.flags & Reflect::kStatic) || !p.address) continue;
+            if (p.type->kind != Reflect::Kind::Object || !p.type->ops) continue;
+            static_cast<const Reflect::HandleOps*>(p.type->ops)->reset(p.address(o));
+        }
+    }
+}
+} // namespace
+
 void ComponentRuntime::ReleaseBuried() {
     // Releasing may run destructors that bury more; loop until quiet.
     while (!g_buried.empty()) {
         g_buriedReleasing.swap(g_buried);
+        for (auto& o : g_buriedReleasing)
+            if (o.Get()->RefCount() > 1) DropHandleFields(o.Get());
         g_buriedReleasing.clear();
     }
 }

@@ -59,6 +59,25 @@ Ref<SceneObject> SceneObject::Create(std::string name, Ref<Scene> scene) {
     return o;
 }
 
+Ref<SceneObject> SceneObject::CreateChild(std::string name, const Ref<Transform>& parent) {
+    Transform* p = parent.Checked();
+    SceneObject* up = p->Owner();
+    if (!up || up->destroying_)
+        throw StateError("CreateChild: the parent is not in a scene or is being destroyed");
+    Ref<SceneObject> o(new SceneObject(std::move(name)));
+    o->scene_ = up->scene_;
+    o->transform_ = MakeRef<Transform>();
+    Transform* t = o->transform_.Get();
+    t->owner_ = o.Get();
+    t->holder_ = o;
+    t->parent_ = p;
+    p->children_.push_back(o->transform_);
+    o->components_.push_back(o->transform_);
+    o->activeInHierarchy_ = up->activeInHierarchy_;
+    ComponentRuntime::Sync(t);
+    return o;
+}
+
 void SceneObject::layer(int layer) {
     if (layer < 0 || layer > 31) throw OutOfRangeError("a layer is 0 to 31, not " + std::to_string(layer));
     layer_ = layer;
@@ -111,11 +130,48 @@ void SceneObject::Attach(const Ref<Component>& component, const std::function<vo
     if (component.IsNull()) throw ArgumentNullError("Attach: no component");
     if (destroying_) throw StateError("cannot add a component to '" + name_ + "' while it is destroyed");
     if (component->owner_) throw StateError("the component is attached already");
-    if (dynamic_cast<Transform*>(component.Get())) throw StateError("an object has one transform");
+    if (auto* t = dynamic_cast<Transform*>(component.Get())) {
+        // A specialised transform (a UI rectangle) takes the place of the plain one.
+        const Transform& current = *transform_.Get();
+        const Transform& offered = *t;
+        if (typeid(current) != typeid(Transform) || typeid(offered) == typeid(Transform))
+            throw StateError("an object has one transform");
+        ReplaceTransform(Ref<Transform>(t));
+        if (setup) setup(*component);
+        return;
+    }
     component->owner_ = this;
     components_.push_back(component);
+    component->OnAttached();
     if (setup) setup(*component);
     ComponentRuntime::Sync(component.Get());
+}
+
+void SceneObject::ReplaceTransform(const Ref<Transform>& t) {
+    Ref<Transform> old = transform_;
+    Transform* o = old.Get();
+    Transform* n = t.Get();
+    n->owner_ = this;
+    n->holder_ = std::move(o->holder_);
+    n->parent_ = o->parent_;
+    n->children_ = std::move(o->children_);
+    o->children_.clear();
+    for (auto& c : n->children_) c.Get()->parent_ = n;
+    n->localPosition_ = o->localPosition_;
+    n->localRotation_ = o->localRotation_;
+    n->localScale_ = o->localScale_;
+    if (n->parent_)
+        for (auto& sibling : n->parent_->children_)
+            if (sibling.Get() == o) sibling = t;
+    for (auto& c : components_)
+        if (c.Get() == o) c = t;
+    transform_ = t;
+    o->parent_ = nullptr;
+    ComponentRuntime::DestroyComponent(o);
+    o->owner_ = nullptr;
+    n->Invalidate();
+    ComponentRuntime::Sync(n);
+    n->OnParentChanged(false);
 }
 
 void SceneObject::RemoveComponent(Component* c) {

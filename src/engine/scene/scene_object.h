@@ -38,6 +38,9 @@ class SCRIPT() SceneObject final : public Object {
 public:
     /// A new active object at the root of scene (none: the active scene).
     static Ref<SceneObject> Create(std::string name = "New Object", Ref<Scene> scene = nullptr);
+    /// A new object as the last child of parent, at its parent's place (local placement zero):
+    /// active in the hierarchy as its parent is. Refuses a parent being destroyed.
+    static Ref<SceneObject> CreateChild(std::string name, const Ref<Transform>& parent);
     ~SceneObject() override;
 
     PROPERTY const std::string& name() const noexcept { return name_; }
@@ -71,10 +74,12 @@ public:
         return c;
     }
     /// Adds a component of a bound class, made by the type table (scripts pass the class:
-    /// o:AddComponent(T)). Refuses a type that is no component class or cannot be made.
+    /// o:AddComponent(T)). Refuses a type that is no component class or cannot be made. The
+    /// class's required components (its Requires) are not known to the table: add them first.
     Ref<Component> AddComponent(const Reflect::TypeInfo* type);
     /// Attaches a component made elsewhere (the type table, templates). setup runs before
-    /// OnCreate.
+    /// OnCreate. A class derived from Transform (a UI rectangle) replaces the object's plain
+    /// transform, keeping its placement, parent and children; handles to the old one test false.
     NOSCRIPT void Attach(const Ref<Component>& component, const std::function<void(Component&)>& setup);
 
     // The same searches for scripts, by bound class; none is an ArgumentNullError (a class
@@ -172,6 +177,7 @@ private:
             ...);
     }
 
+    void ReplaceTransform(const Ref<Transform>& t);
     void RefreshActive(); // recomputes the effective flag of this subtree and syncs components
     void DestroyNow();
     void RemoveComponent(Component* c);

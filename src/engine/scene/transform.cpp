@@ -81,6 +81,7 @@ void Transform::SetParent(const Ref<Transform>& newParent, bool worldPositionSta
         localPosition_ = p ? p->InverseTransformPoint(worldPos) : worldPos;
     }
     Invalidate();
+    OnParentChanged(worldPositionStays);
     self->RefreshActive();
 }
 

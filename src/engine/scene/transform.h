@@ -81,6 +81,9 @@ public:
 protected:
     /// Called when this transform's world placement may have changed.
     virtual void OnPlacementChanged() {}
+    /// Called after the parent changed (worldPositionStays as SetParent was given it), and when
+    /// this transform has just replaced the object's plain one.
+    virtual void OnParentChanged(bool worldPositionStays) { (void)worldPositionStays; }
 
 private:
     friend class SceneObject;

@@ -87,9 +87,10 @@ TEST_F(WorkerLogTest, WorkersLogIntoTheStoreWhileTheMainThreadReadsIt) {
                 DebugManager::AddData(static_cast<DebugTypeEnum>(10 + w), "own channel");
             }
         });
-    std::size_t reads = 0;
+    std::size_t reads = 0; // reads made while the workers may still write
     while (!done) {
-        reads += DebugManager::GetData(DebugTypeEnum::DownLoadLog)->Lines().size();
+        (void)DebugManager::GetData(DebugTypeEnum::DownLoadLog)->Lines().size();
+        ++reads;
         done = DebugManager::GetData(DebugTypeEnum::DownLoadLog)->Count() == DebugData::kMaxLines;
     }
     workers.clear();

@@ -1,5 +1,6 @@
 // The scene layer from Lua: objects, components by class, value types, and sequences written as
 // Lua coroutines.
+#include "core/time/time_task_manager.h"
 #include "engine/base/log.h"
 #include "engine/lua/lua_env.h"
 #include "engine/scene/frame_loop.h"
@@ -42,6 +43,7 @@ struct LuaScene : ::testing::Test {
             ADD_FAILURE() << e.Message();
         }
     }
+    const std::vector<std::string>& logged_lines() const { return logged; }
     Callback<void(const std::string&, const std::string&, LogLevel)> notice_;
 };
 
@@ -110,12 +112,16 @@ TEST_F(LuaScene, CoroutinesRunAsSequencesAndWaitOnValues) {
             note("end of frame")
             coroutine.yield(E.Wait.Now())
             note("now")
+            -- Native code inside the coroutine calls back into Lua.
+            local op = E.Operation()
+            op.completed:Add(function(o) note(o:IsDone() and "completed" or "?") end)
+            op:Complete()
         end)
         Frames(4)
         c:Finish()
         Frames(2)
         assert(outer:IsDone() and inner:IsDone())
-        local expected = {"inner@0", "outer 1@1", "inner done@3", "after inner@3", "after op@5", "end of frame@5", "now@5"}
+        local expected = {"inner@0", "outer 1@1", "inner done@3", "after inner@3", "after op@5", "end of frame@5", "now@5", "completed@5"}
         for i, s in ipairs(expected) do assert(steps[i] == s, i .. ": " .. tostring(steps[i])) end
         assert(#steps == #expected)
         assert(outer.owner == nil)
@@ -158,4 +164,59 @@ TEST_F(LuaScene, SequenceErrorsStopsAndEnvironmentEnd) {
     env->Dispose();
     FrameLoop::Step(); // the script's functions read as unset: the sequence ends quietly
     EXPECT_TRUE(forever->IsDone());
+}
+
+TEST_F(LuaScene, ServicesAreReachedThroughTheirNamedInstances) {
+    Run(R"lua(
+        local Tasks = Native.Util.TimeTaskManager
+        local first = Tasks.Instance
+        assert(first ~= nil and first == Tasks.Instance and first == Tasks.GetInstance())
+        assert(Native.Util.SingleInstance.SingleInstance_TimeTaskManager.Instance == first)
+        first:Clear()
+        first:Start()
+        fired = 0
+        task = first:AddTask(function() fired = fired + 1 end, 0.25)
+        assert(math.abs(task:GetRemainingTime() - 0.25) < 1e-6 and #first:Tasks() == 0)
+        assert(Native.Util.AsyncOperationManager.Instance:Count() == 0)
+        assert(Native.Util.DebugTools.DebugTypeEnum.NetWorkLog == 1)
+        Native.Util.DebugTools.DebugHelper.LogInfo("from lua", Native.Util.DebugTools.DebugTypeEnum.MsgLog)
+        local s, m = Native.Util.TimeHelper.SecondToMinString(307), nil
+        assert(s == "05:07", s)
+        local d, h, mi, se = Native.Util.TimeHelper.SecondToTime(3725, 0, 0, 0)
+        assert(d == 0 and h == 1 and mi == 2 and se == 5)
+    )lua");
+    for (int i = 0; i < 3; ++i) {
+        FrameLoop::Step();
+        Util::TimeTaskManager::Instance()->Update();
+    }
+    EXPECT_EQ(env->Global<int>("fired"), 1);
+    Run(R"lua(
+        local Tasks = Native.Util.TimeTaskManager
+        local old = Tasks.Instance
+        old:Release()
+        assert(Tasks.Instance ~= old, "a released service is made anew")
+    )lua");
+    bool logged = false;
+    for (auto& l : logged_lines())
+        logged |= l.find("MsgLog") != std::string::npos && l.find("from lua") != std::string::npos;
+    EXPECT_TRUE(logged);
+}
+
+TEST(ComponentCycles, PartnersHoldingEachOtherAreFreedAfterTheirDestruction) {
+    Engine::Log::SetTerminal(false);
+    Engine::Time::UseSteppedClock(0.1f);
+    auto scene = Engine::SceneManager::CreateScene("Cycles");
+    {
+        auto a = Engine::SceneObject::Create("a")->AddComponent<LuaProbe::Partner>();
+        auto b = Engine::SceneObject::Create("b")->AddComponent<LuaProbe::Partner>();
+        a->other = b;
+        b->other = a;
+        EXPECT_EQ(LuaProbe::Partner::alive, 2);
+        Engine::SceneObject::Destroy(a->sceneObject());
+        Engine::SceneObject::Destroy(b->sceneObject());
+    }
+    Engine::FrameLoop::Step();
+    EXPECT_EQ(LuaProbe::Partner::alive, 0);
+    Engine::FrameLoop::Shutdown();
+    Engine::Log::SetTerminal(true);
 }

@@ -1,13 +1,21 @@
 // Walks the whole type table and calls every member from Lua with no arguments, with arguments
 // of every wrong kind, on a live instance and on a destroyed one: each call returns or raises a
-// script error. The program links the engine's scene layer and the framework's core, so their
-// classes are walked too, inside an open scene, with a frame run between the classes so that
-// whatever a member started also runs.
+// script error. The program links the engine's scene and graphics layers and the framework's core
+// and render settings, so their classes are walked too, inside an open scene on a headless
+// device, with a frame run between the classes so that whatever a member started also runs (and
+// draws).
 //
-// Left out, because they end or replace what the walk runs in:
-//   Engine.SceneManager.OpenScene / CloseScene   close the walk's scene (tested on their own)
+// The app's folders lie in a scratch folder, so members that write or delete settings touch
+// nothing of this machine's.
+//
+// Left out, because they end or replace what the walk runs in (each is tested on its own):
+//   Engine.SceneManager.OpenScene / CloseScene   close the walk's scene
+//   Engine.Template:OpenScene                    opens a scene in the walk's place
 #include "engine/base/log.h"
+#include "engine/graphics/graphics_device.h"
 #include "engine/lua/lua_env.h"
+#include "engine/platform/folders.h"
+#include "engine/platform/preferences.h"
 #include "engine/reflect/type_info.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene.h"
@@ -15,17 +23,24 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <set>
 
 using namespace Engine;
 
 namespace {
-const std::set<std::string> kSkipped = {"Engine.SceneManager.OpenScene", "Engine.SceneManager.CloseScene"};
+const std::set<std::string> kSkipped = {"Engine.SceneManager.OpenScene", "Engine.SceneManager.CloseScene",
+                                        "Engine.Template.OpenScene"};
 } // namespace
 
 TEST(LuaWalk, EveryMemberReturnsOrRaisesAScriptError) {
+    std::string scratch = (std::filesystem::temp_directory_path() / "kalvet-walk-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(scratch.data()), nullptr);
+    Folders::Setup(scratch, "com.kalvet.walk", std::filesystem::path(scratch) / "data");
     Log::SetTerminal(false);
     Time::UseSteppedClock(0.1f);
+    GraphicsDevice::Open({.headless = true, .width = 64, .height = 48});
     SceneManager::CreateScene("Walk");
     auto env = MakeRef<LuaEnv>();
     env->DoString(R"(
@@ -41,6 +56,13 @@ TEST(LuaWalk, EveryMemberReturnsOrRaisesAScriptError) {
                 ["Engine.SceneObject"] = function() return Native.Engine.SceneObject.Create("walk") end,
                 ["Engine.Transform"] = function() return Native.Engine.SceneObject.Create("walk").transform end,
                 ["Engine.Scene"] = function() return Native.Engine.SceneManager.GetActiveScene() end,
+                ["Engine.Template"] = function()
+                    return Native.Engine.Template.Parse('{"roots": [{"name": "w", "children": [{}]}]}', "walk.json")
+                end,
+                ["Engine.SequenceRun"] = function()
+                    local c = Native.Engine.SceneObject.Create("walk"):AddComponent(Native.Engine.Component)
+                    return c:StartSequence(function() coroutine.yield(1) end)
+                end,
             }
             if makers[full] then return makers[full]() end
             ok, o = pcall(function() return T.Instance end)
@@ -115,7 +137,12 @@ TEST(LuaWalk, EveryMemberReturnsOrRaisesAScriptError) {
         }
     }
     EXPECT_GT(members, 1000);
-    for (const char* type : {"Engine.SceneObject", "Engine.Transform", "Engine.Vector3", "Engine.Time"})
+    for (const char* type :
+         {"Engine.SceneObject", "Engine.Transform", "Engine.Vector3", "Engine.Time", "Engine.Template",
+          "Util.TimeTaskManager", "Util.SingleInstance.SingleInstance_TimeTaskManager", "Engine.Preferences",
+          "Engine.DeviceProfile", "Engine.Camera", "Engine.Material", "Engine.RenderTexture",
+          "Engine.CommandBuffer", "RPS.RenderPipelineSettingManager", "RPS.RPCameraSetting",
+          "GameRenderSettings", "MatHelper"})
         EXPECT_TRUE(walkedTypes.contains(type)) << type;
     // And on destroyed objects: every member of the fixture throws a script error, none crashes.
     env->DoString(R"(
@@ -137,5 +164,9 @@ TEST(LuaWalk, EveryMemberReturnsOrRaisesAScriptError) {
                   "destroyed");
     env->Dispose();
     FrameLoop::Shutdown();
+    PreferenceStore::ReleaseInstance();
+    EXPECT_EQ(GraphicsDevice::TakeErrors(), std::vector<std::string>{}) << "the device reported errors";
+    GraphicsDevice::Close();
     Log::SetTerminal(true);
+    std::filesystem::remove_all(scratch);
 }

@@ -19,4 +19,13 @@ protected:
     void OnUpdate() override { ++updates; }
 };
 
+/// Holds a handle to another component, as game components do; two of them may hold each other.
+class SCRIPT() Partner final : public Engine::Component {
+public:
+    Partner();
+    ~Partner() override;
+    Engine::Ref<Partner> other;
+    static int alive;
+};
+
 } // namespace LuaProbe

@@ -260,13 +260,15 @@ TEST(TcpSocket, NoHandlerRunsAfterClose) {
     EXPECT_THROW(pair.client->AsyncReceive(1, [](auto&, auto) {}), StateError);
     EXPECT_THROW(pair.client->AsyncSend({}, [](auto&, auto) {}), StateError);
 
-    // A connect that is closed before it completes reports nothing either.
+    // A connect reports nothing once Close has returned. On loopback it may well have completed
+    // before Close was called; whatever ran by then is all that ever runs.
     TcpSocket pending;
     pending.AsyncConnect({IpAddress::Loopback(AddressFamily::IPv4), pair.listener.Port()},
                          [&calls](const SocketStatus&) { ++calls; });
     pending.Close();
+    const int atClose = calls.load();
     WaitForIoThread();
-    EXPECT_EQ(calls.load(), 0);
+    EXPECT_EQ(calls.load(), atClose);
 }
 
 TEST(TcpSocket, OneOperationOfEachKindAtATime) {

@@ -15,4 +15,6 @@ public:
     int Fine(int v);
 };
 
+using NotAnInstance SCRIPT(Lua) = int;
+
 } // namespace Probe

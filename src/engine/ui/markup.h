@@ -1,0 +1,36 @@
+// Rich text markup: <b>, <i>, <size=N>, <color=#RRGGBB[AA] or name> and their closing tags
+// (and <material=...>, which is read as a tag and changes nothing). What is not a complete,
+// known tag is text: a stray "<", an unknown tag, a bad value, a closing tag that closes
+// nothing. A tag left open lasts to the end of the text. Invalid UTF-8 reads as U+FFFD, one
+// per bad byte. Parsing never fails.
+#pragma once
+#include "engine/math/color.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace Engine {
+
+/// One character of the source text, with the style that applies to it.
+struct MarkupChar {
+    char32_t codePoint = 0;
+    std::uint8_t units = 1; ///< UTF-16 units: 2 outside the Basic Multilingual Plane
+    bool tag = false;       ///< part of a tag, not shown
+    bool bold = false, italic = false;
+    bool hasColor = false;
+    Color32 color;
+    float size = 0; ///< 0: the text's own size
+};
+
+class Markup {
+public:
+    /// The largest size a size tag may ask for; larger values are clamped.
+    static constexpr float kMaxSize = 500;
+    /// Splits utf8 into characters; with richText false no tag is recognised.
+    static void Parse(std::string_view utf8, bool richText, std::vector<MarkupChar>& out);
+    /// Decodes one character at i (advancing i); a bad byte gives U+FFFD and advances by one.
+    static char32_t Decode(std::string_view s, std::size_t& i) noexcept;
+};
+
+} // namespace Engine

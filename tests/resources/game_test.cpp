@@ -1,0 +1,179 @@
+// The packed game played in-process: Lua loads through the asset service in the right language
+// and folder, templates instantiate, copy and go, a protobuf schema loads; a random mix of loads
+// and releases ends with every count at 0; resets leave nothing behind.
+#include "game_fixture.h"
+
+#include "engine/graphics/sprite.h"
+#include "engine/graphics/texture.h"
+#include "resources/asset/resource_manager.h"
+#include "resources/files/file_path_operation.h"
+#include "resources/observer/resource_observer.h"
+
+#include <malloc.h>
+
+#include <random>
+
+using namespace Util::Resource;
+using Engine::Ref;
+
+namespace {
+
+void SetLanguage(int current) {
+    ConfigManager::InstanceData()->m_languageConfig->LangType(current);
+}
+
+std::string TitleFound() {
+    auto h = ResourceManager::Instance()->LoadResource<Engine::TextAsset>("title");
+    std::string text = h->_obj() ? h->_obj()->text() : "";
+    h->Release();
+    return text;
+}
+
+} // namespace
+
+TEST_F(GameTest, LuaLoadsEveryKindOfAssetAndTheGameStarts) {
+    Play();
+    ASSERT_TRUE(StepUntil([] { return GameStart::Instance() && GameStart::Instance()->LuaStarted(); }));
+    EXPECT_EQ(LuaResult("title").AsString(), "title in simplified Chinese") << "the channel's language";
+    EXPECT_EQ(LuaResult("instances").AsInt(), 2);
+    EXPECT_TRUE(LuaResult("destroyed").AsBool());
+    EXPECT_EQ(LuaResult("decoded").AsString(), "ann");
+    EXPECT_EQ(LuaResult("helper").AsInt(), 42) << "a module name with a dot is a logical name";
+    EXPECT_TRUE(LuaResult("missing").AsBool()) << "an unknown name answers none";
+    StepUntil([] { return !LuaResult("async").IsNone(); }, 10);
+    EXPECT_EQ(LuaResult("async").AsString(), "title in simplified Chinese");
+    EXPECT_EQ(ResourceHelper::AllAssetbundleGoHashSet.size(), 3u) << "the start's three panels";
+}
+
+TEST_F(GameTest, TheLanguageLookupTriesTheCurrentThenTheDefaultThenThePlainName) {
+    Pack();
+    GameStart::_IsApplicationPlaying = true;
+    ResourceManager::Instance()->InitAssetsInfo();
+    struct Case {
+        int current;
+        const char* expected;
+    } cases[] = {
+        {3, "title in English"}, {4, "title in simplified Chinese"}, {1, "title in simplified Chinese"}};
+    for (auto& c : cases) {
+        SetLanguage(c.current);
+        EXPECT_EQ(TitleFound(), c.expected) << "language " << c.current;
+    }
+    auto storage = AssetInfoStorage::Instance();
+    EXPECT_EQ(storage->FindAssetBundleInfo("alpha")->Name(), "alpha");
+    EXPECT_EQ(storage->SupportLanguageList(),
+              (std::vector<LanguageType>{LanguageType::ChineseSimplified, LanguageType::English}));
+    EXPECT_EQ(storage->FindAssetBundleInfo("title")->FoldType(), ResourceFoldType::SteamFold);
+    // A sprite of a sprite bundle entry: decoded from its picture and cached by name.
+    EXPECT_EQ(storage->FindAssetBundleInfo("logo")->Type(), ResourceType::Sprite);
+    auto logo = ResourceManager::Instance()->LoadResource<Engine::Sprite>("logo");
+    ASSERT_TRUE(logo->_obj());
+    EXPECT_EQ(logo->_obj()->rect().width, 2.f);
+    logo->Release();
+}
+
+TEST_F(GameTest, ASeededMixOfLoadsReleasesCopiesAndLanguageChangesEndsWithEveryCountAtZero) {
+    Pack();
+    GameStart::_IsApplicationPlaying = true;
+    ResourceManager::Instance()->InitAssetsInfo();
+    std::mt19937 rng(1234);
+    std::vector<Ref<ResHander>> handles;
+    std::vector<Ref<Engine::Object>> instances;
+    const char* names[] = {"title", "alpha", "jump", "game", "Panel", "Badge"};
+    for (int step = 0; step < 1000; ++step) {
+        switch (rng() % 8) {
+        case 0:
+        case 1:
+            handles.push_back(ResourceManager::Instance()->LoadResource<Engine::Object>(names[rng() % 6]));
+            break;
+        case 2:
+            handles.push_back(
+                ResourceManager::Instance()->LoadResourceAsync<Engine::Object>(names[rng() % 6], nullptr));
+            break;
+        case 3:
+            if (!handles.empty()) {
+                std::size_t i = rng() % handles.size();
+                if (handles[i]->IsValid()) {
+                    handles[i]->Release();
+                    handles.erase(handles.begin() + static_cast<std::ptrdiff_t>(i));
+                }
+            }
+            break;
+        case 4:
+            instances.push_back(
+                ResourceHelper::LoadGameObject(rng() % 2 ? "Panel" : "Badge", nullptr, false));
+            break;
+        case 5:
+            if (!instances.empty())
+                instances.push_back(ResourceHelper::CopyInstantiate(instances[rng() % instances.size()]));
+            break;
+        case 6:
+            if (!instances.empty()) {
+                std::size_t i = rng() % instances.size();
+                ResourceHelper::DestroyGameObject(instances[i]);
+                instances.erase(instances.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+            break;
+        case 7:
+            SetLanguage(rng() % 2 ? 1 : 3);
+            Engine::FrameLoop::Step();
+            break;
+        }
+    }
+    ASSERT_TRUE(StepUntil([&] {
+        for (auto& h : handles)
+            if (!h->IsValid() && h->m_loadedInfo) return false;
+        return true;
+    }));
+    for (auto& h : handles) h->Release();
+    for (auto& o : instances) ResourceHelper::DestroyGameObject(o);
+    for (auto& [path, h] : AssetBundleHandleStroage::Storage()) EXPECT_EQ(h->m_number, 0) << path;
+    ASSERT_TRUE(StepUntil([] { return AssetBundleHandleStroage::Storage().empty(); }, 400));
+    EXPECT_EQ(Engine::Bundle::LoadedCount(), 0u);
+    EXPECT_TRUE(AssetStroage::All().empty());
+    EXPECT_EQ(AssetHandleReleaseManager::Instance()->QueuedCount(), 0u);
+}
+
+TEST_F(GameTest, AHundredResetsFromLuaLeaveNothingBehind) {
+    Write("assets/lua/LuaMain.lua",
+          "resetEvery = 2\n" + Engine::ReadFile(work / "src" / "assets/lua/LuaMain.lua"));
+    Play();
+    std::size_t heapAt10 = 0, rootsAt10 = 0, handlesAt10 = 0;
+    for (int target : {10, 100}) {
+        ASSERT_TRUE(StepUntil(
+            [&] {
+                return GameStart::Instance()->ResetCount() >= target && GameStart::Instance()->LuaStarted();
+            },
+            target * 20));
+        Engine::FrameLoop::Step();
+        if (target == 10) {
+            heapAt10 = mallinfo2().uordblks;
+            rootsAt10 = Engine::SceneManager::GetActiveScene()->rootCount();
+            handlesAt10 = AssetBundleHandleStroage::Storage().size();
+        }
+    }
+    EXPECT_EQ(Engine::SceneManager::GetActiveScene()->rootCount(), rootsAt10);
+    EXPECT_EQ(AssetBundleHandleStroage::Storage().size(), handlesAt10);
+    EXPECT_EQ(ResourceHelper::AllAssetbundleGoHashSet.size(), 2u) << "the restart shows no InitPanel";
+    const std::size_t heap = mallinfo2().uordblks;
+    if (heapAt10 > 0 && heap > heapAt10)
+        EXPECT_LT(heap - heapAt10, 512u * 1024) << "the heap grows with resets";
+}
+
+TEST_F(GameTest, ADamagedBundleOrListIsALoggedFailureAndTheStartGoesOn) {
+    Pack();
+    GameStart::_IsApplicationPlaying = true;
+    // A cut content bundle: its assets give none, the rest loads.
+    auto ui = work / "app" / "streaming" / "common.ab";
+    std::string bytes = Engine::ReadFile(ui);
+    Engine::WriteFileAtomically(ui, bytes.substr(0, bytes.size() / 2));
+    ResourceManager::Instance()->InitAssetsInfo();
+    SetLanguage(1);
+    auto h = ResourceManager::Instance()->LoadResource<Engine::TextAsset>("alpha");
+    EXPECT_FALSE(h->IsValid());
+    EXPECT_EQ(TitleFound(), "title in simplified Chinese");
+    // A downloaded list that cannot be read counts as none: the packaged list is used.
+    Engine::CreateFolders(ResourceConst::Resource_UpdatePath);
+    Engine::WriteFileAtomically(ResourceConst::Resource_UpdatePath + "/resourceslist", "KVBN broken");
+    AssetInfoStorage::Instance()->Init();
+    EXPECT_TRUE(AssetInfoStorage::Instance()->FindAssetBundleInfo("alpha"));
+}

@@ -1,0 +1,68 @@
+// kalvet-pack: the same input gives the same bytes, and a broken source is an error that names
+// the file and leaves OUT as it was.
+#include "game_fixture.h"
+
+#include "resources/asset/resource_info.h"
+
+using namespace Util::Resource;
+
+namespace {
+
+std::map<std::string, std::string> Snapshot(const fs::path& root) {
+    std::map<std::string, std::string> out;
+    for (auto& f : fs::recursive_directory_iterator(root))
+        if (f.is_regular_file()) out[fs::relative(f.path(), root).string()] = Engine::ReadFile(f.path());
+    return out;
+}
+
+} // namespace
+
+TEST_F(GameTest, PackingTwiceGivesTheSameBytesAndAListWithKindsModesAndDependencies) {
+    Pack::PackApp(work / "src", work / "a");
+    Pack::PackApp(work / "src", work / "b");
+    EXPECT_EQ(Snapshot(work / "a"), Snapshot(work / "b"));
+    auto list = ResourceInfoFileHelper::Load((work / "a" / "streaming" / "resourceslist").string());
+    ASSERT_TRUE(list);
+    auto& panel = list->m_data.at("Panel");
+    EXPECT_EQ(panel->h, "ui.ab");
+    EXPECT_EQ(panel->allDeps, (std::vector<std::string>{"art.ab", "motion.ab"})) << "indirect ones too";
+    EXPECT_EQ(list->m_data.at("LuaMain")->t, ResourceType::LuaScript);
+    EXPECT_EQ(list->m_data.at("title_en")->l, LanguageType::English);
+    EXPECT_EQ(list->m_data.at("game")->t, ResourceType::Proto);
+}
+
+TEST_F(GameTest, ABrokenSourceNamesTheFileAndLeavesOutAsItWas) {
+    Pack::PackApp(work / "src", work / "out");
+    const auto before = Snapshot(work / "out");
+    struct Case {
+        const char* file;
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"assets/ui/Bad.template.json", "{ \"name\": ", "assets/ui/Bad.template.json"},
+        {"assets/ui/Bad.template.json", R"({"roots":[{"components":[{"$type":"No.Such.Class"}]}]})",
+         "No.Such.Class"},
+        {"assets/ui/Bad.template.json",
+         R"({"roots":[{"components":[{"$type":"Engine.Animation","nope":1}]}]})", "nope"},
+        {"assets/ui/Bad.template.json",
+         R"({"roots":[{"components":[{"$type":"Engine.Animation","clips":[{"$asset":"gone"}]}]}]})", "gone"},
+        {"assets/art/bad.clip.json", R"({"curves": 3})", "curves"},
+        {"assets/art/bad.asset.json", R"({"$type": "GameStart"})", "no asset class"},
+        {"assets/art/alpha.txt", "again", "the name 'alpha' is taken already"},
+        {"assets/lua/Broken.lua", "function (", "assets/lua/Broken.lua"},
+        {"assets/proto/bad.proto", "message {", "assets/proto/bad.proto"},
+    };
+    for (auto& c : cases) {
+        Write(c.file, c.text);
+        try {
+            Pack::PackApp(work / "src", work / "out");
+            ADD_FAILURE() << c.file << " was packed";
+        } catch (const Pack::PackError& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find(c.expected), std::string::npos) << what;
+            EXPECT_NE(what.find(c.file), std::string::npos) << what;
+        }
+        fs::remove(work / "src" / c.file);
+        EXPECT_EQ(Snapshot(work / "out"), before);
+    }
+}
