@@ -116,6 +116,8 @@ void NotificationManager::OnDisable() {
     auto& service = Engine::NotificationService::Current();
     service.delivered.Remove(delivered_);
     service.expired.Remove(expired_);
+    delivered_ = {}; // they hold the manager
+    expired_ = {};
     service.CancelAll();
 }
 
