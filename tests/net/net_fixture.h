@@ -155,20 +155,21 @@ private:
     }
     void Arm(const std::shared_ptr<Engine::TcpSocket>& socket) {
         Engine::TcpSocket* raw = socket.get();
-        socket->AsyncReceive(65536, [this, raw](const Engine::SocketStatus& s, std::span<const std::uint8_t> data) {
-            std::shared_ptr<Engine::TcpSocket> again;
-            {
-                std::lock_guard lock(lock_);
-                if (raw != socket_.get()) return;
-                if (!s.Ok() || data.empty()) {
-                    closed_ = true;
-                    return;
-                }
-                received_.insert(received_.end(), data.begin(), data.end());
-                again = socket_;
-            }
-            Arm(again);
-        });
+        socket->AsyncReceive(65536,
+                             [this, raw](const Engine::SocketStatus& s, std::span<const std::uint8_t> data) {
+                                 std::shared_ptr<Engine::TcpSocket> again;
+                                 {
+                                     std::lock_guard lock(lock_);
+                                     if (raw != socket_.get()) return;
+                                     if (!s.Ok() || data.empty()) {
+                                         closed_ = true;
+                                         return;
+                                     }
+                                     received_.insert(received_.end(), data.begin(), data.end());
+                                     again = socket_;
+                                 }
+                                 Arm(again);
+                             });
     }
     Engine::TcpListener listener_;
     std::mutex lock_;

@@ -90,28 +90,29 @@ std::size_t GameTestServer::NextCut() {
 
 void GameTestServer::Accept(Actions& later) {
     later.push_back([this] {
-        listener_->AsyncAccept([this](const Engine::SocketStatus& status, std::unique_ptr<Engine::TcpSocket> peer) {
-            Actions later;
-            {
-                std::lock_guard lock(lock_);
-                if (status.Ok() && peer) {
-                    if (current_) Cut(current_, later);
-                    auto s = std::make_shared<Session>();
-                    s->socket = std::move(peer);
-                    current_ = s;
-                    ++stats_.connections;
-                    if (!greeted_) {
-                        greeted_ = true;
-                        Message hello{options_.greetingId, options_.greeting};
-                        Queue(s, 0, 1, 0, &hello);
-                        Flush(s, later);
+        listener_->AsyncAccept(
+            [this](const Engine::SocketStatus& status, std::unique_ptr<Engine::TcpSocket> peer) {
+                Actions later;
+                {
+                    std::lock_guard lock(lock_);
+                    if (status.Ok() && peer) {
+                        if (current_) Cut(current_, later);
+                        auto s = std::make_shared<Session>();
+                        s->socket = std::move(peer);
+                        current_ = s;
+                        ++stats_.connections;
+                        if (!greeted_) {
+                            greeted_ = true;
+                            Message hello{options_.greetingId, options_.greeting};
+                            Queue(s, 0, 1, 0, &hello);
+                            Flush(s, later);
+                        }
+                        Receive(s, later);
                     }
-                    Receive(s, later);
+                    Accept(later);
                 }
-                Accept(later);
-            }
-            Run(later);
-        });
+                Run(later);
+            });
     });
 }
 
@@ -126,15 +127,15 @@ void GameTestServer::Cut(const std::shared_ptr<Session>& s, Actions& later) {
 void GameTestServer::Receive(const std::shared_ptr<Session>& s, Actions& later) {
     std::weak_ptr<Session> weak = s;
     later.push_back([this, weak, socket = s->socket] {
-        socket->AsyncReceive(64 * 1024, [this, weak](const Engine::SocketStatus& status,
-                                                     std::span<const std::uint8_t> data) {
-            Actions later;
-            {
-                std::lock_guard lock(lock_);
-                OnReceived(weak.lock(), status, data, later);
-            }
-            Run(later);
-        });
+        socket->AsyncReceive(
+            64 * 1024, [this, weak](const Engine::SocketStatus& status, std::span<const std::uint8_t> data) {
+                Actions later;
+                {
+                    std::lock_guard lock(lock_);
+                    OnReceived(weak.lock(), status, data, later);
+                }
+                Run(later);
+            });
     });
 }
 

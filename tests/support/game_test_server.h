@@ -31,7 +31,7 @@
 namespace Engine {
 class TcpListener;
 struct SocketStatus;
-}
+} // namespace Engine
 
 class GameTestServer {
 public:

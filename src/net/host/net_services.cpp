@@ -6,9 +6,11 @@
 #include "net/host/host_links.h"
 #include "net/host/message_processer.h"
 #include "net/host/network_helper.h"
+#include "net/sdk/notification_manager.h"
 #include "net/sdk/sdk_call_back_listener.h"
 #include "net/sdk/sdk_helper.h"
 #include "net/ugc/ugc_manager.h"
+#include "resources/asset/resource_manager.h"
 #include "scripting/lua/lua_bridges.h"
 #include "scripting/lua/lua_manager.h"
 
@@ -31,6 +33,11 @@ void ConnectNetServices() {
         return SDKCallBackListener::Newest();
     };
     SDKHelper::ConnectCrashReports();
+    // A missing template is logged by the resource service and leaves the facade without one.
+    ::Notification::NotificationHelper::templateLoader = [](std::string name) {
+        return Engine::Cast<Engine::SceneObject>(
+            Util::Resource::ResourceHelper::LoadGameObject(name, nullptr, false));
+    };
 
     Seams::Net::NetworkUpdate() = [] { NetworkHelper::Instance()->Update(); };
     Seams::Net::MessageUpdate() = [] { MessageProcesser::Instance()->Update(); };

@@ -5,7 +5,8 @@
 // After it: the root's per-frame loop steps the connection, the dispatcher and the content sweep;
 // server messages reach Lua through the host's "OnNetMessage" bridge; the root's network-break
 // switch holds the connection; the SDK answers bind and release their Lua functions with the Lua
-// host; the root's listener receives them; the channel, notch and device model come from the
+// host; the root's listener receives them; the notification facade makes its manager from the
+// template "NotificationManager"; the channel, notch and device model come from the
 // SDK when a Java side runs; and the engine's error lines become crash reports to the Java side.
 #pragma once
 
