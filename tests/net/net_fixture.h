@@ -65,19 +65,23 @@ protected:
 };
 
 /// A loopback peer that accepts connections one after another (a new one replaces the last),
-/// keeps every byte the current one receives and sends what a test hands it.
+/// keeps every byte the current one receives and sends what a test hands it. Socket calls happen
+/// outside its lock: a socket runs its handlers under a lock of its own, and they take this one.
 class RawPeer {
 public:
     RawPeer() {
         listener_.Listen(Engine::IpAddress::Loopback(Engine::AddressFamily::IPv4), 0);
-        std::lock_guard lock(lock_);
         Accept();
     }
     ~RawPeer() {
         listener_.Close();
-        std::lock_guard lock(lock_);
-        if (socket_) socket_->Close();
-        for (auto& s : old_) s->Close();
+        std::vector<std::shared_ptr<Engine::TcpSocket>> all;
+        {
+            std::lock_guard lock(lock_);
+            all = old_;
+            if (socket_) all.push_back(socket_);
+        }
+        for (auto& s : all) s->Close();
     }
     std::uint16_t Port() const { return listener_.Port(); }
     /// Connections accepted so far.
@@ -95,61 +99,82 @@ public:
     }
     /// Queued behind a send in flight.
     void Send(Engine::Bytes bytes) {
-        std::lock_guard lock(lock_);
-        outbox_.insert(outbox_.end(), bytes.begin(), bytes.end());
+        {
+            std::lock_guard lock(lock_);
+            outbox_.insert(outbox_.end(), bytes.begin(), bytes.end());
+        }
         Flush();
     }
     void Close() {
-        std::lock_guard lock(lock_);
-        socket_->Close();
+        std::shared_ptr<Engine::TcpSocket> s;
+        {
+            std::lock_guard lock(lock_);
+            s = socket_;
+        }
+        s->Close();
     }
 
 private:
-    void Accept() { // under lock_
+    void Accept() {
         listener_.AsyncAccept([this](const Engine::SocketStatus& s, std::unique_ptr<Engine::TcpSocket> peer) {
-            std::lock_guard lock(lock_);
+            std::shared_ptr<Engine::TcpSocket> last, next;
             if (s.Ok()) {
-                if (socket_) {
-                    socket_->Close();
-                    old_.push_back(std::move(socket_));
-                }
-                socket_ = std::move(peer);
+                next = std::move(peer);
+                std::lock_guard lock(lock_);
+                last = socket_;
+                if (last) old_.push_back(last);
+                socket_ = next;
                 received_.clear();
                 outbox_.clear();
                 sending_ = false;
                 closed_ = false;
                 ++accepted_;
-                Arm(socket_.get());
             }
+            if (last) last->Close();
+            if (next) Arm(next);
             Accept();
         });
     }
-    void Flush() { // under lock_
-        if (sending_ || outbox_.empty() || !socket_) return;
-        sending_ = true;
-        socket_->AsyncSend(std::exchange(outbox_, {}), [this](const Engine::SocketStatus&, std::size_t) {
+    void Flush() {
+        std::shared_ptr<Engine::TcpSocket> s;
+        Engine::Bytes batch;
+        {
             std::lock_guard lock(lock_);
-            sending_ = false;
+            if (sending_ || outbox_.empty() || !socket_) return;
+            sending_ = true;
+            s = socket_;
+            batch = std::exchange(outbox_, {});
+        }
+        s->AsyncSend(std::move(batch), [this](const Engine::SocketStatus&, std::size_t) {
+            {
+                std::lock_guard lock(lock_);
+                sending_ = false;
+            }
             Flush();
         });
     }
-    void Arm(Engine::TcpSocket* socket) { // under lock_
-        socket->AsyncReceive(
-            65536, [this, socket](const Engine::SocketStatus& s, std::span<const std::uint8_t> data) {
-                std::lock_guard lock(lock_);
-                if (socket != socket_.get()) return;
-                if (!s.Ok() || data.empty()) {
-                    closed_ = true;
-                    return;
-                }
-                received_.insert(received_.end(), data.begin(), data.end());
-                Arm(socket);
-            });
+    void Arm(const std::shared_ptr<Engine::TcpSocket>& socket) {
+        Engine::TcpSocket* raw = socket.get();
+        socket->AsyncReceive(65536,
+                             [this, raw](const Engine::SocketStatus& s, std::span<const std::uint8_t> data) {
+                                 std::shared_ptr<Engine::TcpSocket> again;
+                                 {
+                                     std::lock_guard lock(lock_);
+                                     if (raw != socket_.get()) return;
+                                     if (!s.Ok() || data.empty()) {
+                                         closed_ = true;
+                                         return;
+                                     }
+                                     received_.insert(received_.end(), data.begin(), data.end());
+                                     again = socket_;
+                                 }
+                                 Arm(again);
+                             });
     }
     Engine::TcpListener listener_;
     std::mutex lock_;
-    std::unique_ptr<Engine::TcpSocket> socket_;
-    std::vector<std::unique_ptr<Engine::TcpSocket>> old_;
+    std::shared_ptr<Engine::TcpSocket> socket_;
+    std::vector<std::shared_ptr<Engine::TcpSocket>> old_;
     Engine::Bytes received_;
     Engine::Bytes outbox_;
     bool sending_ = false;

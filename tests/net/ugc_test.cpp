@@ -6,11 +6,19 @@
 #include "engine/graphics/texture.h"
 #include "engine/io/http_client.h"
 #include "engine/lua/lua_env.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "net/ugc/ugc_downloader.h"
 #include "net/ugc/ugc_manager.h"
 #include "support/test_http_server.h"
 
 #include <filesystem>
+
+// The software graphics driver runs threads of its own and is not built for the thread sanitizer,
+// so its own locking looks like races.
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:swrast_dri.so\n";
+}
 
 namespace {
 
@@ -175,12 +183,12 @@ TEST_F(Ugc, DownloaderDeliversOnlyWhileShowing) {
     server.Route("/p.png", [&](const TestHttpRequest&) { return TestHttpReply{.body = png}; });
     auto d = SceneObject::Create("Panel")->AddComponent<UGCDownloader>();
     int called = 0;
-    d->DownloadImg(server.Url("/p.png"), [&](Ref<Object>) { ++called; }, [&] { ++called; });
+    d->DownloadImg(server.Url("/p.png"), [&](Ref<Texture2D>) { ++called; }, [&] { ++called; });
     for (int i = 0; i < 20; ++i) FrameLoop::Step();
     EXPECT_EQ(server.RequestCount("/p.png"), 0u) << "nothing starts while not showing";
 
     d->SetState(true);
-    d->DownloadImg(server.Url("/p.png"), [&](Ref<Object>) { ++called; }, [&] { ++called; });
+    d->DownloadImg(server.Url("/p.png"), [&](Ref<Texture2D>) { ++called; }, [&] { ++called; });
     d->SetState(false); // the screen went away before the answer
     ASSERT_TRUE(FramesUntil([&] { return server.RequestCount("/p.png") == 1; }));
     for (int i = 0; i < 50; ++i) {
@@ -190,11 +198,11 @@ TEST_F(Ugc, DownloaderDeliversOnlyWhileShowing) {
     EXPECT_EQ(called, 0);
 
     d->SetState(true);
-    Ref<Object> got;
-    d->DownloadImg(server.Url("/p.png"), [&](Ref<Object> t) { got = t; }, [&] { ++called; });
-    d->DownloadImg(server.Url("/missing"), [&](Ref<Object>) { ++called; }, [&] { ++called; });
+    Ref<Texture2D> got;
+    d->DownloadImg(server.Url("/p.png"), [&](Ref<Texture2D> t) { got = t; }, [&] { ++called; });
+    d->DownloadImg(server.Url("/missing"), [&](Ref<Texture2D>) { ++called; }, [&] { ++called; });
     ASSERT_TRUE(FramesUntil([&] { return got && called == 1; }));
-    EXPECT_EQ(Cast<Texture2D>(got)->width(), 4);
+    EXPECT_EQ(got->width(), 4);
 }
 
 TEST_F(Ugc, HelpersDigestsHashesFilesAndCaptureSizes) {
@@ -215,11 +223,30 @@ TEST_F(Ugc, HelpersDigestsHashesFilesAndCaptureSizes) {
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "p.png").string();
     EXPECT_EQ(UGCManager::Savebytes(UGCManager::GetTexture2DBytes(picture), path), path);
-    auto back = Cast<Texture2D>(UGCManager::LoadTextureStream(path));
+    auto back = UGCManager::LoadTextureStream(path);
     EXPECT_EQ(back->GetPixel(2, 1), Color(1, 0, 0, 1));
     EXPECT_THROW(UGCManager::LoadTextureStream((dir / "none.png").string()), Engine::IoError);
-    EXPECT_THROW(UGCManager::GetTexture2DBytes(MakeRef<RenderTexture>(4, 4, 0)), Engine::ArgumentError);
+    EXPECT_THROW(UGCManager::GetTexture2DBytes(nullptr), Engine::NullError);
     std::filesystem::remove_all(dir);
+
+    // The crop: a 200 x 100 texture shown over 400 x 200 units, a 100 x 50 frame at (40, 20).
+    auto shown = MakeRef<Texture2D>(200, 100, TextureFormat::RGBA32, false);
+    shown->SetPixel(20, 10, Color(0, 1, 0, 1));
+    shown->SetPixel(69, 34, Color(0, 0, 1, 1));
+    auto image = SceneObject::Create("Photo")->AddComponent<RawImage>();
+    image->texture(shown);
+    image->rectTransform()->sizeDelta({400, 200});
+    auto frame = SceneObject::Create("Frame")->AddComponent<RectTransform>();
+    frame->anchorMin({0.5f, 0.5f});
+    frame->anchorMax({0.5f, 0.5f});
+    frame->sizeDelta({100, 50});
+    frame->anchoredPosition({40, 20});
+    auto crop = UGCManager::CullPicture(frame, image);
+    EXPECT_EQ(crop->width(), 50);
+    EXPECT_EQ(crop->height(), 25);
+    EXPECT_EQ(crop->GetPixel(0, 0), Color(0, 1, 0, 1));
+    EXPECT_EQ(crop->GetPixel(49, 24), Color(0, 0, 1, 1));
+    EXPECT_EQ(frame->pivot(), Vector2(0, 0));
 
     EXPECT_FALSE(UGCManager::CaptureBytes()) << "no capture texture";
     Shader::SetGlobalTexture("_CaptureTexture", picture);

@@ -21,13 +21,25 @@ void PutInt(Engine::Bytes& out, std::int32_t v) {
 } // namespace
 
 struct GameTestServer::Session {
-    std::unique_ptr<Engine::TcpSocket> socket;
+    std::shared_ptr<Engine::TcpSocket> socket;
     Engine::Bytes inbox;  // bytes of frames not yet whole
     Engine::Bytes outbox; // frames waiting for the send in flight
     bool sending = false;
     bool cutAfterSend = false;
     bool ended = false;
 };
+
+// Socket calls never happen under lock_: a socket runs its handlers under a lock of its own, and
+// the handlers take lock_. What is decided under lock_ is done afterwards.
+void GameTestServer::Run(Actions& actions) {
+    for (auto& act : actions) {
+        try {
+            act();
+        } catch (const std::exception&) {
+            // The socket closed in between (the server is ending).
+        }
+    }
+}
 
 GameTestServer::GameTestServer(Options options)
     : options_(std::move(options))
@@ -36,15 +48,23 @@ GameTestServer::GameTestServer(Options options)
     cutIn_ = NextCut();
     listener_ = std::make_unique<Engine::TcpListener>();
     listener_->Listen(Engine::IpAddress::Loopback(Engine::AddressFamily::IPv4), 0);
-    std::lock_guard lock(lock_);
-    Accept();
+    Actions later;
+    {
+        std::lock_guard lock(lock_);
+        Accept(later);
+    }
+    Run(later);
 }
 
 GameTestServer::~GameTestServer() {
     listener_->Close();
-    std::lock_guard lock(lock_);
-    if (current_) current_->socket->Close();
-    for (auto& s : ended_) s->socket->Close();
+    std::vector<std::shared_ptr<Session>> all;
+    {
+        std::lock_guard lock(lock_);
+        all = ended_;
+        if (current_) all.push_back(current_);
+    }
+    for (auto& s : all) s->socket->Close();
 }
 
 std::uint16_t GameTestServer::Port() const {
@@ -68,68 +88,85 @@ std::size_t GameTestServer::NextCut() {
 
 // Under lock_ from here on.
 
-void GameTestServer::Accept() {
-    listener_->AsyncAccept(
-        [this](const Engine::SocketStatus& status, std::unique_ptr<Engine::TcpSocket> peer) {
-            std::lock_guard lock(lock_);
-            if (status.Ok() && peer) {
-                if (current_) Cut(current_);
-                auto s = std::make_shared<Session>();
-                s->socket = std::move(peer);
-                current_ = s;
-                ++stats_.connections;
-                if (!greeted_) {
-                    greeted_ = true;
-                    Message hello{options_.greetingId, options_.greeting};
-                    Queue(s, 0, 1, 0, &hello);
-                    Flush(s);
+void GameTestServer::Accept(Actions& later) {
+    later.push_back([this] {
+        listener_->AsyncAccept(
+            [this](const Engine::SocketStatus& status, std::unique_ptr<Engine::TcpSocket> peer) {
+                Actions later;
+                {
+                    std::lock_guard lock(lock_);
+                    if (status.Ok() && peer) {
+                        if (current_) Cut(current_, later);
+                        auto s = std::make_shared<Session>();
+                        s->socket = std::move(peer);
+                        current_ = s;
+                        ++stats_.connections;
+                        if (!greeted_) {
+                            greeted_ = true;
+                            Message hello{options_.greetingId, options_.greeting};
+                            Queue(s, 0, 1, 0, &hello);
+                            Flush(s, later);
+                        }
+                        Receive(s, later);
+                    }
+                    Accept(later);
                 }
-                Receive(s);
-            }
-            Accept();
-        });
+                Run(later);
+            });
+    });
 }
 
-void GameTestServer::Cut(const std::shared_ptr<Session>& s) {
+void GameTestServer::Cut(const std::shared_ptr<Session>& s, Actions& later) {
     if (s->ended) return;
     s->ended = true;
-    s->socket->Close();
+    later.push_back([socket = s->socket] { socket->Close(); });
     ended_.push_back(s);
     if (current_ == s) current_ = nullptr;
 }
 
-void GameTestServer::Receive(const std::shared_ptr<Session>& s) {
+void GameTestServer::Receive(const std::shared_ptr<Session>& s, Actions& later) {
     std::weak_ptr<Session> weak = s;
-    s->socket->AsyncReceive(
-        64 * 1024, [this, weak](const Engine::SocketStatus& status, std::span<const std::uint8_t> data) {
-            std::lock_guard lock(lock_);
-            auto s = weak.lock();
-            if (!s || s->ended) return;
-            if (!status.Ok() || data.empty()) {
-                Cut(s);
-                return;
-            }
-            std::size_t n = data.size();
-            bool cut = false;
-            if (bytesIn_ + n >= cutIn_) { // the link breaks inside this read
-                n = static_cast<std::size_t>(cutIn_ - bytesIn_);
-                cutIn_ += NextCut();
-                cut = true;
-            }
-            bytesIn_ += n;
-            Take(s, data.data(), n);
-            if (s->ended) return;
-            if (cut) {
-                ++stats_.cuts;
-                Cut(s);
-                return;
-            }
-            Flush(s);
-            Receive(s);
-        });
+    later.push_back([this, weak, socket = s->socket] {
+        socket->AsyncReceive(
+            64 * 1024, [this, weak](const Engine::SocketStatus& status, std::span<const std::uint8_t> data) {
+                Actions later;
+                {
+                    std::lock_guard lock(lock_);
+                    OnReceived(weak.lock(), status, data, later);
+                }
+                Run(later);
+            });
+    });
 }
 
-void GameTestServer::Take(const std::shared_ptr<Session>& s, const std::uint8_t* data, std::size_t n) {
+void GameTestServer::OnReceived(const std::shared_ptr<Session>& s, const Engine::SocketStatus& status,
+                                std::span<const std::uint8_t> data, Actions& later) {
+    if (!s || s->ended) return;
+    if (!status.Ok() || data.empty()) {
+        Cut(s, later);
+        return;
+    }
+    std::size_t n = data.size();
+    bool cut = false;
+    if (bytesIn_ + n >= cutIn_) { // the link breaks inside this read
+        n = static_cast<std::size_t>(cutIn_ - bytesIn_);
+        cutIn_ += NextCut();
+        cut = true;
+    }
+    bytesIn_ += n;
+    Take(s, data.data(), n, later);
+    if (s->ended) return;
+    if (cut) {
+        ++stats_.cuts;
+        Cut(s, later);
+        return;
+    }
+    Flush(s, later);
+    Receive(s, later);
+}
+
+void GameTestServer::Take(const std::shared_ptr<Session>& s, const std::uint8_t* data, std::size_t n,
+                          Actions& later) {
     s->inbox.insert(s->inbox.end(), data, data + n);
     std::size_t at = 0;
     bool gotData = false;
@@ -137,7 +174,7 @@ void GameTestServer::Take(const std::shared_ptr<Session>& s, const std::uint8_t*
         const std::int32_t length = ReadInt(&s->inbox[at]);
         if (length < static_cast<std::int32_t>(kTagHead) || length > (1 << 24)) {
             stats_.errors.push_back("bad frame length " + std::to_string(length));
-            Cut(s);
+            Cut(s, later);
             return;
         }
         if (s->inbox.size() - at < static_cast<std::size_t>(length)) break;
@@ -148,7 +185,7 @@ void GameTestServer::Take(const std::shared_ptr<Session>& s, const std::uint8_t*
         if (tag != 1) {
             if (static_cast<std::size_t>(length) < kHead) {
                 stats_.errors.push_back("short data frame");
-                Cut(s);
+                Cut(s, later);
                 return;
             }
             m.id = static_cast<std::int16_t>(std::uint16_t(f[13]) << 8 | f[14]);
@@ -206,7 +243,7 @@ void GameTestServer::Queue(const std::shared_ptr<Session>& s, std::uint8_t tag, 
     }
 }
 
-void GameTestServer::Flush(const std::shared_ptr<Session>& s) {
+void GameTestServer::Flush(const std::shared_ptr<Session>& s, Actions& later) {
     if (s->ended || s->sending || s->outbox.empty()) return;
     Engine::Bytes batch = std::move(s->outbox);
     s->outbox.clear();
@@ -218,23 +255,30 @@ void GameTestServer::Flush(const std::shared_ptr<Session>& s) {
     bytesOut_ += batch.size();
     if (batch.empty()) {
         ++stats_.cuts;
-        Cut(s);
+        Cut(s, later);
         return;
     }
     s->sending = true;
     std::weak_ptr<Session> weak = s;
-    s->socket->AsyncSend(std::move(batch), [this, weak](const Engine::SocketStatus& status, std::size_t) {
-        std::lock_guard lock(lock_);
-        auto s = weak.lock();
-        if (!s || s->ended) return;
-        s->sending = false;
-        if (!status.Ok()) {
-            Cut(s);
-        } else if (s->cutAfterSend) {
-            ++stats_.cuts;
-            Cut(s);
-        } else {
-            Flush(s);
-        }
+    later.push_back([this, weak, socket = s->socket, batch = std::move(batch)]() mutable {
+        socket->AsyncSend(std::move(batch), [this, weak](const Engine::SocketStatus& status, std::size_t) {
+            Actions later;
+            {
+                std::lock_guard lock(lock_);
+                auto s = weak.lock();
+                if (s && !s->ended) {
+                    s->sending = false;
+                    if (!status.Ok()) {
+                        Cut(s, later);
+                    } else if (s->cutAfterSend) {
+                        ++stats_.cuts;
+                        Cut(s, later);
+                    } else {
+                        Flush(s, later);
+                    }
+                }
+            }
+            Run(later);
+        });
     });
 }

@@ -24,12 +24,14 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace Engine {
 class TcpListener;
-}
+struct SocketStatus;
+} // namespace Engine
 
 class GameTestServer {
 public:
@@ -77,11 +79,15 @@ public:
     struct Session;
 
 private:
-    void Accept();
-    void Receive(const std::shared_ptr<Session>& s);
-    void Flush(const std::shared_ptr<Session>& s);
-    void Cut(const std::shared_ptr<Session>& s);
-    void Take(const std::shared_ptr<Session>& s, const std::uint8_t* data, std::size_t n);
+    using Actions = std::vector<std::function<void()>>;
+    static void Run(Actions& actions);
+    void Accept(Actions& later);
+    void Receive(const std::shared_ptr<Session>& s, Actions& later);
+    void OnReceived(const std::shared_ptr<Session>& s, const Engine::SocketStatus& status,
+                    std::span<const std::uint8_t> data, Actions& later);
+    void Flush(const std::shared_ptr<Session>& s, Actions& later);
+    void Cut(const std::shared_ptr<Session>& s, Actions& later);
+    void Take(const std::shared_ptr<Session>& s, const std::uint8_t* data, std::size_t n, Actions& later);
     void Queue(const std::shared_ptr<Session>& s, std::uint8_t tag, std::int32_t serverId,
                std::int32_t clientId, const Message* message);
     std::size_t NextCut();

@@ -8,6 +8,7 @@
 #include "engine/base/log.h"
 #include "engine/graphics/graphics_device.h"
 #include "engine/graphics/screen.h"
+#include "engine/java/java_bridge.h"
 #include "engine/platform/app_manifest.h"
 #include "engine/platform/device.h"
 #include "engine/platform/folders.h"
@@ -16,6 +17,7 @@
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/time.h"
+#include "net/host/net_services.h"
 
 #include <csignal>
 #include <cstdio>
@@ -105,6 +107,14 @@ int main(int argc, char** argv) {
     } catch (const Engine::Error& e) {
         Refuse(e.Message());
     }
+
+    // The app's Java side, when it ships one, and the game connection and SDK bridge on the root.
+    try {
+        Engine::JavaBridge::StartForApp(Engine::AppManifest::Current(), options.app);
+    } catch (const Engine::Error& e) {
+        Refuse("the Java side cannot start: " + e.Message());
+    }
+    Util::Network::ConnectNetServices();
 
     Engine::SceneManager::CreateScene("Main");
     // A game's app holds its first scene as the packaged template "FirstScene", whose root

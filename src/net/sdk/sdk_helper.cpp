@@ -97,9 +97,10 @@ void OnUiThread(std::function<void(JavaBridge&, const JavaRef&)> work) {
     try {
         JavaBridge& java = JavaBridge::Current();
         JavaRef activity = Activity();
-        std::shared_ptr<JavaBridge> bridge = JavaBridge::CurrentShared();
+        // Weakly: the runnable lives on the bridge's side and must not keep the bridge alive.
+        std::weak_ptr<JavaBridge> bridge = JavaBridge::CurrentShared();
         java.Call(activity, "runOnUiThread", {java.MakeRunnable([bridge, activity, work = std::move(work)] {
-                      work(*bridge, activity);
+                      if (auto b = bridge.lock()) work(*b, activity);
                   })});
     } catch (const std::exception& e) {
         Failed(e);

@@ -180,9 +180,14 @@ void TcpConnecter::StartAttempt(bool reconnect) {
                                   });
 }
 
+void TcpConnecter::InjectReceived(std::span<const std::uint8_t> bytes) {
+    if (!attempt_) attempt_ = std::make_shared<Attempt>();
+    attempt_->ring.Enqueue(bytes);
+}
+
 void TcpConnecter::Close() {
     if (attempt_) {
-        attempt_->socket->Close(); // no completion of it runs after this
+        if (attempt_->socket) attempt_->socket->Close(); // no completion of it runs after this
         attempt_.reset();
     }
     _beginConnectTime.reset();
@@ -235,7 +240,7 @@ void TcpConnecter::CheckTimeout(float now) {
     if (!_beginConnectTime || now - *_beginConnectTime <= CONNECT_TIMEOUT) return;
     // The socket closes first, so that its connect cannot complete after the failure.
     if (attempt_) {
-        attempt_->socket->Close();
+        if (attempt_->socket) attempt_->socket->Close();
         attempt_->asked.store(CS::None);
     }
     m_nextState = CS::ConnectFail;

@@ -33,6 +33,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace Util::Network {
@@ -120,6 +121,10 @@ public:
     NOSCRIPT const std::deque<MessageInfo>& WaitingMessages() const noexcept { return _willSendMessage; }
     NOSCRIPT const std::deque<MessageInfo>& SentMessages() const noexcept { return _sendedMessage; }
     NOSCRIPT bool Reconnecting() const noexcept { return _reconnecting; }
+    /// Bytes as if the socket had received them, for the frame cutter's tests, fuzzing and
+    /// benchmark; an attempt without a socket is made when none is held. OverflowError when they
+    /// do not fit the ring.
+    NOSCRIPT void InjectReceived(std::span<const std::uint8_t> bytes);
 
     std::string TypeName() const override { return "TcpConnecter"; }
 

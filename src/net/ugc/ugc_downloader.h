@@ -19,7 +19,7 @@
 
 class SCRIPT(Lua) UGCDownloader final : public Engine::Component {
 public:
-    using TextureCallback = Engine::Callback<void(Engine::Ref<Engine::Object> texture)>;
+    using TextureCallback = Engine::Callback<void(Engine::Ref<Engine::Texture2D> texture)>;
 
     bool IsShowing = false;
 

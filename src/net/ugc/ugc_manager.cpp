@@ -98,12 +98,6 @@ void Sweep(std::vector<TaskHttpWebRequest>& list, float now) {
     }
 }
 
-Engine::Ref<Engine::Texture2D> AsTexture(const Engine::Ref<Engine::Object>& o) {
-    auto t = Engine::Cast<Engine::Texture2D>(o);
-    if (!t) throw Engine::ArgumentError("a Texture2D is expected");
-    return t;
-}
-
 Engine::Bytes ToBytes(std::string_view s) {
     return Engine::Bytes(s.begin(), s.end());
 }
@@ -168,12 +162,37 @@ Engine::Bytes UGCManager::GetStringBytes(std::string str) {
     return ToBytes(str);
 }
 
-Engine::Bytes UGCManager::GetTexture2DBytes(Engine::Ref<Engine::Object> texture) {
-    return ToBytes(AsTexture(texture)->EncodeToPNG());
+Engine::Bytes UGCManager::GetTexture2DBytes(Engine::Ref<Engine::Texture2D> texture) {
+    return ToBytes(texture.Checked()->EncodeToPNG());
 }
 
-Engine::Bytes UGCManager::GetTexture2DBytes_JPG(Engine::Ref<Engine::Object> texture) {
-    return ToBytes(AsTexture(texture)->EncodeToJPG());
+Engine::Bytes UGCManager::GetTexture2DBytes_JPG(Engine::Ref<Engine::Texture2D> texture) {
+    return ToBytes(texture.Checked()->EncodeToJPG());
+}
+
+Engine::Ref<Engine::Texture2D> UGCManager::CullPicture(Engine::Ref<Engine::RectTransform> rectTransform,
+                                                       Engine::Ref<Engine::RawImage> originalImage) {
+    auto shown = Engine::Cast<Engine::Texture2D>(originalImage.Checked()->texture());
+    if (!shown) throw Engine::ArgumentError("the image shows no readable texture");
+    const Engine::Rect area = originalImage->rectTransform()->rect();
+    const float sx = area.width / static_cast<float>(shown->width());
+    const float sy = area.height / static_cast<float>(shown->height());
+    Engine::RectTransform& frame = *rectTransform.Checked();
+    frame.anchorMin({0, 0});
+    frame.anchorMax({0, 0});
+    frame.pivot({0, 0});
+    const Engine::Rect cut = frame.rect();
+    const Engine::Vector2 at = frame.anchoredPosition();
+    const int w = static_cast<int>(cut.width / sx), h = static_cast<int>(cut.height / sy);
+    const int x0 = static_cast<int>(at.x / sx), y0 = static_cast<int>(at.y / sy);
+    auto picture = Engine::MakeRef<Engine::Texture2D>(w, h);
+    std::vector<Engine::Color> pixels;
+    pixels.reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) pixels.push_back(shown->GetPixel(x0 + x, y0 + y));
+    picture->SetPixels(pixels);
+    picture->Apply();
+    return picture;
 }
 
 std::string UGCManager::Savebytes(Engine::Bytes bytes, std::string path) {
@@ -223,7 +242,7 @@ std::optional<Engine::Bytes> UGCManager::CaptureBytes(std::int32_t quality) {
     return bytes;
 }
 
-Engine::Ref<Engine::Object> UGCManager::LoadTextureStream(std::string url) {
+Engine::Ref<Engine::Texture2D> UGCManager::LoadTextureStream(std::string url) {
     const std::string bytes = Engine::ReadFile(url);
     auto texture = Engine::MakeRef<Engine::Texture2D>(2, 2);
     texture->LoadImage(bytes);

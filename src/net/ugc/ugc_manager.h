@@ -14,13 +14,14 @@
 // failure. A request that has finished leaves the sweep's list. Failures never raise: each ends
 // in onFail after one error line. Main thread only; the answers come in later frames.
 //
-// Textures cross as objects (scripts hold them as handles); a texture argument of another kind is
-// an ArgumentError.
 #pragma once
 #include "engine/base/bytes.h"
 #include "engine/base/callback.h"
 #include "engine/base/object.h"
+#include "engine/graphics/texture.h"
 #include "engine/reflect/annotations.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 
 #include <cstdint>
 #include <optional>
@@ -52,12 +53,17 @@ struct SCRIPT(Lua) UGCManager {
 
     /// The text's UTF-8 bytes, without a byte-order mark.
     static Engine::Bytes GetStringBytes(std::string str);
-    /// A readable texture (Texture2D) as PNG.
-    static Engine::Bytes GetTexture2DBytes(Engine::Ref<Engine::Object> texture);
+    /// A readable texture as PNG.
+    static Engine::Bytes GetTexture2DBytes(Engine::Ref<Engine::Texture2D> texture);
     /// As JPEG at quality 75.
-    static Engine::Bytes GetTexture2DBytes_JPG(Engine::Ref<Engine::Object> texture);
+    static Engine::Bytes GetTexture2DBytes_JPG(Engine::Ref<Engine::Texture2D> texture);
     /// Writes the file (replacing it whole) and returns path; IOException when it cannot.
     static std::string Savebytes(Engine::Bytes bytes, std::string path);
+    /// The part of originalImage's texture under the crop frame rectTransform, which is drawn over
+    /// the image. The frame's anchors and pivot become (0, 0) first; the texture is scaled as the
+    /// image stretches it, and sizes and offsets are cut to whole pixels toward zero.
+    static Engine::Ref<Engine::Texture2D> CullPicture(Engine::Ref<Engine::RectTransform> rectTransform,
+                                                      Engine::Ref<Engine::RawImage> originalImage);
     /// 32 lower-case hexadecimal digits.
     static std::string GetBytesMd5(Engine::Bytes bytes);
     /// h = 31 h + c over the text's UTF-16 units, wrapping at 32 bits.
@@ -66,7 +72,7 @@ struct SCRIPT(Lua) UGCManager {
     /// and encoded as JPEG; none without such a texture or when it is smaller than 1024 x 512.
     static std::optional<Engine::Bytes> CaptureBytes(std::int32_t quality = 75);
     /// A new texture from the PNG or JPEG file at the path url; IOException or FormatException.
-    static Engine::Ref<Engine::Object> LoadTextureStream(std::string url);
+    static Engine::Ref<Engine::Texture2D> LoadTextureStream(std::string url);
 
     // Kept for the scripts that call them: they do nothing and call nothing.
     static void DelUGCTemplate(std::string name, StringCallback callback = {}) {}
