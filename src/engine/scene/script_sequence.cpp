@@ -109,4 +109,9 @@ Ref<SequenceRun> Component::StartGenerator(Callback<Value()> next, Callback<bool
     return StartSequence(ScriptGenerator(std::move(next), std::move(done)));
 }
 
+Sequence PendingSequence::Take() {
+    if (!sequence_.Valid()) throw StateError("this sequence was started already");
+    return std::move(sequence_);
+}
+
 } // namespace Engine

@@ -27,6 +27,7 @@
 
 #include <coroutine>
 #include <exception>
+#include <utility>
 
 namespace Engine {
 
@@ -217,6 +218,22 @@ struct SCRIPT() Wait {
     /// The wait a script's value stands for: none the next frame, a number of seconds, a Wait,
     /// a SequenceRun, or an object with a bound IsDone(). Anything else is an ArgumentError.
     NOSCRIPT static Wait From(const Value& v);
+};
+
+/// A sequence made but not started yet, as a handle that scripts can pass to whatever starts it
+/// (a sequence host hands it to Component::StartSequence through Take). It is started at most
+/// once; a pending sequence that nobody starts is destroyed with its last handle.
+class SCRIPT() PendingSequence final : public Object {
+public:
+    NOSCRIPT explicit PendingSequence(Sequence sequence) noexcept
+        : sequence_(std::move(sequence)) {}
+    /// True once Take has given the sequence away.
+    PROPERTY bool Taken() const noexcept { return !sequence_.Valid(); }
+    /// The sequence, once. Throws StateError when it was taken before.
+    NOSCRIPT Sequence Take();
+
+private:
+    Sequence sequence_;
 };
 
 /// A sequence driven by two script functions (see Component::StartGenerator): its first step
