@@ -126,6 +126,23 @@ TEST_F(Services, NotificationsRefuseThePastAndGoToTheGameChannel) {
     SceneObject::DestroyImmediate(manager->sceneObject());
     EXPECT_NE(NotificationHelper::NotificationManager(), manager);
     EXPECT_EQ(service->Channels().size(), 1u) << "the new manager registers the channel again";
+
+    // A template's sample button schedules the sample notification while its manager lives.
+    auto button = SceneObject::Create("send")->AddComponent<Button>();
+    auto holder = SceneObject::Create("sample");
+    holder->SetActive(false);
+    auto sample = holder->AddComponent<::Notification::NotificationManager>();
+    sample->sendButton = button;
+    holder->SetActive(true);
+    const std::size_t before = service->Pending().size();
+    button->onClick.Invoke();
+    ASSERT_EQ(service->Pending().size(), before + 1);
+    EXPECT_EQ(service->Pending().back().notification.title, "标题");
+    EXPECT_EQ(service->Pending().back().notification.body, "内容哈哈哈");
+    EXPECT_TRUE(service->Pending().back().notification.repeatsEveryDay);
+    SceneObject::DestroyImmediate(holder);
+    button->onClick.Invoke();
+    EXPECT_EQ(service->Pending().size(), before) << "its disabling cancelled all; no click schedules now";
     NotificationService::SetCurrent(nullptr);
 }
 

@@ -102,6 +102,22 @@ void NotificationManager::OnExpired(const Engine::PendingNotification& pending) 
                             DebugTypeEnum::Base);
 }
 
+void NotificationManager::SendNotificationFromUi() {
+    SendNotification("标题", "内容哈哈哈", Engine::DateTime::Now().AddMinutes(0.2), true);
+}
+
+void NotificationManager::OnCreate() {
+    if (!sendButton) return;
+    sendClick_ = decltype(sendClick_)::Bind(Engine::Ref<NotificationManager>(this),
+                                            &NotificationManager::SendNotificationFromUi);
+    sendButton->onClick.Add(sendClick_);
+}
+
+void NotificationManager::OnDestroy() {
+    if (sendButton) sendButton->onClick.Remove(sendClick_);
+    sendClick_ = {}; // it holds the manager
+}
+
 void NotificationManager::OnEnable() {
     auto& service = Engine::NotificationService::Current();
     delivered_ =

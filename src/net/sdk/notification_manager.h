@@ -17,6 +17,7 @@
 #include "engine/scene/component.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "engine/ui/selectable.h"
 
 #include <cstdint>
 #include <optional>
@@ -47,16 +48,24 @@ public:
 
     std::string TypeName() const override { return "NotificationManager"; }
 
+    /// An optional button of the template: a click schedules a sample notification, twelve
+    /// seconds from then, repeating daily (for trying the service out on a device).
+    STORED() Engine::Ref<Engine::Button> sendButton;
+
 protected:
+    void OnCreate() override;
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
 private:
+    void SendNotificationFromUi();
     void SendNotification(const std::string& title, const std::string& body, Engine::DateTime deliveryTime,
                           bool repeatsEveryDay, std::optional<int> badgeNumber = std::nullopt,
                           bool reschedule = false, const std::string& channelId = {},
                           const std::string& smallIcon = {}, const std::string& largeIcon = {});
     Engine::Callback<void(const Engine::PendingNotification&)> delivered_, expired_;
+    Engine::Callback<void()> sendClick_;
 };
 
 struct SCRIPT(Lua) NotificationHelper {
