@@ -168,3 +168,28 @@ TEST(CmdNumber, IdsAreModuleAndMessageBytes) {
 }
 
 } // namespace
+
+namespace {
+struct PooledMessage final : Engine::Object, Util::Pool::IPoolObjectBase {
+    int inits = 0, uninits = 0;
+    void PoolInitObject() override { ++inits; }
+    void PoolUnInitObject() override { ++uninits; }
+};
+} // namespace
+
+TEST(MessagePool, NewObjectsAreSetUpPooledOnesComeBackAsTheyWere) {
+    Util::Network::MessagePool<PooledMessage> pool;
+    auto a = pool.Spawn();
+    EXPECT_EQ(a->inits, 1);
+    pool.Recycle(a);
+    pool.Recycle(a);
+    pool.Recycle(nullptr);
+    EXPECT_EQ(pool.Count(), 1u) << "recycled twice, pooled once";
+    EXPECT_EQ(pool.Spawn(), a);
+    EXPECT_EQ(a->inits, 1);
+    pool.Recycle(a);
+    pool.Clear();
+    EXPECT_EQ(a->uninits, 1);
+    EXPECT_EQ(pool.Count(), 0u);
+    EXPECT_NE(pool.Spawn(), a);
+}

@@ -16,6 +16,7 @@
 #include "engine/base/bytes.h"
 #include "engine/reflect/annotations.h"
 #include "net/protocol/cmd_number.h"
+#include "resources/pool/pools.h"
 
 #include <cstdint>
 #include <map>
@@ -70,6 +71,28 @@ private:
     MessageProcesser() = default;
 
     SwapList<OriginalMessage> m_list;
+};
+
+/// A pool of message objects, for processors that decode into objects of their own: T has a
+/// default constructor and resets itself (IPoolObjectBase). A pooled object comes back as it was
+/// recycled; only a new one is set up (PoolInitObject).
+template <class T>
+class MessagePool : public Util::Pool::Pool<T> {
+public:
+    Engine::Ref<T> Spawn() override {
+        if (Engine::Ref<T> pooled = Util::Pool::Pool<T>::Spawn()) return pooled;
+        Engine::Ref<T> made = Create();
+        made->PoolInitObject();
+        return made;
+    }
+    void Clear() override {
+        for (auto& t : this->m_data)
+            if (t) t->PoolUnInitObject();
+        this->m_data.clear();
+    }
+
+protected:
+    virtual Engine::Ref<T> Create() { return Engine::MakeRef<T>(); }
 };
 
 } // namespace Util::Network
