@@ -5,9 +5,12 @@
 
 #include "engine/graphics/sprite.h"
 #include "engine/graphics/texture.h"
+#include "engine/graphics/camera.h"
+#include "render/settings/render_host.h"
 #include "resources/asset/resource_manager.h"
 #include "resources/files/file_path_operation.h"
 #include "resources/observer/resource_observer.h"
+#include "resources/scene/game_object_loader.h"
 
 #include <malloc.h>
 
@@ -176,4 +179,45 @@ TEST_F(GameTest, ADamagedBundleOrListIsALoggedFailureAndTheStartGoesOn) {
     Engine::WriteFileAtomically(ResourceConst::Resource_UpdatePath + "/resourceslist", "KVBN broken");
     AssetInfoStorage::Instance()->Init();
     EXPECT_TRUE(AssetInfoStorage::Instance()->FindAssetBundleInfo("alpha"));
+}
+
+TEST_F(GameTest, TheRootGivesTheRenderSettingsItsCameraCanvasScaleAndAssets) {
+    Play();
+    ASSERT_TRUE(StepUntil([] { return GameStart::Instance() && GameStart::Instance()->LuaStarted(); }));
+    auto root = GameStart::Instance();
+    ASSERT_TRUE(root);
+    ASSERT_TRUE(root->canvasRect);
+    ASSERT_TRUE(root->canvasScaler);
+    EXPECT_EQ(root->canvasScaler->uiScaleMode(), Engine::CanvasScaler::ScaleMode::ConstantPixelSize);
+
+    root->AdaptUIScale(720, 1920);
+    EXPECT_NEAR(root->canvasScaler->scaleFactor(), 0.6667f, 1e-4f) << "UIScale is the scaler's factor";
+    EXPECT_FLOAT_EQ(root->UIScale(), root->canvasScaler->scaleFactor());
+    RPS::RenderHost::adaptUIScale(1440, 1920);
+    EXPECT_FLOAT_EQ(root->UIScale(), 1.f);
+
+    using RPS::RenderHost;
+    ASSERT_TRUE(RenderHost::HostExists());
+    EXPECT_EQ(RenderHost::cameraMain(), AsSceneObject(root->cameraMain)->GetComponent<Engine::Camera>());
+    EXPECT_FLOAT_EQ(RenderHost::setCanvasPlaneDistance(42.f), 42.f);
+    EXPECT_FLOAT_EQ(AsSceneObject(root->canvasMain)->GetComponent<Engine::Canvas>()->planeDistance(), 42.f);
+    EXPECT_FALSE(RenderHost::loadAsset("NoSuchQualityOverride"));
+
+    // An asset the render settings load is counted on its bundle until they let go of it.
+    auto counted = [] {
+        int n = 0;
+        for (auto& [path, h] : AssetBundleHandleStroage::Storage()) n += h->m_number;
+        return n;
+    };
+    const int before = counted();
+    auto asset = RenderHost::loadAsset("title");
+    ASSERT_TRUE(asset);
+    EXPECT_EQ(counted(), before + 1);
+    RenderHost::releaseAsset(asset);
+    RenderHost::releaseAsset(asset); // a second release of the same asset does nothing
+    EXPECT_EQ(counted(), before);
+
+    Engine::SceneObject::DestroyImmediate(root->sceneObject());
+    EXPECT_FALSE(RenderHost::HostExists());
+    EXPECT_FALSE(RenderHost::loadAsset) << "a root that goes takes its callbacks along";
 }

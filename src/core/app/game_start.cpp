@@ -10,11 +10,17 @@
 #include "engine/assets/bundle/bundle.h"
 #include "engine/base/error.h"
 #include "engine/base/log.h"
+#include "engine/graphics/camera.h"
+#include "engine/graphics/render_pipeline.h"
 #include "engine/platform/app_manifest.h"
 #include "engine/platform/device.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/time.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "render/device/game_render_settings.h"
+#include "render/settings/render_host.h"
 #include "resources/asset/resource_const.h"
 #include "resources/asset/version_file.h"
 #include "resources/bundle/asset_bundle_handle.h"
@@ -39,8 +45,53 @@ float ScreenHeight() {
     return static_cast<float>(Engine::DeviceProfile::Current().screenHeight);
 }
 
+/// The main canvas's rectangle height; the screen height while there is no main canvas.
 float CanvasHeight() {
-    return Util::Seams::Canvas::Height() ? Util::Seams::Canvas::Height()() : ScreenHeight();
+    Ref<GameStart> root = GameStart::Instance();
+    return root && root->canvasRect ? root->canvasRect->sizeDelta().y : ScreenHeight();
+}
+
+/// The assets that the render settings loaded through the root, by the asset they gave.
+std::vector<Ref<ResHander>>& RenderAssets() {
+    static std::vector<Ref<ResHander>> held;
+    return held;
+}
+
+/// What the render settings ask of the root and the asset service.
+void ConnectRenderHost() {
+    using RPS::RenderHost;
+    RenderHost::hostExists = [] { return static_cast<bool>(GameStart::Instance()); };
+    RenderHost::cameraMain = []() -> Ref<Engine::Camera> {
+        Ref<GameStart> root = GameStart::Instance();
+        Ref<Engine::SceneObject> camera = root ? AsSceneObject(root->cameraMain) : nullptr;
+        return camera ? camera->GetComponent<Engine::Camera>() : nullptr;
+    };
+    RenderHost::setCanvasPlaneDistance = [](float distance) {
+        Ref<GameStart> root = GameStart::Instance();
+        Ref<Engine::SceneObject> object = root ? AsSceneObject(root->canvasMain) : nullptr;
+        Ref<Engine::Canvas> canvas = object ? object->GetComponent<Engine::Canvas>() : nullptr;
+        if (!canvas) return distance;
+        canvas->planeDistance(distance);
+        return canvas->planeDistance();
+    };
+    RenderHost::adaptUIScale = [](float width, float height) {
+        if (Ref<GameStart> root = GameStart::Instance()) root->AdaptUIScale(width, height);
+    };
+    RenderHost::loadAsset = [](std::string name) -> Ref<Engine::Object> {
+        Ref<ResHander> h = ResourceManager::Instance()->LoadResource<Engine::Object>(name);
+        if (!h->IsValid()) return nullptr;
+        RenderAssets().push_back(h);
+        return h->obj;
+    };
+    RenderHost::releaseAsset = [](Ref<Engine::Object> asset) {
+        auto& held = RenderAssets();
+        auto it =
+            std::find_if(held.begin(), held.end(), [&](const Ref<ResHander>& h) { return h->obj == asset; });
+        if (it == held.end()) return;
+        Ref<ResHander> h = *it;
+        held.erase(it);
+        h->Release();
+    };
 }
 
 /// The default deletion of the hot-update cache, until the hot update provides its own.
@@ -95,6 +146,12 @@ void GameStart::OnCreate() {
     // Formats never follow the device's locale anywhere in the engine: nothing to set for the
     // culture. The screen never sleeps on the desktop.
     s_instance = Ref<GameStart>(this);
+    if (Ref<Engine::SceneObject> canvas = AsSceneObject(canvasMain)) {
+        canvasRect = Engine::Cast<Engine::RectTransform>(canvas->transform());
+        canvasScaler = canvas->GetComponent<Engine::CanvasScaler>();
+        if (canvasScaler) canvasScaler->uiScaleMode(Engine::CanvasScaler::ScaleMode::ConstantPixelSize);
+    }
+    ConnectRenderHost();
     _IsApplicationPlaying = true;
     Engine::Time::targetFrameRate(60);
     ResourceConst::Init();
@@ -163,7 +220,7 @@ void GameStart::OnStart() {
     Engine::Log::Warning("手机设备型号为：" + (Util::Seams::Sdk::DeviceModel()
                                                    ? Util::Seams::Sdk::DeviceModel()()
                                                    : device.model));
-    if (Util::Seams::Render::Init()) Util::Seams::Render::Init()(device.screenWidth, device.screenHeight);
+    GameRenderSettings::Init(device.screenWidth, device.screenHeight);
     StartSequence(OnGameStart(Ref<GameStart>(this), true));
 }
 
@@ -286,7 +343,7 @@ Engine::Sequence GameStart::DoReset(Ref<GameStart> self, bool deleteABCache, boo
         LuaManager::Instance()->Release();
         Util::AsyncOperationManager::Instance()->Release();
         if (Util::Seams::Release::Audio()) Util::Seams::Release::Audio()();
-        if (Util::Seams::Render::ClearPipeline()) Util::Seams::Render::ClearPipeline()();
+        Engine::GraphicsSettings::renderPipelineAsset(nullptr);
         ResourceHelper::DestroyAllGameObject();
     } catch (const std::exception& e) {
         Engine::Log::Error("doReset-----step 1------ " + Engine::DescribeException(e));
@@ -322,19 +379,18 @@ Engine::Sequence GameStart::DoReset(Ref<GameStart> self, bool deleteABCache, boo
 }
 
 float GameStart::UIScale() const {
-    return Util::Seams::Canvas::ScaleFactor() ? Util::Seams::Canvas::ScaleFactor()() : m_uiScale;
+    return canvasScaler ? canvasScaler->scaleFactor() : m_uiScale;
 }
 
 void GameStart::UIScale(float scale) {
     if (scale == UIScale()) return;
     DebugHelper::LogInfo("设置UIScale为:" + Engine::Json(scale).Dump());
     m_uiScale = scale;
-    if (Util::Seams::Canvas::SetScaleFactor()) Util::Seams::Canvas::SetScaleFactor()(scale);
+    if (canvasScaler) canvasScaler->scaleFactor(scale);
 }
 
 void GameStart::AdaptUIScale(float screenWidth, float screenHeight) {
-    const float maxScale = Util::Seams::Render::MaxUIScale() ? Util::Seams::Render::MaxUIScale()() : 100.f;
-    UIScale(std::min({screenWidth / 1080.f, screenHeight / 1920.f, maxScale}));
+    UIScale(std::min({screenWidth / 1080.f, screenHeight / 1920.f, GameRenderSettings::maxUIScale}));
 }
 
 std::vector<Ref<Engine::Object>> GameStart::LayerMainArray() {
@@ -405,7 +461,10 @@ void GameStart::OnQuit() {
 }
 
 void GameStart::OnDestroy() {
-    if (s_instance.Get() == this) s_instance = nullptr;
+    if (s_instance.Get() != this) return;
+    s_instance = nullptr;
+    RPS::RenderHost::Reset();
+    for (auto& h : std::exchange(RenderAssets(), {})) h->Release();
 }
 
 // ---- GameObjectUnit, GameObjectListener

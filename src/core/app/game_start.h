@@ -28,6 +28,8 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/sequence.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
 #include "resources/asset/resource_manager.h"
 
 #include <string>
@@ -86,6 +88,10 @@ public:
     /// The main camera's object, kept across scene loads.
     STORED() Engine::Ref<Engine::Object> cameraMain;
     STORED() Engine::Ref<Engine::Object> _sdkCallBackListener;
+    /// canvasMain's rectangle and scaler, taken at creation; the scaler is switched to a constant
+    /// pixel size, so that only UIScale scales the UI.
+    Engine::Ref<Engine::RectTransform> canvasRect;
+    Engine::Ref<Engine::CanvasScaler> canvasScaler;
     /// The crash-report server and app id: app.json "crashReport.url" and "crashReport.appId",
     /// replaced from the channel description.
     std::string _CrashUrl;

@@ -1,6 +1,6 @@
 // The seams through which the core, the resources and the scripting host reach services that
-// other parts of the framework provide (the network, the SDK bridge, render settings, audio,
-// video, the hot update, the debug console). Each is a callback that the providing service sets
+// other parts of the framework provide (the network, the SDK bridge, audio, video, the hot
+// update, the debug console). Each is a callback that the providing service sets
 // when it starts; until then the seam answers as the platform would without that service (the
 // default stated beside each), so the start sequence runs whatever has been built.
 //
@@ -34,24 +34,6 @@ struct Net {
     static Engine::Callback<void()>& UgcUpdate();
     /// The HTTP time-out sweep of the script utilities.
     static Engine::Callback<void()>& HttpSweep();
-};
-
-/// Render settings.
-struct Render {
-    /// Stores the screen size and probes the device's formats.
-    static Engine::Callback<void(int, int)>& Init();
-    /// The upper bound of the UI scale; 100 by default.
-    static Engine::Callback<float()>& MaxUIScale();
-    /// Clears the engine's default render pipeline setting (the reset).
-    static Engine::Callback<void()>& ClearPipeline();
-};
-
-/// The main canvas's scaler, until the UI layer provides canvases.
-struct Canvas {
-    static Engine::Callback<float()>& ScaleFactor();
-    static Engine::Callback<void(float)>& SetScaleFactor();
-    /// The height of the main canvas's rectangle; the screen height by default.
-    static Engine::Callback<float()>& Height();
 };
 
 /// Services released by the reset.
