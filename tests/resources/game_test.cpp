@@ -3,9 +3,9 @@
 // and releases ends with every count at 0; resets leave nothing behind.
 #include "game_fixture.h"
 
+#include "engine/graphics/camera.h"
 #include "engine/graphics/sprite.h"
 #include "engine/graphics/texture.h"
-#include "engine/graphics/camera.h"
 #include "render/settings/render_host.h"
 #include "resources/asset/resource_manager.h"
 #include "resources/files/file_path_operation.h"
@@ -220,4 +220,49 @@ TEST_F(GameTest, TheRootGivesTheRenderSettingsItsCameraCanvasScaleAndAssets) {
     Engine::SceneObject::DestroyImmediate(root->sceneObject());
     EXPECT_FALSE(RenderHost::HostExists());
     EXPECT_FALSE(RenderHost::loadAsset) << "a root that goes takes its callbacks along";
+}
+
+TEST_F(GameTest, ObserversLoadByKindAndSetMaterialValuesPerSlotThroughOneBlock) {
+    Play();
+    ASSERT_TRUE(StepUntil([] { return GameStart::Instance() && GameStart::Instance()->LuaStarted(); }));
+    auto object = Engine::SceneObject::Create("wall");
+    auto renderer = object->AddComponent<Engine::MeshRenderer>();
+    auto red = Engine::MakeRef<Engine::Material>(Engine::Ref<Engine::Shader>()),
+         blue = Engine::MakeRef<Engine::Material>(Engine::Ref<Engine::Shader>());
+    red->SetColor("_Color", {1, 0, 0, 1});
+    blue->SetColor("_Color", {0, 0, 1, 1});
+    renderer->sharedMaterials({red, blue});
+    auto observer = object->AddComponent<ResourceObserver>();
+
+    EXPECT_TRUE(observer->LoadSprite("logo"));
+    EXPECT_TRUE(observer->LoadTexture("wall"));
+    EXPECT_FALSE(observer->LoadMat("wall")) << "a texture is no material";
+    const std::size_t held = observer->Handles().size();
+
+    observer->ChangeMatColor(renderer, {0, 1, 0, 1}, "_Color", 0);
+    observer->ChangeMatTexture(renderer, "wall", "_MainTex", 1);
+    EXPECT_EQ(observer->Handles().size(), held + 1) << "the texture is loaded through the observer";
+    auto block = Engine::MakeRef<Engine::MaterialPropertyBlock>();
+    renderer->GetPropertyBlock(block, 0);
+    EXPECT_EQ(block->GetColor("_Color"), Engine::Color(0, 1, 0, 1));
+    renderer->GetPropertyBlock(block, 1);
+    EXPECT_TRUE(block->GetTexture("_MainTex"));
+    EXPECT_FALSE(block->HasProperty("_Color")) << "each slot keeps its own values";
+    EXPECT_EQ(observer->TryGetMatPro(renderer), observer->TryGetMatPro(renderer));
+    EXPECT_EQ(red->GetColor("_Color"), Engine::Color(1, 0, 0, 1)) << "the materials stay as they are";
+
+    EXPECT_EQ(observer->GetMatColor(renderer, "_Color", 1), Engine::Color(0, 0, 1, 1));
+    int warnings = 0;
+    Engine::Callback<void(const std::string&, const std::string&, Engine::LogLevel)> count =
+        [&](const std::string& text, const std::string&, Engine::LogLevel) {
+            warnings += text.find("GetMatColor failed wall shaderColorName = _Color  matIndex = 2") !=
+                            std::string::npos ||
+                        text.find("GetMatTexture failed wall shaderTexName = _MainTex  matIndex = -1") !=
+                            std::string::npos;
+        };
+    Engine::Log::Notice().Add(count);
+    EXPECT_EQ(observer->GetMatColor(renderer, "_Color", 2), Engine::Color(1, 1, 1, 1));
+    EXPECT_FALSE(observer->GetMatTexture(renderer, "_MainTex", -1));
+    Engine::Log::Notice().Remove(count);
+    EXPECT_EQ(warnings, 2);
 }

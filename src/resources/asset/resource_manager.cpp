@@ -333,6 +333,40 @@ ResourceHelper::UnSafeLoadStringAsync(const std::string& name,
         priority, std::move(onProgress));
 }
 
+Ref<ResHander> ResourceHelper::UnSafeLoadSprite(const std::string& name) {
+    return ResourceManager::Instance()->LoadResource<Engine::Sprite>(name);
+}
+
+Ref<ResHander> ResourceHelper::UnSafeLoadTexture(const std::string& name) {
+    return ResourceManager::Instance()->LoadResource<Engine::Texture>(name);
+}
+
+Ref<ResHander> ResourceHelper::UnSafeLoadMat(const std::string& name) {
+    return ResourceManager::Instance()->LoadResource<Engine::Material>(name);
+}
+
+Ref<ResHander> ResourceHelper::UnSafeLoadSpriteAsync(const std::string& name,
+                                                     Engine::Callback<void(Ref<Engine::Sprite>)> onComplete,
+                                                     int priority, Engine::Callback<void(float)> onProgress) {
+    return ResourceManager::Instance()->LoadResourceAsync<Engine::Sprite>(name, std::move(onComplete),
+                                                                          priority, std::move(onProgress));
+}
+
+Ref<ResHander> ResourceHelper::UnSafeLoadTextureAsync(const std::string& name,
+                                                      Engine::Callback<void(Ref<Engine::Texture>)> onComplete,
+                                                      int priority,
+                                                      Engine::Callback<void(float)> onProgress) {
+    return ResourceManager::Instance()->LoadResourceAsync<Engine::Texture>(name, std::move(onComplete),
+                                                                           priority, std::move(onProgress));
+}
+
+Ref<ResHander> ResourceHelper::UnSafeLoadMatAsync(const std::string& name,
+                                                  Engine::Callback<void(Ref<Engine::Material>)> onComplete,
+                                                  int priority, Engine::Callback<void(float)> onProgress) {
+    return ResourceManager::Instance()->LoadResourceAsync<Engine::Material>(name, std::move(onComplete),
+                                                                            priority, std::move(onProgress));
+}
+
 void ResourceHelper::UnSafeReleaseResource(const std::string& name) {
     ResourceManager::Instance()->ReleaseResource(name);
 }

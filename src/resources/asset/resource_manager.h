@@ -20,6 +20,9 @@
 #include "core/singleton/single_instance.h"
 #include "engine/assets/bundle/asset_types.h"
 #include "engine/base/callback.h"
+#include "engine/graphics/material.h"
+#include "engine/graphics/sprite.h"
+#include "engine/graphics/texture.h"
 #include "resources/asset/asset_info.h"
 #include "resources/bundle/asset_type.h"
 
@@ -170,6 +173,24 @@ public:
                                Engine::Callback<void(float)> progressAction);
     static void UnloadScene(const std::string& name);
     static Engine::Ref<ResHander> UnSafeLoadString(const std::string& name);
+    /// Typed loads: the handle's obj is the asset of that kind, or none. The caller releases the
+    /// handle once.
+    static Engine::Ref<ResHander> UnSafeLoadSprite(const std::string& name);
+    static Engine::Ref<ResHander> UnSafeLoadTexture(const std::string& name);
+    static Engine::Ref<ResHander> UnSafeLoadMat(const std::string& name);
+    /// onComplete gets the asset, or none.
+    static Engine::Ref<ResHander>
+    UnSafeLoadSpriteAsync(const std::string& name,
+                          Engine::Callback<void(Engine::Ref<Engine::Sprite>)> onComplete, int priority,
+                          Engine::Callback<void(float)> onProgress);
+    static Engine::Ref<ResHander>
+    UnSafeLoadTextureAsync(const std::string& name,
+                           Engine::Callback<void(Engine::Ref<Engine::Texture>)> onComplete, int priority,
+                           Engine::Callback<void(float)> onProgress);
+    static Engine::Ref<ResHander>
+    UnSafeLoadMatAsync(const std::string& name,
+                       Engine::Callback<void(Engine::Ref<Engine::Material>)> onComplete, int priority,
+                       Engine::Callback<void(float)> onProgress);
     /// onComplete gets the text, or none when there is no such asset.
     static Engine::Ref<ResHander>
     UnSafeLoadStringAsync(const std::string& name,

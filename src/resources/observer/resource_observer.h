@@ -11,9 +11,14 @@
 // its callback is not called. Main thread only.
 #pragma once
 #include "engine/assets/template.h"
+#include "engine/graphics/material.h"
+#include "engine/graphics/renderer.h"
+#include "engine/graphics/sprite.h"
+#include "engine/graphics/texture.h"
 #include "engine/scene/component.h"
 #include "resources/asset/resource_manager.h"
 
+#include <unordered_map>
 #include <vector>
 
 class SCRIPT() ResourceObserver final : public Engine::Component, public Engine::AfterLoad {
@@ -36,6 +41,38 @@ public:
                          Engine::Callback<void(float)> onProgress);
     /// Any asset by name (a template, a clip, a data asset), released with the object.
     Engine::Ref<Engine::Object> LoadAsset(const std::string& name);
+    /// Typed loads, released with the object; none when there is no such asset of that kind.
+    Engine::Ref<Engine::Sprite> LoadSprite(const std::string& name);
+    Engine::Ref<Engine::Texture> LoadTexture(const std::string& name);
+    Engine::Ref<Engine::Material> LoadMat(const std::string& name);
+    /// onComplete gets the asset, or none.
+    void LoadSpriteAsync(const std::string& name,
+                         Engine::Callback<void(Engine::Ref<Engine::Sprite>)> onComplete, int priority,
+                         Engine::Callback<void(float)> onProgress);
+    void LoadTextureAsync(const std::string& name,
+                          Engine::Callback<void(Engine::Ref<Engine::Texture>)> onComplete, int priority,
+                          Engine::Callback<void(float)> onProgress);
+    void LoadMatAsync(const std::string& name,
+                      Engine::Callback<void(Engine::Ref<Engine::Material>)> onComplete, int priority,
+                      Engine::Callback<void(float)> onProgress);
+
+    /// Sets the texture tetName (loaded through this observer) as shaderTexName for one material
+    /// slot of the renderer, through the renderer's property block: the materials stay as they are.
+    void ChangeMatTexture(Engine::Ref<Engine::Renderer> renderer, const std::string& tetName,
+                          const std::string& shaderTexName, int matIndex);
+    /// The texture property of the renderer's material in that slot; none (and a warning) for a
+    /// slot it does not have.
+    Engine::Ref<Engine::Texture> GetMatTexture(Engine::Ref<Engine::Renderer> renderer,
+                                               const std::string& shaderTexName, int matIndex);
+    /// The same as ChangeMatTexture for a colour.
+    void ChangeMatColor(Engine::Ref<Engine::Renderer> renderer, Engine::Color color,
+                        const std::string& shaderColorName, int matIndex);
+    /// The colour property of the renderer's material in that slot; opaque white (and a warning)
+    /// for a slot it does not have.
+    Engine::Color GetMatColor(Engine::Ref<Engine::Renderer> renderer, const std::string& shaderColorName,
+                              int matIndex);
+    /// The renderer's property block of this observer, made on first use.
+    Engine::Ref<Engine::MaterialPropertyBlock> TryGetMatPro(Engine::Ref<Engine::Renderer> renderer);
 
     template <class T>
     NOSCRIPT Engine::Ref<T> LoadResource(const std::string& name) {
@@ -70,5 +107,10 @@ protected:
 private:
     void TakeCounts();
     void ReturnCounts();
+    /// The material of the renderer's slot, or none after the warning (renderer, property, slot).
+    Engine::Ref<Engine::Material> SlotMaterial(const Engine::Ref<Engine::Renderer>& renderer,
+                                               const char* warning, const std::string& name, int matIndex);
     bool m_holdsCounts = false;
+    std::unordered_map<Engine::Ref<Engine::Renderer>, Engine::Ref<Engine::MaterialPropertyBlock>>
+        _materialPropertyBlockDict;
 };
