@@ -37,6 +37,12 @@ public:
         static float s = 1;
         return s;
     }
+    /// Counts the tweens that left the active list's care (killed, or taken into a sequence), so
+    /// that a frame in which none did skips the pass that drops them.
+    static std::uint64_t& Departures() {
+        static std::uint64_t n = 0;
+        return n;
+    }
     static void Ensure();
     static void Add(const Ref<Tween>& t) {
         Ensure();
@@ -228,6 +234,7 @@ float Tween::EasedAt(float raw) const {
 void Tween::QuietKill() {
     if (killed_) return;
     killed_ = true;
+    ++TweenRunner::Departures();
     playing_ = false;
     if (cold_)
         cold_->onStart = cold_->onPlay = cold_->onPause = cold_->onStepComplete = cold_->onComplete =
@@ -483,6 +490,7 @@ void Tween::Kill(bool complete) {
     if (complete) Complete();
     if (killed_) return;
     killed_ = true;
+    ++TweenRunner::Departures();
     playing_ = false;
     Callback<void()> onKill = cold_ ? cold_->onKill : nullptr;
     if (cold_)
@@ -524,6 +532,7 @@ TweenSequence::~TweenSequence() = default;
 bool TweenSequence::Adopt(const Ref<Tween>& t) {
     if (!t || t->killed_ || t->parent_ || t.Get() == this) return false;
     t->parent_ = this;
+    ++TweenRunner::Departures();
     t->playing_ = true;
     std::erase(TweenRunner::Active(), t);
     std::erase(TweenRunner::Pending(), t);
@@ -867,6 +876,11 @@ void DOTween::Update(UpdateType type, float dt, float udt) {
     const std::size_t n = active.size();
     for (std::size_t i = 0; i < n && i < active.size(); ++i) {
         Tween* t = active[i].Get();
+        // The tweens lie apart in memory: ask for the whole of one a few places ahead.
+        if (i + 6 < n) {
+            const char* ahead = reinterpret_cast<const char*>(active[i + 6].Get());
+            for (int line = 0; line < 4; ++line) __builtin_prefetch(ahead + 64 * line);
+        }
         if (t->killed_ || t->updateType_ != type || t->parent_) continue;
         try {
             const float step = (t->independent_ ? udt : dt) * scale;
@@ -879,7 +893,11 @@ void DOTween::Update(UpdateType type, float dt, float udt) {
         }
     }
     updating = false;
-    std::erase_if(active, [](const Ref<Tween>& t) { return t->killed_ || t->parent_; });
+    static std::uint64_t swept = 0;
+    if (swept != TweenRunner::Departures()) {
+        swept = TweenRunner::Departures();
+        std::erase_if(active, [](const Ref<Tween>& t) { return t->killed_ || t->parent_; });
+    }
     if (!pending.empty()) {
         for (auto& t : pending)
             if (!t->killed_ && !t->parent_) active.push_back(t);
