@@ -4,6 +4,7 @@
 #include "engine/graphics/graphics_device.h"
 #include "engine/graphics/screen.h"
 #include "engine/input/input.h"
+#include "engine/js/environment.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/time.h"
@@ -167,4 +168,39 @@ TEST_F(Alerts, TheyLookRight) {
     ZWAlert::ShowMini("已复制到剪贴板 Copied");
     Frames(12);
     ScreenCapture::WriteScreenshot("alerts_wait.png");
+}
+
+namespace {
+struct NoFiles final : Js::Loader {
+    bool FileExists(const std::string&) override { return false; }
+    std::string ReadFile(const std::string& specifier, std::string&) override { return specifier; }
+};
+} // namespace
+
+TEST_F(Alerts, JavaScriptShowsBoxesToastsAndNestedWaitsAndClicksReachIt) {
+    Js::Environment js(MakeRef<NoFiles>());
+    js.Eval(R"(
+        globalThis.log = [];
+        const A = Native.ZWAlert;
+        A.ShowModal("离开Yarlo吗？", () => log.push("ok"), () => log.push("cancel"), "离开", null);
+        A.ShowMini("one");
+        A.ShowMini("two");
+        globalThis.a = A.ShowWaitBox("a");
+        globalThis.b = A.ShowWaitBox("b");
+        A.HideWaitBox(b);
+    )",
+            "alerts.js");
+    Frames(20);
+    auto box = ZWAlertBox::GetInstance();
+    EXPECT_EQ(box->OKBtnText->text(), "离开");
+    EXPECT_EQ(js.Eval<std::string>("Native.ZWAlertWaitBox.GetInstance().tipsWaitText.text"), "a")
+        << "the older wait box shows again";
+    EXPECT_EQ(js.Eval<int>("Native.ZWAlertMini._instances.length"), 2);
+    js.Eval("Native.ZWAlert.HideWaitBox(a)"); // the wait box lies over the box and takes its touches
+    EXPECT_FALSE(ZWAlertWaitBox::GetInstance()->sceneObject()->activeSelf());
+    TapCorner();
+    EXPECT_TRUE(box->sceneObject()->activeSelf()) << "modal: the mask does nothing";
+    Tap(box->BtnOk);
+    EXPECT_EQ(js.Eval<std::vector<std::string>>("log"), std::vector<std::string>{"ok"});
+    js.Dispose();
 }
