@@ -1,5 +1,6 @@
 #include "resources/hot_update/hot_update_process_helper.h"
 
+#include "core/archive/zip_helper.h"
 #include "core/log/debug_helper.h"
 #include "engine/base/error.h"
 #include "engine/base/file.h"
@@ -103,8 +104,7 @@ std::string HotUpdateProcessHelper::ZipVersion(const std::string& path) {
 }
 
 void HotUpdateProcessHelper::UnZip_Enqueue(const std::string& path) {
-    Engine::ZipReader zip(path);
-    _unZipTotalCount += zip.Count();
+    _unZipTotalCount += ZipHelper::GetZipFileCount(path);
     DebugHelper::Log(Engine::Format("----------PushhToUnZip_Thread filename = {0} _unZipTotalCount = {1}",
                                     fs::path(path).filename().string(), _unZipTotalCount),
                      DebugTypeEnum::DownLoadLog);
