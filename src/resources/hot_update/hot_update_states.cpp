@@ -12,6 +12,7 @@
 #include "resources/bundle/asset_bundle_handle.h"
 #include "resources/files/file_path_operation.h"
 #include "resources/hot_update/hot_update_process_helper.h"
+#include "resources/web_client/web_client_task_manager.h"
 #include "scripting/lua/lua_manager.h"
 
 #include <algorithm>
@@ -118,6 +119,7 @@ void HotUpdateGetNetUpdateFileState::Enter(const Engine::Ref<HotUpdateData>& dat
 
 void HotUpdateGetNetUpdateFileState::Release(const Engine::Ref<HotUpdateData>&, const Util::StateArgs&) {
     ++m_visit; // answers still on their way are dropped
+    Util::WebClientSystem::WebClientTaskManager::Instance()->Release();
 }
 
 void HotUpdateGetNetUpdateFileState::OnVersion(const Engine::Ref<HotUpdateData>& data,
@@ -213,6 +215,7 @@ void HotUpdateGetNetUpdateFileState::Decide(const Engine::Ref<HotUpdateData>& da
     const std::int64_t total = data->m_ABbyteCount_Total;
     const std::int64_t free = FreeSpaceMiB();
     DebugHelper::Log(Engine::Format("缓存盘的剩余空间：： {0}", free), DebugTypeEnum::DownLoadLog);
+    Util::WebClientSystem::WebClientTaskManager::Instance()->ResetDownloadByte();
     const bool partial = total > _ABbyteCount_Remain || BackgroundDownloadHelper::IsWork();
     if (static_cast<double>(total / 1048576) * 1.5 > static_cast<double>(free)) {
         Pause(HotUpdatePauseEnum::DisSpaceError, HotUpdateStateEnum::Init);
@@ -229,6 +232,7 @@ void HotUpdateGetNetUpdateFileState::Decide(const Engine::Ref<HotUpdateData>& da
 void HotUpdateManuelDownloadAsset::Enter(const Engine::Ref<HotUpdateData>&, const Util::StateArgs&) {}
 
 void HotUpdateManuelDownloadAsset::Release(const Engine::Ref<HotUpdateData>& data, const Util::StateArgs&) {
+    Util::WebClientSystem::WebClientTaskManager::Instance()->Release();
     m_step = 0;
     data->m_EXEbyteCount_Total = -1;
     data->m_EXEbyteCount_Download = 0;
