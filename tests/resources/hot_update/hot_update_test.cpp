@@ -6,6 +6,7 @@
 #include "engine/io/download_service.h"
 #include "engine/io/http_client.h"
 #include "engine/io/zip_archive.h"
+#include "publish.h"
 #include "resources/hot_update/hot_update_manager.h"
 #include "resources/hot_update/hot_update_process_helper.h"
 #include "support/test_http_server.h"
@@ -348,4 +349,59 @@ TEST_F(HotUpdateTest, ABadCertificateIsAFailedVersionRequest) {
     ASSERT_TRUE(Run([] { return !Pauses().empty(); }));
     EXPECT_EQ(Pauses(), Reason(HotUpdatePauseEnum::GetVersionFailed));
     EXPECT_TRUE(ReadTree(ResourceConst::Resource_DownloadPath).empty());
+}
+
+// The packer publishes three versions of the game; Lua updates across them, resets, and the
+// restarted game runs the new script with the new asset.
+TEST_F(HotUpdateTest, PublishedVersionsUpdateAndTheResetGameRunsTheNewScriptAndAsset) {
+    server = std::make_unique<TestHttpServer>();
+    const std::string cdn = server->Url("/cdn/");
+    const char* updater = R"(
+results = { pauses = "", completes = 0 }
+local hot = Native.Game.HotUpdate.HotUpdateManager.Instance
+function Start()
+    Native.ResourceConst.Cdn = CDN
+    hot.onPause = function(reason) results.pauses = results.pauses .. reason .. "," end
+    hot.onComplete = function(restart)
+        results.completes = results.completes + 1
+        if restart then Native.GameStart.Instance:OnReset(false, false) end
+    end
+    hot:Start()
+end
+function Update() end
+)";
+    auto version = [&](int n, const std::string& lua, const std::string& alpha) {
+        Write("resources/VersionFile.txt", "2.1." + std::to_string(n) + "_0_0");
+        Write("assets/lua/LuaMain.lua", lua);
+        Write("assets/common/alpha.txt", alpha);
+        Pack::PackApp(work / "src", work / ("app" + std::to_string(n)));
+    };
+    const std::string updated =
+        "results = {}\nfunction Start()\n"
+        "  local h = Native.Util.Resource.ResourceHelper.UnSafeLoadString(\"alpha\")\n"
+        "  results.alpha = h.obj.text\n  h:Release()\n  results.version = VERSION\nend\n"
+        "function Update() end\n";
+    version(3, "CDN = \"" + cdn + "\"\n" + updater, "alpha");
+    for (int n = 4; n <= 6; ++n) {
+        std::string lua = updated;
+        lua.replace(lua.find("VERSION"), 7, std::to_string(n));
+        version(n, lua, "alpha " + std::to_string(n));
+        Pack::PublishUpdate(work / ("app" + std::to_string(n - 1)), work / ("app" + std::to_string(n)),
+                            work / "cdn");
+    }
+    for (const auto& e : fs::recursive_directory_iterator(work / "cdn"))
+        if (e.is_regular_file())
+            server->ServeFile("/cdn/" + fs::relative(e.path(), work / "cdn").generic_string(),
+                              Engine::ReadFile(e.path()));
+    EXPECT_EQ(Engine::ReadFile(work / "cdn" / "Trunk/Android/2.0.0/VersionFile.txt"), "2.1.6_0_0");
+
+    version(3, "CDN = \"" + cdn + "\"\n" + updater, "alpha");
+    Play();
+    ASSERT_TRUE(Run([] {
+        auto v = LuaResult("version");
+        return !v.IsNone() && v.AsInt() == 6;
+    })) << "pauses: "
+        << Pauses();
+    EXPECT_EQ(LuaResult("alpha").AsString(), "alpha 6");
+    for (int n = 4; n <= 6; ++n) EXPECT_EQ(server->RequestCount(ZipPath(n)), 1u) << n;
 }
