@@ -11,9 +11,18 @@
 #include "resources/hot_update/hot_update_process_helper.h"
 #include "support/test_http_server.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <map>
 #include <memory>
 #include <random>
+#include <thread>
 
 using Engine::Testing::Misbehave;
 using Engine::Testing::TestAuthority;
@@ -77,6 +86,7 @@ class HotUpdateTest : public GameTest {
 protected:
     void TearDown() override {
         Game::HotUpdate::HotUpdateManager::freeSpaceSource = nullptr;
+        ResourceConst::bCanChangeCdn = true;
         HotUpdateProcessHelper::ResetUnzipTask();
         if (HotUpdateManager::s_instance) HotUpdateManager::Instance()->Release();
         Engine::DownloadService::ReleaseInstance();
@@ -95,7 +105,8 @@ protected:
         const fs::path path = work / "publish" / (std::to_string(n) + ".zip");
         Engine::CreateFolders(path.parent_path());
         Engine::ZipWriter zip(path, 6);
-        for (const auto& [name, bytes] : files) zip.AddBytes(name, bytes);
+        // A fixed time, so a version published again has the same bytes.
+        for (const auto& [name, bytes] : files) zip.AddBytes(name, bytes, 1700000000);
         zip.Close();
         return Engine::ReadFile(path);
     }
@@ -351,12 +362,91 @@ TEST_F(HotUpdateTest, ABadCertificateIsAFailedVersionRequest) {
     EXPECT_TRUE(ReadTree(ResourceConst::Resource_DownloadPath).empty());
 }
 
-// The packer publishes three versions of the game; Lua updates across them, resets, and the
-// restarted game runs the new script with the new asset.
-TEST_F(HotUpdateTest, PublishedVersionsUpdateAndTheResetGameRunsTheNewScriptAndAsset) {
-    server = std::make_unique<TestHttpServer>();
-    const std::string cdn = server->Url("/cdn/");
-    const char* updater = R"(
+namespace {
+
+// A real nginx as the content server: the test's own child, on loopback ports the system
+// picked, its configuration and logs in the test's folder.
+class Nginx {
+public:
+    static bool Available() { return fs::exists("/usr/sbin/nginx"); }
+
+    Nginx(const fs::path& folder, const fs::path& root, const TestAuthority& authority)
+        : folder_(folder) {
+        http_ = FreePort();
+        https_ = FreePort();
+        fs::create_directories(folder / "temp");
+        std::string conf =
+            "daemon off;\nmaster_process off;\nworker_processes 1;\npid PID;\nerror_log ERR;\n"
+            "events { worker_connections 64; }\nhttp {\n  access_log off;\n"
+            "  client_body_temp_path TMP; proxy_temp_path TMP; fastcgi_temp_path TMP;\n"
+            "  uwsgi_temp_path TMP; scgi_temp_path TMP;\n"
+            "  server { listen 127.0.0.1:HTTP; root ROOT; }\n"
+            "  server { listen 127.0.0.1:HTTPS ssl; ssl_certificate CERT; ssl_certificate_key KEY; "
+            "root ROOT; }\n}\n";
+        auto put = [&](const std::string& key, const std::string& value) {
+            for (std::size_t at; (at = conf.find(key)) != std::string::npos;)
+                conf.replace(at, key.size(), value);
+        };
+        put("HTTPS", std::to_string(https_));
+        put("HTTP", std::to_string(http_));
+        put("PID", (folder / "nginx.pid").string());
+        put("ERR", (folder / "error.log").string());
+        put("TMP", (folder / "temp").string());
+        put("ROOT", root.string());
+        put("CERT", authority.ServerCertificate().string());
+        put("KEY", authority.ServerKey().string());
+        Engine::WriteFileAtomically(folder / "nginx.conf", conf);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const std::string prefix = folder.string() + "/", config = (folder / "nginx.conf").string(),
+                              log = (folder / "error.log").string();
+            ::execl("/usr/sbin/nginx", "nginx", "-p", prefix.c_str(), "-c", config.c_str(), "-e", log.c_str(),
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        for (int i = 0; i < 5000 && !Accepts(http_); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ~Nginx() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    std::string Http() const { return "http://127.0.0.1:" + std::to_string(http_) + "/"; }
+    std::string Https() const { return "https://127.0.0.1:" + std::to_string(https_) + "/"; }
+    std::string Log() const {
+        return fs::exists(folder_ / "error.log") ? Engine::ReadFile(folder_ / "error.log") : "";
+    }
+
+private:
+    static int FreePort() {
+        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t n = sizeof a;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
+        ::close(fd);
+        return ntohs(a.sin_port);
+    }
+    static bool Accepts(int port) {
+        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<std::uint16_t>(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        ::close(fd);
+        return ok;
+    }
+    fs::path folder_;
+    int http_ = 0, https_ = 0;
+    pid_t pid_ = -1;
+};
+
+const char* kUpdater = R"(
 results = { pauses = "", completes = 0 }
 local hot = Native.Game.HotUpdate.HotUpdateManager.Instance
 function Start()
@@ -370,38 +460,73 @@ function Start()
 end
 function Update() end
 )";
-    auto version = [&](int n, const std::string& lua, const std::string& alpha) {
-        Write("resources/VersionFile.txt", "2.1." + std::to_string(n) + "_0_0");
-        Write("assets/lua/LuaMain.lua", lua);
-        Write("assets/common/alpha.txt", alpha);
-        Pack::PackApp(work / "src", work / ("app" + std::to_string(n)));
-    };
-    const std::string updated =
-        "results = {}\nfunction Start()\n"
-        "  local h = Native.Util.Resource.ResourceHelper.UnSafeLoadString(\"alpha\")\n"
-        "  results.alpha = h.obj.text\n  h:Release()\n  results.version = VERSION\nend\n"
-        "function Update() end\n";
-    version(3, "CDN = \"" + cdn + "\"\n" + updater, "alpha");
-    for (int n = 4; n <= 6; ++n) {
-        std::string lua = updated;
-        lua.replace(lua.find("VERSION"), 7, std::to_string(n));
-        version(n, lua, "alpha " + std::to_string(n));
-        Pack::PublishUpdate(work / ("app" + std::to_string(n - 1)), work / ("app" + std::to_string(n)),
-                            work / "cdn");
+
+} // namespace
+
+class PublishedGameTest : public HotUpdateTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    // Packs versions 3 to 6 of the game, publishes 4 to 6 below work/cdn, and leaves the source
+    // at version 3, whose script updates from cdn and resets the game once it has.
+    void PublishGame(const std::string& cdn) {
+        auto version = [&](int n, const std::string& lua, const std::string& alpha) {
+            Write("resources/VersionFile.txt", "2.1." + std::to_string(n) + "_0_0");
+            Write("assets/lua/LuaMain.lua", lua);
+            Write("assets/common/alpha.txt", alpha);
+            Pack::PackApp(work / "src", work / ("app" + std::to_string(n)));
+        };
+        const std::string updated =
+            "results = {}\nfunction Start()\n"
+            "  local h = Native.Util.Resource.ResourceHelper.UnSafeLoadString(\"alpha\")\n"
+            "  results.alpha = h.obj.text\n  h:Release()\n  results.version = VERSION\nend\n"
+            "function Update() end\n";
+        version(3, "", "alpha");
+        for (int n = 4; n <= 6; ++n) {
+            std::string lua = updated;
+            lua.replace(lua.find("VERSION"), 7, std::to_string(n));
+            version(n, lua, "alpha " + std::to_string(n));
+            Pack::PublishUpdate(work / ("app" + std::to_string(n - 1)), work / ("app" + std::to_string(n)),
+                                work / "cdn");
+        }
+        Write("resources/VersionFile.txt", "2.1.3_0_0");
+        Write("assets/lua/LuaMain.lua", "CDN = \"" + cdn + "\"\n" + kUpdater);
+        Write("assets/common/alpha.txt", "alpha");
     }
+    void PlayUntilTheNewVersionRuns(const std::function<std::string()>& note = [] { return std::string(); }) {
+        Play();
+        ASSERT_TRUE(Run([] {
+            auto v = LuaResult("version");
+            return !v.IsNone() && v.AsInt() == 6;
+        })) << "pauses: "
+            << Pauses() << note();
+        EXPECT_EQ(LuaResult("alpha").AsString(), "alpha 6");
+    }
+};
+
+// The packer publishes three versions of the game; Lua updates across them, resets, and the
+// restarted game runs the new script with the new asset.
+TEST_F(PublishedGameTest, FromTheLoopbackServer) {
+    server = std::make_unique<TestHttpServer>();
+    PublishGame(server->Url("/cdn/"));
     for (const auto& e : fs::recursive_directory_iterator(work / "cdn"))
         if (e.is_regular_file())
             server->ServeFile("/cdn/" + fs::relative(e.path(), work / "cdn").generic_string(),
                               Engine::ReadFile(e.path()));
     EXPECT_EQ(Engine::ReadFile(work / "cdn" / "Trunk/Android/2.0.0/VersionFile.txt"), "2.1.6_0_0");
-
-    version(3, "CDN = \"" + cdn + "\"\n" + updater, "alpha");
-    Play();
-    ASSERT_TRUE(Run([] {
-        auto v = LuaResult("version");
-        return !v.IsNone() && v.AsInt() == 6;
-    })) << "pauses: "
-        << Pauses();
-    EXPECT_EQ(LuaResult("alpha").AsString(), "alpha 6");
+    PlayUntilTheNewVersionRuns();
     for (int n = 4; n <= 6; ++n) EXPECT_EQ(server->RequestCount(ZipPath(n)), 1u) << n;
 }
+
+TEST_P(PublishedGameTest, FromNginx) {
+    if (!Nginx::Available()) GTEST_SKIP() << "nginx is not installed (scripts/setup installs it)";
+    TestAuthority authority(work / "certs");
+    Engine::HttpClient::Configure({.extraAuthority = authority.AuthorityPem()});
+    fs::create_directories(work / "www");
+    Nginx nginx(work / "nginx", work / "www", authority);
+    const bool https = std::string(GetParam()) == "https";
+    PublishGame((https ? nginx.Https() : nginx.Http()) + "cdn/");
+    fs::rename(work / "cdn", work / "www" / "cdn");
+    PlayUntilTheNewVersionRuns([&] { return nginx.Log(); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Over, PublishedGameTest, ::testing::Values("http", "https"),
+                         [](const auto& info) { return std::string(info.param); });
