@@ -1,5 +1,6 @@
 // kalvet-pack SOURCE OUT: builds the app folder OUT from the source folder SOURCE.
 #include "pack.h"
+#include "publish.h"
 
 #include "engine/base/log.h"
 
@@ -7,6 +8,7 @@
 #include <cstring>
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "--publish") == 0) return Pack::PublishMain(argc, argv);
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::puts("usage: kalvet-pack SOURCE OUT\n  builds the app folder OUT from the source folder SOURCE");
         return 0;

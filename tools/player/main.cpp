@@ -18,6 +18,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/time.h"
 #include "net/host/net_services.h"
+#include "resources/hot_update/hot_update_manager.h"
 
 #include <csignal>
 #include <cstdio>
@@ -115,6 +116,7 @@ int main(int argc, char** argv) {
         Refuse("the Java side cannot start: " + e.Message());
     }
     Util::Network::ConnectNetServices();
+    Game::HotUpdate::ConnectHotUpdate();
 
     Engine::SceneManager::CreateScene("Main");
     // A game's app holds its first scene as the packaged template "FirstScene", whose root

@@ -1,0 +1,297 @@
+#include "resources/hot_update/hot_update_process_helper.h"
+
+#include "core/archive/zip_helper.h"
+#include "core/log/debug_helper.h"
+#include "engine/base/error.h"
+#include "engine/base/file.h"
+#include "engine/base/format.h"
+#include "engine/base/log.h"
+#include "engine/io/download_service.h"
+#include "engine/io/extract_archive.h"
+#include "engine/io/http_client.h"
+#include "engine/io/staged_file.h"
+#include "engine/io/zip_archive.h"
+#include "engine/java/java_bridge.h"
+#include "engine/platform/preferences.h"
+#include "net/sdk/sdk_helper.h"
+#include "resources/asset/resource_const.h"
+#include "resources/files/file_path_operation.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using Util::DebugTools::DebugHelper;
+using Util::DebugTools::DebugTypeEnum;
+
+namespace {
+
+const char* const UnzipMarkKey = "HotUpdateProcessHelper.UnZiping";
+
+// The content server's small texts: one polled request with the flow's 5-second time-out.
+void FetchText(const std::string& url, Engine::Callback<void(std::optional<std::string>)> done) {
+    Engine::HttpRequest request{.url = url, .connectTimeout = 5, .responseTimeout = 5, .readTimeout = 5};
+    Engine::HttpClient::Main().Send(request, [url, done](const Engine::Ref<Engine::HttpTransfer>& t) {
+        const auto& r = t->Response();
+        if (r.IsSuccess()) {
+            done(r.body);
+            return;
+        }
+        DebugHelper::LogWarning(url + " " + r.Describe(), DebugTypeEnum::DownLoadLog);
+        done(std::nullopt);
+    });
+}
+
+} // namespace
+
+void HotUpdateProcessHelper::RequestCdnVersionFile(
+    Engine::Callback<void(Engine::Ref<VersionFile>)> callback) {
+    FilePathOperation::CreatePath(ResourceConst::Resource_DownloadPath);
+    const std::string url =
+        ResourceConst::CDNUrl() + "/VersionFile" + ResourceConst::ChannelSuffix() + ".txt";
+    FetchText(url, [callback](std::optional<std::string> text) {
+        callback(text ? Engine::MakeRef<VersionFile>(*text) : Engine::Ref<VersionFile>());
+    });
+}
+
+void HotUpdateProcessHelper::RequestZipFilesInfo(
+    Engine::Callback<void(std::optional<Engine::Json>)> callback) {
+    FetchText(ResourceConst::CDNUrl_AssetBundle() + "/FileInfo.txt",
+              [callback](std::optional<std::string> text) {
+                  if (!text) {
+                      callback(std::nullopt);
+                      return;
+                  }
+                  std::optional<Engine::Json> list;
+                  try {
+                      list = Engine::Json::Parse(*text);
+                      if (!list->IsObject()) throw Engine::FormatError("FileInfo.txt is no JSON object");
+                  } catch (const std::exception& e) {
+                      DebugHelper::LogError(Engine::DescribeException(e), DebugTypeEnum::DownLoadLog);
+                      callback(std::nullopt);
+                      return;
+                  }
+                  try {
+                      callback(std::move(list));
+                  } catch (const std::exception& e) {
+                      DebugHelper::LogError(Engine::DescribeException(e), DebugTypeEnum::DownLoadLog);
+                      callback(std::nullopt);
+                  }
+              });
+}
+
+void HotUpdateProcessHelper::EventReport(const std::string& eventName, const std::string& content) {
+    Engine::Json json = Engine::Json::Object();
+    json.Set("content", Engine::Json(content));
+    // Without a Java side every call would only log its failure.
+    if (Engine::JavaBridge::Current().HasJava())
+        Game::SDKHelper::ClientEventLog_ThinkingData("Hotfix_" + eventName, json.Dump());
+}
+
+bool HotUpdateProcessHelper::IsUnZiping() {
+    return Engine::PreferenceStore::Instance().GetInt(UnzipMarkKey, 0) == 1;
+}
+
+void HotUpdateProcessHelper::IsUnZiping(bool value) {
+    auto& prefs = Engine::PreferenceStore::Instance();
+    prefs.SetInt(UnzipMarkKey, value ? 1 : 0);
+    prefs.Save();
+}
+
+std::string HotUpdateProcessHelper::ZipVersion(const std::string& path) {
+    const std::string stem = fs::path(path).stem().string();
+    const auto dash = stem.rfind('-');
+    return dash == std::string::npos ? stem : stem.substr(dash + 1);
+}
+
+void HotUpdateProcessHelper::UnZip_Enqueue(const std::string& path) {
+    _unZipTotalCount += ZipHelper::GetZipFileCount(path);
+    DebugHelper::Log(Engine::Format("----------PushhToUnZip_Thread filename = {0} _unZipTotalCount = {1}",
+                                    fs::path(path).filename().string(), _unZipTotalCount),
+                     DebugTypeEnum::DownLoadLog);
+    _unZipQueue.push_back(path);
+}
+
+bool HotUpdateProcessHelper::ExtractZip(const std::string& zipPath, std::stop_token stop) {
+    const fs::path update = ResourceConst::Resource_UpdatePath;
+    const fs::path conflict = ResourceConst::Resource_ConflictPath;
+    Engine::CreateFolders(update);
+    Engine::CreateFolders(conflict);
+    // Temporary files of an extraction that a kill cut short.
+    Engine::RemoveStagedLeftovers(update);
+
+    Engine::ExtractOptions options;
+    options.stop = stop;
+    // The version file is written by the flow itself, after the whole zip is in.
+    options.skip = [](const Engine::ZipEntry& e) { return e.name == VersionFile::FileName; };
+    options.onEntry = [&](const Engine::ExtractedEntry& e) {
+        _unZipCount.fetch_add(1, std::memory_order_relaxed);
+        // A copy that an earlier failure put aside must never be laid over this newer file.
+        if (!e.entry.isFolder && e.path.native().starts_with(update.native())) {
+            std::error_code ec;
+            fs::remove(conflict / fs::relative(e.path, update, ec), ec);
+        }
+    };
+    options.onWriteFailure = [&](const fs::path& target, const Engine::IoError&) -> std::optional<fs::path> {
+        std::error_code ec;
+        const fs::path relative = fs::relative(target, update, ec);
+        if (ec || relative.empty() || relative.native().starts_with("..")) return std::nullopt;
+        const fs::path aside = conflict / relative;
+        DebugHelper::LogWarning("解压发现读写流冲突文件 " + target.string() + " " + aside.string(),
+                                DebugTypeEnum::DownLoadLog);
+        return aside;
+    };
+    return Engine::ExtractArchive(zipPath, update, options).completed;
+}
+
+void HotUpdateProcessHelper::Worker(std::string path, std::stop_token stop) {
+    try {
+        const std::string version = ZipVersion(path);
+        DebugHelper::Log("----------StartUnZip_Thread version = " + version, DebugTypeEnum::DownLoadLog);
+        if (!ExtractZip(path, stop)) return; // cancelled: no result, the mark stays set
+        std::lock_guard lock(_lock);
+        _unZipSuccessVersion = version;
+        DebugHelper::Log("----------UnzipSuccess success version = " + version, DebugTypeEnum::DownLoadLog);
+    } catch (const std::exception& e) {
+        std::lock_guard lock(_lock);
+        _unZipException = Engine::DescribeException(e);
+        _unZipSuccessVersion.reset();
+    }
+}
+
+void HotUpdateProcessHelper::Update() {
+    if (_unZipThread && !_unZipThread->IsRunning()) {
+        _unZipThread->Join();
+        _unZipThread = nullptr;
+    }
+    std::optional<std::string> version, failure;
+    {
+        std::lock_guard lock(_lock);
+        version.swap(_unZipSuccessVersion);
+        if (!version) failure.swap(_unZipException);
+    }
+    if (version) {
+        if (_unZipQueue.empty())
+            DebugHelper::LogError("----------PushhToUnZip_Thread Success _unZipQueue.Count == 0",
+                                  DebugTypeEnum::DownLoadLog);
+        else
+            _unZipQueue.pop_front();
+        auto complete = OnZipComplete;
+        complete(*version);
+        return;
+    }
+    if (failure) {
+        DebugHelper::LogError(*failure, DebugTypeEnum::DownLoadLog);
+        // A damaged zip of the right length would otherwise count as downloaded for ever.
+        if (!_unZipQueue.empty()) {
+            std::error_code ec;
+            fs::remove(_unZipQueue.front(), ec);
+        }
+        auto failed = OnZipFailed;
+        failed(*failure);
+        return;
+    }
+    if (!_unZipQueue.empty() && !_unZipThread) {
+        // Set before the worker can write anything, so a kill from here on is seen at the next
+        // start. A mark that cannot be saved must not let a worker start.
+        try {
+            IsUnZiping(true);
+        } catch (const std::exception& e) {
+            auto failed = OnZipFailed;
+            failed(Engine::DescribeException(e));
+            return;
+        }
+        auto worker = Util::ThreadPool::ThreadPoolManager::Instance()->NewThread(
+            [path = _unZipQueue.front()](std::stop_token stop) { Worker(path, stop); });
+        worker->Priority(Util::ThreadPool::ThreadPriority::Highest);
+        _unZipThread = worker;
+        worker->Start();
+    }
+}
+
+void HotUpdateProcessHelper::ResetUnzipTask() {
+    if (_unZipThread) {
+        _unZipThread->RequestStop();
+        _unZipThread->Join();
+        _unZipThread = nullptr;
+    }
+    {
+        std::lock_guard lock(_lock);
+        _unZipSuccessVersion.reset();
+        _unZipException.reset();
+    }
+    _unZipQueue.clear();
+    OnZipComplete = nullptr;
+    OnZipFailed = nullptr;
+    _unZipTotalCount = 0;
+    _unZipCount = 0;
+}
+
+void HotUpdateProcessHelper::SaveQuitStr(const std::string& text) {
+    Engine::WriteFileAtomically(fs::current_path() / "quitcmd", text);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+bool BackgroundDownloadHelper::StartDownload(const std::string& url, const std::string& filePath,
+                                             std::int64_t size) {
+    auto& service = Engine::DownloadService::Instance();
+    if (service.IsRegistered(filePath)) return false;
+    Engine::Log::Plain(Engine::Format(
+        "BackgroundDownloadHelper.StartDownload url = {0}, filePath = {1}, size = {2}", url, filePath, size));
+    return service.Start(url, filePath, size);
+}
+
+bool BackgroundDownloadHelper::IsDownloading(const std::string& filePath) {
+    return Engine::DownloadService::Instance().IsRegistered(filePath);
+}
+
+float BackgroundDownloadHelper::GetProgress(const std::string& filePath) {
+    auto d = Engine::DownloadService::Instance().Find(filePath);
+    return d ? d->progress : 1.f;
+}
+
+bool BackgroundDownloadHelper::IsWork() {
+    const auto list = Engine::DownloadService::Instance().List();
+    DebugHelper::Log(Engine::Format("-------BackgroundDownloadHelper.IsWork count = {0}", list.size()),
+                     DebugTypeEnum::DownLoadLog);
+    for (const auto& d : list)
+        DebugHelper::Log(Engine::Format("-------BackgroundDownloadHelper.IsWork filePath = {0},  pro = {1}",
+                                        d.key, d.progress),
+                         DebugTypeEnum::DownLoadLog);
+    return !list.empty();
+}
+
+void BackgroundDownloadHelper::Update() {
+    auto& service = Engine::DownloadService::Instance();
+    const auto list = service.List();
+    if (list.empty()) return;
+    std::vector<std::string> needDisposeList;
+    for (const auto& d : list) {
+        if (d.status == Engine::DownloadService::Status::Downloading) continue;
+        if (d.status == Engine::DownloadService::Status::Done) {
+            // Nobody to tell yet (a download of an earlier run): it waits for the flow.
+            if (!onComplete) continue;
+            Engine::Log::Plain("-------BackgroundDownloadHelper.Done url = " + d.url +
+                               ", filePath = " + d.key);
+            needDisposeList.push_back(d.key);
+            auto complete = onComplete;
+            complete(service.PathOf(d.key).string(), d.url);
+            break;
+        }
+        if (!onFailed) continue;
+        Engine::Log::Warning("-------BackgroundDownloadHelper.Failed url = " + d.url +
+                             ", filePath = " + d.key + " " + d.error);
+        needDisposeList.push_back(d.key);
+        auto failed = onFailed;
+        failed(d.key);
+    }
+    for (const auto& key : needDisposeList) service.Dispose(key);
+}
+
+void BackgroundDownloadHelper::Dispose(const std::string& filePath) {
+    Engine::DownloadService::Instance().Dispose(filePath);
+}
+
+void BackgroundDownloadHelper::DisposeAll() {
+    Engine::DownloadService::Instance().DisposeAll();
+}

@@ -1,0 +1,532 @@
+// The hot update played in-process as a game plays it: Lua sets the callbacks and starts the
+// flow against a loopback content server, which is healthy or misbehaves. Every run must end
+// with the update folder holding exactly the server's content.
+#include "resources/game_fixture.h"
+
+#include "engine/io/download_service.h"
+#include "engine/io/http_client.h"
+#include "engine/io/zip_archive.h"
+#include "publish.h"
+#include "resources/hot_update/hot_update_manager.h"
+#include "resources/hot_update/hot_update_process_helper.h"
+#include "support/test_http_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <random>
+#include <thread>
+
+using Engine::Testing::Misbehave;
+using Engine::Testing::TestAuthority;
+using Engine::Testing::TestHttpReply;
+using Engine::Testing::TestHttpRequest;
+using Engine::Testing::TestHttpServer;
+using Game::HotUpdate::HotUpdateManager;
+using Game::HotUpdate::HotUpdatePauseEnum;
+
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+// Bytes that do not compress, so a zip is about as large as its content.
+std::string Noise(std::size_t size, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string bytes(size, '\0');
+    for (auto& b : bytes) b = static_cast<char>(rng());
+    return bytes;
+}
+
+// The packaged version is 2.1.3; the server publishes small versions 4 to 6, together above
+// 1 MiB, so the free-space check has something to weigh.
+const std::map<int, Files> kVersions = {
+    {4, {{"lua/main.lua", "return 4"}, {"bundles/ui.ab", Noise(3000, 4)}, {"a/b/four.txt", "4"}}},
+    {5, {{"lua/main.lua", "return 5"}, {"bundles/map.ab", Noise(1200000, 5)}}},
+    {6, {{"lua/main.lua", "return 6"}, {"bundles/ui.ab", "ui six"}}},
+};
+
+const char* kLuaMain = R"(
+results = { pauses = "", completes = 0 }
+local hot = Native.Game.HotUpdate.HotUpdateManager.Instance
+function Start()
+    Native.ResourceConst.Cdn = CDN
+    hot.onPause = function(reason) results.pauses = results.pauses .. reason .. "," end
+    hot.onComplete = function(restart) results.completes = results.completes + 1; results.restart = restart end
+    hot.onProgress = function(step, value)
+        if value ~= value or value < 0 or value > 1 then results.badProgress = step end
+    end
+    hot:Start()
+end
+function Update() end
+)";
+
+fs::path UpdateFolder() {
+    return ResourceConst::Resource_UpdatePath;
+}
+
+Files ReadTree(const fs::path& root) {
+    Files files;
+    if (!fs::exists(root)) return files;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.is_regular_file())
+            files[fs::relative(e.path(), root).generic_string()] = Engine::ReadFile(e.path());
+    return files;
+}
+
+} // namespace
+
+class HotUpdateTest : public GameTest {
+protected:
+    void TearDown() override {
+        Game::HotUpdate::HotUpdateManager::freeSpaceSource = nullptr;
+        ResourceConst::bCanChangeCdn = true;
+        HotUpdateProcessHelper::ResetUnzipTask();
+        if (HotUpdateManager::s_instance) HotUpdateManager::Instance()->Release();
+        Engine::DownloadService::ReleaseInstance();
+        Engine::HttpClient::Configure(Engine::HttpSettings{});
+        if (server) server->Stop();
+        GameTest::TearDown();
+    }
+
+    /// The content server's paths below its base.
+    std::string Base() const { return "/cdn/Trunk/Android/2.0.0"; }
+    std::string ZipPath(int n) const { return Base() + "/AssetBundle/" + std::to_string(n) + ".zip"; }
+    std::string InfoPath() const { return Base() + "/AssetBundle/FileInfo.txt"; }
+    std::string VersionPath() const { return Base() + "/VersionFile.txt"; }
+
+    std::string MakeZip(const Files& files, int n) {
+        const fs::path path = work / "publish" / (std::to_string(n) + ".zip");
+        Engine::CreateFolders(path.parent_path());
+        Engine::ZipWriter zip(path, 6);
+        // A fixed time, so a version published again has the same bytes.
+        for (const auto& [name, bytes] : files) zip.AddBytes(name, bytes, 1700000000);
+        zip.Close();
+        return Engine::ReadFile(path);
+    }
+
+    /// Serves every version healthily (again, after a misbehaving case).
+    void Publish(std::string version = "2.1.6_0_0") {
+        Engine::Json info = Engine::Json::Object();
+        for (const auto& [n, files] : kVersions) {
+            zips[n] = MakeZip(files, n);
+            server->ServeFile(ZipPath(n), zips[n]);
+            info.Set(std::to_string(n), Engine::Json(static_cast<std::int64_t>(zips[n].size())));
+        }
+        server->ServeFile(InfoPath(), info.Dump());
+        server->ServeFile(VersionPath(), version);
+    }
+
+    /// Every version's files, later versions over earlier ones.
+    static Files Expected() {
+        Files all;
+        for (const auto& [n, files] : kVersions)
+            for (const auto& [name, bytes] : files) all[name] = bytes;
+        all["VersionFile.txt"] = "2.1.6_0_0";
+        return all;
+    }
+
+    void Launch() {
+        if (!server) server = std::make_unique<TestHttpServer>();
+        Write("assets/lua/LuaMain.lua", "CDN = \"" + server->Url("/cdn/") + "\"\n" + kLuaMain);
+        Play();
+    }
+
+    /// Steps frames; downloads and the unzip worker are waited for before each frame, so what a
+    /// frame sees never depends on timing (unless a case makes the downloads stall).
+    bool Run(const std::function<bool()>& done, int limit = 3000) {
+        return StepUntil(
+            [&] {
+                // Time-outs count frames here, so the small requests are waited for too.
+                auto& http = Engine::HttpClient::Main();
+                for (int i = 0; i < 2000 && http.ActiveCount() > 0; ++i) {
+                    http.Wait(0.01);
+                    http.Step();
+                }
+                if (waitForTransfers) {
+                    auto& downloads = Engine::DownloadService::Instance();
+                    for (const auto& d : downloads.List())
+                        if (d.status == Engine::DownloadService::Status::Downloading)
+                            downloads.WaitForEnd(d.key, 20);
+                    if (auto worker = HotUpdateProcessHelper::_unZipThread) worker->Join();
+                }
+                return done();
+            },
+            limit);
+    }
+
+    static int Completes() {
+        auto v = LuaResult("completes");
+        return v.IsNone() ? 0 : v.AsInt();
+    }
+    static std::string Pauses() {
+        auto v = LuaResult("pauses");
+        return v.IsNone() ? "" : v.AsString();
+    }
+    static std::string Reason(HotUpdatePauseEnum r) { return std::to_string(static_cast<int>(r)) + ","; }
+
+    std::unique_ptr<TestHttpServer> server;
+    std::map<int, std::string> zips;
+    bool waitForTransfers = true;
+};
+
+TEST_F(HotUpdateTest, LuaUpdatesAcrossThreeVersionsAndARunWithNothingNewPreloadsAndEnds) {
+    server = std::make_unique<TestHttpServer>();
+    Publish();
+    Launch();
+    ASSERT_TRUE(Run([] { return Completes() == 1; })) << "pauses: " << Pauses();
+    EXPECT_EQ(Pauses(), "");
+    EXPECT_TRUE(LuaResult("restart").AsBool()) << "something was installed";
+    EXPECT_TRUE(LuaResult("badProgress").IsNone());
+    EXPECT_EQ(ReadTree(UpdateFolder()), Expected());
+    EXPECT_TRUE(ReadTree(ResourceConst::Resource_DownloadPath).empty()) << "installed zips are deleted";
+    EXPECT_FALSE(HotUpdateProcessHelper::IsUnZiping());
+    for (const auto& [n, bytes] : zips) EXPECT_EQ(server->RequestCount(ZipPath(n)), 1u) << n;
+
+    // Up to date: the next run fetches only the version file and ends without a restart.
+    HotUpdateManager::Instance()->Start();
+    ASSERT_TRUE(Run([] { return Completes() == 2; }));
+    EXPECT_FALSE(LuaResult("restart").AsBool());
+    EXPECT_EQ(server->RequestCount(InfoPath()), 1u);
+}
+
+TEST_F(HotUpdateTest, OverHttpsWithTheAppsAuthority) {
+    TestAuthority authority(work / "certs");
+    Engine::HttpClient::Configure({.extraAuthority = authority.AuthorityPem()});
+    server = std::make_unique<TestHttpServer>(authority.ServerCertificate(), authority.ServerKey());
+    Publish();
+    Launch();
+    ASSERT_TRUE(Run([] { return Completes() == 1; })) << "pauses: " << Pauses();
+    EXPECT_EQ(ReadTree(UpdateFolder()), Expected());
+}
+
+TEST_F(HotUpdateTest, AStartDuringARunReplacesItAndCompletesOnce) {
+    server = std::make_unique<TestHttpServer>();
+    Publish();
+    Launch();
+    ASSERT_TRUE(Run([] { return HotUpdateManager::Instance()->_hotUpdateStateManager != nullptr; }));
+    HotUpdateManager::Instance()->Start();
+    ASSERT_TRUE(Run([] { return Completes() >= 1; }));
+    Run([] { return false; }, 30);
+    EXPECT_EQ(Completes(), 1);
+    EXPECT_EQ(ReadTree(UpdateFolder()), Expected());
+}
+
+// One misbehaviour of the server, the pause that Lua must see, and how the server is healed.
+struct BadServer {
+    const char* name;
+    HotUpdatePauseEnum pause;
+    std::function<void(HotUpdateTest&)> spoil;
+    bool stalls = false;
+};
+
+void PrintTo(const BadServer& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HotUpdatePauseTest : public HotUpdateTest, public ::testing::WithParamInterface<BadServer> {
+public:
+    using HotUpdateTest::InfoPath;
+    using HotUpdateTest::MakeZip;
+    using HotUpdateTest::server;
+    using HotUpdateTest::VersionPath;
+    using HotUpdateTest::work;
+    using HotUpdateTest::ZipPath;
+    using HotUpdateTest::zips;
+};
+
+namespace {
+
+void Answer(HotUpdateTest& t, const std::string& path, TestHttpReply reply);
+
+} // namespace
+
+TEST_P(HotUpdatePauseTest, LuaMeetsThePauseAndARestartWithAHealthyServerEndsWithItsContent) {
+    const BadServer& c = GetParam();
+    server = std::make_unique<TestHttpServer>();
+    Publish();
+    c.spoil(*this);
+    waitForTransfers = !c.stalls;
+    Launch();
+    ASSERT_TRUE(Run([] { return !Pauses().empty(); }, 2000)) << c.name;
+    EXPECT_EQ(Pauses(), Reason(c.pause)) << c.name;
+
+    server->ReleaseStalls();
+    HotUpdateManager::freeSpaceSource = nullptr;
+    Publish();
+    waitForTransfers = true;
+    if (c.pause == HotUpdatePauseEnum::NeedManuelDown) {
+        HotUpdateManager::Instance()->Restart(true);
+        Run([] { return false; }, 20);
+        EXPECT_EQ(Completes(), 0) << "the manual download waits for the scripts";
+        HotUpdateManager::Instance()->Start();
+    } else {
+        HotUpdateManager::Instance()->Restart(true);
+    }
+    ASSERT_TRUE(Run([] { return Completes() == 1; })) << c.name << " pauses: " << Pauses();
+    EXPECT_EQ(ReadTree(UpdateFolder()), Expected()) << c.name;
+    EXPECT_TRUE(ReadTree(ResourceConst::Resource_DownloadPath).empty()) << c.name;
+}
+
+namespace {
+
+void Answer(HotUpdateTest& t, const std::string& path, TestHttpReply reply) {
+    static_cast<HotUpdatePauseTest&>(t).server->Route(path,
+                                                      [reply](const TestHttpRequest&) { return reply; });
+}
+
+HotUpdatePauseTest& P(HotUpdateTest& t) {
+    return static_cast<HotUpdatePauseTest&>(t);
+}
+
+std::string Damaged(std::string zip) {
+    for (std::size_t i = 40; i < 80 && i < zip.size(); ++i) zip[i] = static_cast<char>(zip[i] ^ 0x5A);
+    return zip;
+}
+
+const BadServer kBadServers[] = {
+    {"VersionMissing", HotUpdatePauseEnum::GetVersionFailed,
+     [](HotUpdateTest& t) { Answer(t, P(t).VersionPath(), {.status = 404}); }},
+    {"VersionServerError", HotUpdatePauseEnum::GetVersionFailed,
+     [](HotUpdateTest& t) { Answer(t, P(t).VersionPath(), {.status = 500}); }},
+    {"Maintained", HotUpdatePauseEnum::Maintained,
+     [](HotUpdateTest& t) { P(t).server->ServeFile(P(t).VersionPath(), "2.1.6_0_0_1"); }},
+    {"NewMiddleVersion", HotUpdatePauseEnum::NeedManuelDown,
+     [](HotUpdateTest& t) { P(t).server->ServeFile(P(t).VersionPath(), "2.2.6_0_0"); }},
+    {"SizeListMissing", HotUpdatePauseEnum::GetDownloadSizeFailed,
+     [](HotUpdateTest& t) { Answer(t, P(t).InfoPath(), {.status = 404}); }},
+    {"SizeListLacksAVersion", HotUpdatePauseEnum::GetDownloadSizeFailed,
+     [](HotUpdateTest& t) { P(t).server->ServeFile(P(t).InfoPath(), R"({"4": 10, "6": 10})"); }},
+    {"SizeListNoJson", HotUpdatePauseEnum::GetDownloadSizeFailed,
+     [](HotUpdateTest& t) { P(t).server->ServeFile(P(t).InfoPath(), "<html>"); }},
+    {"NoFreeSpace", HotUpdatePauseEnum::DisSpaceError,
+     [](HotUpdateTest&) { HotUpdateManager::freeSpaceSource = [] { return std::int64_t{0}; }; }},
+    {"ZipMissing", HotUpdatePauseEnum::DownloadFailed,
+     [](HotUpdateTest& t) { Answer(t, P(t).ZipPath(5), {.status = 404}); }},
+    {"ZipCut", HotUpdatePauseEnum::DownloadFailed,
+     [](HotUpdateTest& t) {
+         Answer(t, P(t).ZipPath(5),
+                {.body = P(t).zips[5], .misbehave = Misbehave::CutBody, .bodyBytes = 1000});
+     }},
+    {"ZipShorterThanListed", HotUpdatePauseEnum::DownloadFailed,
+     [](HotUpdateTest& t) {
+         P(t).server->ServeFile(P(t).ZipPath(5), P(t).zips[5].substr(0, P(t).zips[5].size() / 2));
+     }},
+    {"ZipLongerThanListed", HotUpdatePauseEnum::DownloadFailed,
+     [](HotUpdateTest& t) { P(t).server->ServeFile(P(t).ZipPath(5), P(t).zips[5] + "tail"); }},
+    {"ZipStalls", HotUpdatePauseEnum::DownloadFailed,
+     [](HotUpdateTest& t) {
+         Answer(t, P(t).ZipPath(5),
+                {.body = P(t).zips[5], .misbehave = Misbehave::StallInBody, .bodyBytes = 100});
+     },
+     true},
+    {"ZipDamaged", HotUpdatePauseEnum::UnCompressFailed,
+     [](HotUpdateTest& t) { P(t).server->ServeFile(P(t).ZipPath(5), Damaged(P(t).zips[5])); }},
+    {"ZipNoZip", HotUpdatePauseEnum::UnCompressFailed,
+     [](HotUpdateTest& t) {
+         P(t).server->ServeFile(P(t).ZipPath(5), std::string(P(t).zips[5].size(), 'x'));
+     }},
+    {"ZipEntryEscapes", HotUpdatePauseEnum::UnCompressFailed,
+     [](HotUpdateTest& t) {
+         // Written by hand: the writer refuses such names.
+         std::string zip = P(t).MakeZip({{"xx/evil.txt", "evil"}}, 50);
+         for (std::size_t at = 0; (at = zip.find("xx/evil.txt", at)) != std::string::npos;)
+             zip.replace(at, 2, "..");
+         P(t).server->ServeFile(P(t).ZipPath(5), zip);
+         std::string info = R"({"4": )" + std::to_string(P(t).zips[4].size()) + R"(, "5": )" +
+                            std::to_string(zip.size()) + R"(, "6": )" + std::to_string(P(t).zips[6].size()) +
+                            "}";
+         P(t).server->ServeFile(P(t).InfoPath(), info);
+     }},
+};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Server, HotUpdatePauseTest, ::testing::ValuesIn(kBadServers),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HotUpdateTest, ABadCertificateIsAFailedVersionRequest) {
+    TestAuthority authority(work / "certs");
+    Engine::HttpClient::Configure({.extraAuthority = authority.AuthorityPem()});
+    server = std::make_unique<TestHttpServer>(authority.RogueCertificate(), authority.RogueKey());
+    Publish();
+    Launch();
+    ASSERT_TRUE(Run([] { return !Pauses().empty(); }));
+    EXPECT_EQ(Pauses(), Reason(HotUpdatePauseEnum::GetVersionFailed));
+    EXPECT_TRUE(ReadTree(ResourceConst::Resource_DownloadPath).empty());
+}
+
+namespace {
+
+// A real nginx as the content server: the test's own child, on loopback ports the system
+// picked, its configuration and logs in the test's folder.
+class Nginx {
+public:
+    static bool Available() { return fs::exists("/usr/sbin/nginx"); }
+
+    Nginx(const fs::path& folder, const fs::path& root, const TestAuthority& authority)
+        : folder_(folder) {
+        http_ = FreePort();
+        https_ = FreePort();
+        fs::create_directories(folder / "temp");
+        std::string conf =
+            "daemon off;\nmaster_process off;\nworker_processes 1;\npid PID;\nerror_log ERR;\n"
+            "events { worker_connections 64; }\nhttp {\n  access_log off;\n"
+            "  client_body_temp_path TMP; proxy_temp_path TMP; fastcgi_temp_path TMP;\n"
+            "  uwsgi_temp_path TMP; scgi_temp_path TMP;\n"
+            "  server { listen 127.0.0.1:HTTP; root ROOT; }\n"
+            "  server { listen 127.0.0.1:HTTPS ssl; ssl_certificate CERT; ssl_certificate_key KEY; "
+            "root ROOT; }\n}\n";
+        auto put = [&](const std::string& key, const std::string& value) {
+            for (std::size_t at; (at = conf.find(key)) != std::string::npos;)
+                conf.replace(at, key.size(), value);
+        };
+        put("HTTPS", std::to_string(https_));
+        put("HTTP", std::to_string(http_));
+        put("PID", (folder / "nginx.pid").string());
+        put("ERR", (folder / "error.log").string());
+        put("TMP", (folder / "temp").string());
+        put("ROOT", root.string());
+        put("CERT", authority.ServerCertificate().string());
+        put("KEY", authority.ServerKey().string());
+        Engine::WriteFileAtomically(folder / "nginx.conf", conf);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const std::string prefix = folder.string() + "/", config = (folder / "nginx.conf").string(),
+                              log = (folder / "error.log").string();
+            ::execl("/usr/sbin/nginx", "nginx", "-p", prefix.c_str(), "-c", config.c_str(), "-e", log.c_str(),
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        for (int i = 0; i < 5000 && !Accepts(http_); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ~Nginx() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    std::string Http() const { return "http://127.0.0.1:" + std::to_string(http_) + "/"; }
+    std::string Https() const { return "https://127.0.0.1:" + std::to_string(https_) + "/"; }
+    std::string Log() const {
+        return fs::exists(folder_ / "error.log") ? Engine::ReadFile(folder_ / "error.log") : "";
+    }
+
+private:
+    static int FreePort() {
+        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t n = sizeof a;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
+        ::close(fd);
+        return ntohs(a.sin_port);
+    }
+    static bool Accepts(int port) {
+        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<std::uint16_t>(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        ::close(fd);
+        return ok;
+    }
+    fs::path folder_;
+    int http_ = 0, https_ = 0;
+    pid_t pid_ = -1;
+};
+
+const char* kUpdater = R"(
+results = { pauses = "", completes = 0 }
+local hot = Native.Game.HotUpdate.HotUpdateManager.Instance
+function Start()
+    Native.ResourceConst.Cdn = CDN
+    hot.onPause = function(reason) results.pauses = results.pauses .. reason .. "," end
+    hot.onComplete = function(restart)
+        results.completes = results.completes + 1
+        if restart then Native.GameStart.Instance:OnReset(false, false) end
+    end
+    hot:Start()
+end
+function Update() end
+)";
+
+} // namespace
+
+class PublishedGameTest : public HotUpdateTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    // Packs versions 3 to 6 of the game, publishes 4 to 6 below work/cdn, and leaves the source
+    // at version 3, whose script updates from cdn and resets the game once it has.
+    void PublishGame(const std::string& cdn) {
+        auto version = [&](int n, const std::string& lua, const std::string& alpha) {
+            Write("resources/VersionFile.txt", "2.1." + std::to_string(n) + "_0_0");
+            Write("assets/lua/LuaMain.lua", lua);
+            Write("assets/common/alpha.txt", alpha);
+            Pack::PackApp(work / "src", work / ("app" + std::to_string(n)));
+        };
+        const std::string updated =
+            "results = {}\nfunction Start()\n"
+            "  local h = Native.Util.Resource.ResourceHelper.UnSafeLoadString(\"alpha\")\n"
+            "  results.alpha = h.obj.text\n  h:Release()\n  results.version = VERSION\nend\n"
+            "function Update() end\n";
+        version(3, "", "alpha");
+        for (int n = 4; n <= 6; ++n) {
+            std::string lua = updated;
+            lua.replace(lua.find("VERSION"), 7, std::to_string(n));
+            version(n, lua, "alpha " + std::to_string(n));
+            Pack::PublishUpdate(work / ("app" + std::to_string(n - 1)), work / ("app" + std::to_string(n)),
+                                work / "cdn");
+        }
+        Write("resources/VersionFile.txt", "2.1.3_0_0");
+        Write("assets/lua/LuaMain.lua", "CDN = \"" + cdn + "\"\n" + kUpdater);
+        Write("assets/common/alpha.txt", "alpha");
+    }
+    void PlayUntilTheNewVersionRuns(const std::function<std::string()>& note = [] { return std::string(); }) {
+        Play();
+        ASSERT_TRUE(Run([] {
+            auto v = LuaResult("version");
+            return !v.IsNone() && v.AsInt() == 6;
+        })) << "pauses: "
+            << Pauses() << note();
+        EXPECT_EQ(LuaResult("alpha").AsString(), "alpha 6");
+    }
+};
+
+// The packer publishes three versions of the game; Lua updates across them, resets, and the
+// restarted game runs the new script with the new asset.
+TEST_F(PublishedGameTest, FromTheLoopbackServer) {
+    server = std::make_unique<TestHttpServer>();
+    PublishGame(server->Url("/cdn/"));
+    for (const auto& e : fs::recursive_directory_iterator(work / "cdn"))
+        if (e.is_regular_file())
+            server->ServeFile("/cdn/" + fs::relative(e.path(), work / "cdn").generic_string(),
+                              Engine::ReadFile(e.path()));
+    EXPECT_EQ(Engine::ReadFile(work / "cdn" / "Trunk/Android/2.0.0/VersionFile.txt"), "2.1.6_0_0");
+    PlayUntilTheNewVersionRuns();
+    for (int n = 4; n <= 6; ++n) EXPECT_EQ(server->RequestCount(ZipPath(n)), 1u) << n;
+}
+
+TEST_P(PublishedGameTest, FromNginx) {
+    if (!Nginx::Available()) GTEST_SKIP() << "nginx is not installed (scripts/setup installs it)";
+    TestAuthority authority(work / "certs");
+    Engine::HttpClient::Configure({.extraAuthority = authority.AuthorityPem()});
+    fs::create_directories(work / "www");
+    Nginx nginx(work / "nginx", work / "www", authority);
+    const bool https = std::string(GetParam()) == "https";
+    PublishGame((https ? nginx.Https() : nginx.Http()) + "cdn/");
+    fs::rename(work / "cdn", work / "www" / "cdn");
+    PlayUntilTheNewVersionRuns([&] { return nginx.Log(); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Over, PublishedGameTest, ::testing::Values("http", "https"),
+                         [](const auto& info) { return std::string(info.param); });
