@@ -49,6 +49,7 @@ void YuvPlanes::Upload(const Engine::YuvTexture& picture) {
 void YuvPlanes::Show(const Ref<Engine::RawImage>& image) {
     if (!image) return;
     image->material(material_);
+    // The luma plane gives the image the picture's native size; the material draws all three.
     image->texture(y_);
 }
 
