@@ -63,6 +63,7 @@ const KindRule kRules[] = {
     {".clip.json", Kind::Clip, "Engine.AnimationClip"},
     {".asset.json", Kind::Data, ""},
     {".mat.json", Kind::Material, "Engine.Material"},
+    {".mixer.json", Kind::Text, "Engine.AudioMixer"},
     {".sprite.png", Kind::Sprite, "Engine.Sprite"},
     {".lua", Kind::Lua, "Engine.TextAsset"},
     {".txt", Kind::Text, "Engine.TextAsset"},

@@ -131,11 +131,13 @@ void ApplyRaster(const RasterState& s) {
 
 void BindTexture(int unit, GLenum target, GLuint texture) {
     if (unit < 0 || unit >= 32) return;
-    if (g.textures[unit] == texture && g.targets[unit] == target) return;
+    // The unit becomes active even when it holds the texture already: callers that upload
+    // (glTexImage2D) act on the active unit's binding.
     if (g.activeUnit != unit) {
         glActiveTexture(GL_TEXTURE0 + unit);
         g.activeUnit = unit;
     }
+    if (g.textures[unit] == texture && g.targets[unit] == target) return;
     // A unit holds one binding per target: drop the other target's so the cache stays exact.
     if (g.targets[unit] != 0 && g.targets[unit] != target && g.textures[unit] != 0)
         glBindTexture(g.targets[unit], 0);

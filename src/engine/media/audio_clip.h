@@ -14,6 +14,7 @@
 #pragma once
 #include "engine/base/object.h"
 #include "engine/media/media_location.h"
+#include "engine/reflect/annotations.h"
 
 #include <cstdint>
 #include <span>
@@ -27,14 +28,14 @@ namespace MediaDetail {
 class Voice;
 }
 
-enum class AudioLoadType {
+enum class SCRIPT() AudioLoadType {
     /// Streamed when the medium says it is longer than AudioClip::StreamAbove seconds.
     Automatic = 0,
     DecompressOnLoad = 1,
     Streaming = 2,
 };
 
-class AudioClip final : public Object {
+class SCRIPT() AudioClip final : public Object {
 public:
     /// Clips longer than this many seconds are streamed under AudioLoadType::Automatic.
     static constexpr double StreamAbove = 30.0;
@@ -48,38 +49,38 @@ public:
 
     /// Opens the medium and decodes it (unless it is streamed). Throws IoError when it cannot be
     /// read, FormatError when it holds no sound that can be played.
-    static Ref<AudioClip> Load(std::string name, const MediaLocation& location,
-                               AudioLoadType loadType = AudioLoadType::Automatic);
+    NOSCRIPT static Ref<AudioClip> Load(std::string name, const MediaLocation& location,
+                                        AudioLoadType loadType = AudioLoadType::Automatic);
     /// Decodes a whole medium; safe on any thread (for loading off the main thread).
-    static Pcm Decode(const MediaLocation& location, std::stop_token stop = {});
+    NOSCRIPT static Pcm Decode(const MediaLocation& location, std::stop_token stop = {});
     /// A clip of decoded samples. Throws ArgumentError for a rate or channel count out of range.
-    static Ref<AudioClip> Create(std::string name, Pcm pcm);
+    NOSCRIPT static Ref<AudioClip> Create(std::string name, Pcm pcm);
 
     ~AudioClip() override;
     std::string TypeName() const override { return "AudioClip"; }
 
-    const std::string& name() const noexcept { return name_; }
+    PROPERTY const std::string& name() const noexcept { return name_; }
     /// Seconds.
-    float length() const noexcept;
+    PROPERTY float length() const noexcept;
     /// Sample frames (one per channel at a time).
-    std::int64_t samples() const noexcept { return frames_; }
-    int channels() const noexcept { return channels_; }
-    int frequency() const noexcept { return rate_; }
+    PROPERTY std::int64_t samples() const noexcept { return frames_; }
+    PROPERTY int channels() const noexcept { return channels_; }
+    PROPERTY int frequency() const noexcept { return rate_; }
     /// DecompressOnLoad or Streaming: what the clip actually is.
-    AudioLoadType loadType() const noexcept {
+    PROPERTY AudioLoadType loadType() const noexcept {
         return streamed_ ? AudioLoadType::Streaming : AudioLoadType::DecompressOnLoad;
     }
 
     /// Copies samples as floats from -1 to 1, interleaved, starting at sample frame offset.
     /// False for a streamed clip, which keeps no samples.
-    bool GetData(std::span<float> out, std::int64_t offset) const;
+    NOSCRIPT bool GetData(std::span<float> out, std::int64_t offset) const;
 
     /// Ends the clip now (its bundle unloaded it): handles test false, sources stop playing it.
-    void Unload();
+    NOSCRIPT void Unload();
 
     // The engine's own: decoded samples (empty when streamed) and where a stream reads from.
-    const std::vector<std::int16_t>& Samples() const noexcept { return pcm_; }
-    const MediaLocation& Location() const noexcept { return location_; }
+    NOSCRIPT const std::vector<std::int16_t>& Samples() const noexcept { return pcm_; }
+    NOSCRIPT const MediaLocation& Location() const noexcept { return location_; }
 
 private:
     friend class MediaDetail::Voice;

@@ -22,6 +22,7 @@
 // ended plays straight to the output.
 #pragma once
 #include "engine/base/object.h"
+#include "engine/reflect/annotations.h"
 
 #include <map>
 #include <string>
@@ -32,19 +33,19 @@ namespace Engine {
 
 class AudioMixer;
 
-class AudioMixerGroup final : public Object {
+class SCRIPT() AudioMixerGroup final : public Object {
 public:
     std::string TypeName() const override { return "AudioMixerGroup"; }
-    const std::string& name() const noexcept { return name_; }
+    PROPERTY const std::string& name() const noexcept { return name_; }
     /// The mixer it belongs to; none once that has ended.
-    Ref<AudioMixer> audioMixer() const;
+    PROPERTY Ref<AudioMixer> audioMixer() const;
     /// None for the master group.
-    Ref<AudioMixerGroup> parent() const;
-    const std::vector<Ref<AudioMixerGroup>>& children() const noexcept { return children_; }
+    PROPERTY Ref<AudioMixerGroup> parent() const;
+    PROPERTY const std::vector<Ref<AudioMixerGroup>>& children() const noexcept { return children_; }
     /// The names from the master group down to this one: "Master/Music/Battle".
-    std::string path() const;
+    PROPERTY std::string path() const;
     /// The group's own volume in decibels: its exposed parameter's value when set, else stored.
-    float volume() const noexcept { return overridden_ ? override_ : stored_; }
+    PROPERTY float volume() const noexcept { return overridden_ ? override_ : stored_; }
     /// The linear scale of this group and every group above it; 0 once the mixer has ended.
     float EffectiveGain() const;
 
@@ -60,7 +61,7 @@ private:
     bool overridden_ = false;
 };
 
-class AudioMixer final : public Object {
+class SCRIPT() AudioMixer final : public Object {
 public:
     static constexpr float MinDecibels = -80.0f;
     static constexpr float MaxDecibels = 20.0f;
@@ -72,8 +73,8 @@ public:
     ~AudioMixer() override;
     std::string TypeName() const override { return "AudioMixer"; }
 
-    const std::string& name() const noexcept { return name_; }
-    const Ref<AudioMixerGroup>& master() const noexcept { return master_; }
+    PROPERTY const std::string& name() const noexcept { return name_; }
+    PROPERTY const Ref<AudioMixerGroup>& master() const noexcept { return master_; }
     /// A new group under parent. Throws ArgumentError for a taken name or a foreign parent.
     Ref<AudioMixerGroup> AddGroup(const Ref<AudioMixerGroup>& parent, std::string name, float volumeDb = 0);
     /// Exposes group's volume as parameter. Throws ArgumentError for a foreign group.

@@ -34,32 +34,32 @@ class PcmStream;
 void StepSources(std::int64_t mixFrames, int mixRate, bool before);
 } // namespace MediaDetail
 
-class AudioSource final : public Component {
+class SCRIPT() AudioSource final : public Component {
 public:
     AudioSource();
     ~AudioSource() override;
     std::string TypeName() const override { return "AudioSource"; }
 
-    const Ref<AudioClip>& clip() const noexcept { return clip_; }
+    PROPERTY const Ref<AudioClip>& clip() const noexcept { return clip_; }
     /// Another clip stops the one playing.
-    void clip(Ref<AudioClip> clip);
+    PROPERTY void clip(Ref<AudioClip> clip);
     /// 0 to 1.
-    float volume() const noexcept { return volume_; }
-    void volume(float volume);
+    PROPERTY float volume() const noexcept { return volume_; }
+    PROPERTY void volume(float volume);
     /// Speed and pitch together; 1 is normal, from 0.01 to 4.
-    float pitch() const noexcept { return pitch_; }
-    void pitch(float pitch);
-    bool loop() const noexcept { return loop_; }
-    void loop(bool loop);
+    PROPERTY float pitch() const noexcept { return pitch_; }
+    PROPERTY void pitch(float pitch);
+    PROPERTY bool loop() const noexcept { return loop_; }
+    PROPERTY void loop(bool loop);
     /// Silent while set, still playing on.
-    bool mute() const noexcept { return mute_; }
-    void mute(bool mute) noexcept { mute_ = mute; }
+    PROPERTY bool mute() const noexcept { return mute_; }
+    PROPERTY void mute(bool mute) noexcept { mute_ = mute; }
     /// Plays the clip whenever the source is enabled (templates set it before creation).
-    bool playOnCreate() const noexcept { return playOnCreate_; }
-    void playOnCreate(bool on) noexcept { playOnCreate_ = on; }
+    PROPERTY bool playOnCreate() const noexcept { return playOnCreate_; }
+    PROPERTY void playOnCreate(bool on) noexcept { playOnCreate_ = on; }
     /// Where the sound goes; none: straight to the output.
-    const Ref<AudioMixerGroup>& outputAudioMixerGroup() const noexcept { return group_; }
-    void outputAudioMixerGroup(Ref<AudioMixerGroup> group) { group_ = std::move(group); }
+    PROPERTY const Ref<AudioMixerGroup>& outputAudioMixerGroup() const noexcept { return group_; }
+    PROPERTY void outputAudioMixerGroup(Ref<AudioMixerGroup> group) { group_ = std::move(group); }
 
     /// Plays the clip from the set time (0 after a stop or an end); restarts a playing one and
     /// continues a paused one from where it was.
@@ -70,11 +70,11 @@ public:
     /// Stops the clip and returns to its start; one-shots go on.
     void Stop();
     /// The clip is sounding: not paused, not stopped, not ended.
-    bool isPlaying() const;
+    PROPERTY bool isPlaying() const;
     /// Seconds into the clip: where it plays, was paused, or will start.
-    float time() const;
+    PROPERTY float time() const;
     /// Moves within the clip (clamped to its length); for a stopped source, where Play starts.
-    void time(float seconds);
+    PROPERTY void time(float seconds);
     /// Plays clip once over whatever plays, at volume × volumeScale; the source's clip, time and
     /// state are untouched. Refused (with a warning) while disabled.
     void PlayOneShot(const Ref<AudioClip>& clip, float volumeScale = 1.0f);
@@ -112,7 +112,7 @@ private:
 
 /// The scene's ears. There is one at a time: a second one warns and stays deaf. Its volume
 /// scales everything that sources play.
-class AudioListener final : public Component {
+class SCRIPT() AudioListener final : public Component {
 public:
     std::string TypeName() const override { return "AudioListener"; }
     /// 0 to 1, for all sound.

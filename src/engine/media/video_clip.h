@@ -13,6 +13,7 @@
 #pragma once
 #include "engine/base/object.h"
 #include "engine/media/media_location.h"
+#include "engine/reflect/annotations.h"
 
 #include <cstdint>
 #include <optional>
@@ -30,13 +31,13 @@ struct VideoInfo {
     int audioTracks = 0; ///< 0 or 1: only the first sound track is played
 };
 
-class VideoClip final : public Object {
+class SCRIPT() VideoClip final : public Object {
 public:
-    static Ref<VideoClip> Create(std::string name, MediaLocation location);
+    NOSCRIPT static Ref<VideoClip> Create(std::string name, MediaLocation location);
     std::string TypeName() const override { return "VideoClip"; }
 
     const std::string& name() const noexcept { return name_; }
-    const MediaLocation& location() const noexcept { return location_; }
+    NOSCRIPT const MediaLocation& location() const noexcept { return location_; }
 
     // From the header, read on first use. They throw IoError or FormatError for a medium that
     // cannot be read.
@@ -46,13 +47,13 @@ public:
     double frameRate() { return Info().frameRate; }
     std::int64_t frameCount() { return Info().frameCount; }
     int audioTrackCount() { return Info().audioTracks; }
-    const VideoInfo& Info();
+    NOSCRIPT const VideoInfo& Info();
 
     /// Ends the clip now (its bundle unloaded it): handles test false, players stop.
     void Unload();
 
     /// A player has read the header already.
-    void RememberInfo(const VideoInfo& info) { info_ = info; }
+    NOSCRIPT void RememberInfo(const VideoInfo& info) { info_ = info; }
 
 private:
     VideoClip() = default;

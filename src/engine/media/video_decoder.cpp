@@ -480,8 +480,9 @@ bool VideoDecoder::WaitForSound(std::int64_t frames, bool wait) {
         changed_.notify_all();
     }
     if (wait)
-        changed_.wait(l,
-                      [&] { return soundProduced_ >= frames || soundStalled_ || status_ == Status::Failed; });
+        changed_.wait(l, [&] {
+            return soundProduced_ >= frames || soundStalled_ || pictureWait_ || status_ == Status::Failed;
+        });
     return soundProduced_ >= frames;
 }
 

@@ -41,10 +41,10 @@ class VideoDecoder;
 class PushPcmStream;
 } // namespace MediaDetail
 
-enum class VideoSource { VideoClip = 0, Url = 1 };
-enum class VideoAudioOutputMode { None = 0, AudioSource = 1 };
+enum class SCRIPT() VideoSource { VideoClip = 0, Url = 1 };
+enum class SCRIPT() VideoAudioOutputMode { None = 0, AudioSource = 1 };
 
-class VideoPlayer final : public Component {
+class SCRIPT() VideoPlayer final : public Component {
 public:
     VideoPlayer();
     ~VideoPlayer() override;
@@ -111,11 +111,13 @@ public:
     /// The picture shown; none before preparing.
     const Ref<YuvTexture>& texture() const noexcept { return texture_; }
 
-    Event<const Ref<VideoPlayer>&>& prepareCompleted() noexcept { return prepareCompleted_; }
-    Event<const Ref<VideoPlayer>&>& started() noexcept { return started_; }
-    Event<const Ref<VideoPlayer>&, std::int64_t>& frameReady() noexcept { return frameReady_; }
-    Event<const Ref<VideoPlayer>&>& loopPointReached() noexcept { return loopPointReached_; }
-    Event<const Ref<VideoPlayer>&, const std::string&>& errorReceived() noexcept { return errorReceived_; }
+    NOSCRIPT Event<const Ref<VideoPlayer>&>& prepareCompleted() noexcept { return prepareCompleted_; }
+    NOSCRIPT Event<const Ref<VideoPlayer>&>& started() noexcept { return started_; }
+    NOSCRIPT Event<const Ref<VideoPlayer>&, std::int64_t>& frameReady() noexcept { return frameReady_; }
+    NOSCRIPT Event<const Ref<VideoPlayer>&>& loopPointReached() noexcept { return loopPointReached_; }
+    NOSCRIPT Event<const Ref<VideoPlayer>&, const std::string&>& errorReceived() noexcept {
+        return errorReceived_;
+    }
 
 protected:
     void OnEnable() override;

@@ -14,6 +14,7 @@
 // player has stopped. Main thread only.
 #pragma once
 #include "engine/base/object.h"
+#include "engine/reflect/annotations.h"
 
 #include <cstdint>
 #include <span>
@@ -34,7 +35,7 @@ enum class YuvMatrix { Bt601 = 0, Bt709 = 1 };
 /// One pixel's colour, as the shader computes it.
 Rgba8 YuvToRgb(std::uint8_t y, std::uint8_t u, std::uint8_t v, YuvMatrix matrix = YuvMatrix::Bt601) noexcept;
 
-class YuvTexture final : public Object {
+class SCRIPT() YuvTexture final : public Object {
 public:
     /// A black picture. Throws ArgumentError for sizes below 1 or above 16384.
     static Ref<YuvTexture> Create(int width, int height);
@@ -45,26 +46,26 @@ public:
     /// (width + 1) / 2 and (height + 1) / 2: the size of the U and V planes.
     int chromaWidth() const noexcept { return (width_ + 1) / 2; }
     int chromaHeight() const noexcept { return (height_ + 1) / 2; }
-    YuvMatrix matrix() const noexcept { return matrix_; }
+    NOSCRIPT YuvMatrix matrix() const noexcept { return matrix_; }
     /// Counts the pictures that were put in; an uploader compares it with the one it has.
     std::uint64_t version() const noexcept { return version_; }
 
     /// Rows of width bytes, the top row first.
-    std::span<const std::uint8_t> Y() const noexcept;
+    NOSCRIPT std::span<const std::uint8_t> Y() const noexcept;
     /// Rows of chromaWidth bytes, the top row first.
-    std::span<const std::uint8_t> U() const noexcept;
-    std::span<const std::uint8_t> V() const noexcept;
+    NOSCRIPT std::span<const std::uint8_t> U() const noexcept;
+    NOSCRIPT std::span<const std::uint8_t> V() const noexcept;
 
     /// Puts in a picture of this size: the Y plane, then U, then V, each row after row from the
     /// top (I420). Throws ArgumentError when frame is not exactly that long.
-    void Load(std::span<const std::uint8_t> frame, YuvMatrix matrix = YuvMatrix::Bt601);
+    NOSCRIPT void Load(std::span<const std::uint8_t> frame, YuvMatrix matrix = YuvMatrix::Bt601);
     /// The colour at x, y from the lower left. Throws OutOfRangeError outside the picture.
-    Rgba8 GetPixel(int x, int y) const;
+    NOSCRIPT Rgba8 GetPixel(int x, int y) const;
     /// The picture as RGBA bytes, the bottom row first.
-    std::vector<std::uint8_t> ToRgba() const;
+    NOSCRIPT std::vector<std::uint8_t> ToRgba() const;
 
     /// Bytes of one I420 picture of that size.
-    static std::size_t FrameBytes(int width, int height) noexcept;
+    NOSCRIPT static std::size_t FrameBytes(int width, int height) noexcept;
 
 private:
     friend class VideoPlayer;

@@ -4,6 +4,7 @@
 #include "engine/graphics/sprite.h"
 #include "engine/graphics/texture.h"
 #include "engine/media/audio_clip.h"
+#include "engine/media/audio_mixer.h"
 #include "engine/media/media_location.h"
 #include "engine/media/video_clip.h"
 
@@ -58,6 +59,10 @@ std::vector<std::pair<std::string, AssetDecoders::Decoder>> MediaDecoders() {
         "Engine.AudioClip",
         [](const AssetSource& s) -> Ref<Object> { return AudioClip::Load(s.entry->name, Where(s)); },
         [](Object& o) { static_cast<AudioClip&>(o).Unload(); });
+    Register(
+        "Engine.AudioMixer",
+        [](const AssetSource& s) -> Ref<Object> { return AudioMixer::Parse(s.entry->name, s.Text()); },
+        [](Object& o) { static_cast<AudioMixer&>(o).Unload(); });
     Register(
         "Engine.VideoClip",
         [](const AssetSource& s) -> Ref<Object> { return VideoClip::Create(s.entry->name, Where(s)); },
