@@ -17,6 +17,7 @@
 #include "hub/script_host/zw_puerts_version.h"
 #include "hub/util/zw_util_encrypt.h"
 #include "hub/util/zw_util_file.h"
+#include "hub_bundle.h"
 #include "support/test_http_server.h"
 #include "ui/widgets/zw_alert.h"
 
@@ -246,6 +247,39 @@ TEST_F(HubScripts, LoaderRulesAndFlatMemory) {
     EXPECT_FALSE(ZWPuertsManager::inited());
     ZWPuertsManager::inited(true); // ignored without a host
     EXPECT_FALSE(ZWPuertsManager::inited());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HubScripts, PackedBundleAndConfigurationReadBack) {
+    fs::path source = dir / "source";
+    fs::create_directories(source / "hub" / "scripts" / "zwCode" / "deep");
+    fs::create_directories(source / "TSProj" / "src-js" / "zwCode");
+    Write(source / "app.json", R"({"id": "hub.pack"})");
+    Write(source / "hub" / "scripts" / "zwCode" / "logic.js", kLogic);
+    Write(source / "hub" / "scripts" / "zwCode" / "deep" / "more.js", kMore);
+    Write(source / "hub" / "zw_build_config.json", R"({"editor": {"serverType": "test"}})");
+    Write(source / "TSProj" / "src-js" / "zwCode" / "local.js", "module.exports = 1;");
+    EXPECT_EQ(Pack::PackHub(source, dir / "app"), 2);
+    EXPECT_TRUE(fs::exists(dir / "app" / "TSProj" / "src-js" / "zwCode" / "local.js"));
+    auto config = ZWUtilFile::IOReadUTF8((dir / "app" / "resources" / "zw_build_config.txt").string());
+    ASSERT_TRUE(config);
+    EXPECT_EQ(ZWUtilEncrypt::ZWDecrypt(config, false), R"({"editor": {"serverType": "test"}})");
+
+    // The packaged bundle runs as the one the server names as version 0.
+    Begin(0, "", {""});
+    ASSERT_TRUE(ok) << failure;
+    ZWPuertsManager::Init(false);
+    EXPECT_EQ(ZWPuertsManager::inst()->ZWEval<std::string>("globalThis.logicAnswer", ""), "deciphered 42");
+
+    // Local scripts: plain files beside the installed data folder.
+    auto local = Engine::MakeRef<ZWPuertsLoader>(true);
+    std::string debug;
+    EXPECT_EQ(local->ReadFile("zwCode/local.js", debug), "module.exports = 1;");
+    EXPECT_EQ(fs::path(debug),
+              (dir / "app" / "TSProj" / "src-js" / "zwCode" / "local.js").lexically_normal());
 }
 
 } // namespace
