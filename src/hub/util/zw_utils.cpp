@@ -9,6 +9,7 @@
 #include "engine/platform/device.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/time.h"
 #include "engine/services/handheld.h"
 
 #include <charconv>
@@ -18,8 +19,6 @@
 #include <regex>
 
 namespace {
-
-const auto kStart = std::chrono::steady_clock::now();
 
 std::string Cut(const std::string& s, int n) {
     return ZWUtils::Trunc(s, n);
@@ -157,9 +156,9 @@ DeviceInfo ZWUtils::DeviceInfo() {
 }
 
 int ZWUtils::Tick() {
-    return static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - kStart)
-            .count());
+    // The real-time clock of the frame loop: the wall clock, or the stepped one under tests.
+    static const double start = Engine::Time::realtimeSinceStartup();
+    return static_cast<int>((static_cast<double>(Engine::Time::realtimeSinceStartup()) - start) * 1000);
 }
 
 std::int64_t ZWUtils::GetTimeStamp(bool bflag) {
