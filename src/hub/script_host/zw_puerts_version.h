@@ -15,9 +15,14 @@
 #include "engine/base/callback.h"
 #include "engine/reflect/annotations.h"
 #include "engine/scene/component.h"
+#include "engine/scene/sequence.h"
 
 #include <string>
 #include <vector>
+
+namespace Yarlo {
+class ZWStartLoading;
+}
 
 class SCRIPT(JS) ZWPuertsVersion final : public Engine::Component {
 public:
@@ -35,7 +40,14 @@ public:
     /// "1024.00KB/s" up to 1024 KB/s, "2.00MB/s" above.
     NOSCRIPT static std::string SpeedText(float kilobytesPerSecond);
 
+    std::string TypeName() const override { return "ZWPuertsVersion"; }
+
 private:
+    static Engine::Sequence Attempt(Engine::Ref<ZWPuertsVersion> self, bool delay,
+                                    Engine::Ref<Yarlo::ZWStartLoading> screen);
+    void DownloadFailed(const std::string& error, Engine::Ref<Yarlo::ZWStartLoading> screen);
+    void Unpack(int codeVersion, const std::string& path);
+
     int _codeVersion = -1;
     std::string _MD5;
     std::vector<std::string> _downloadUrls;

@@ -1,0 +1,215 @@
+#include "hub/util/zw_util.h"
+
+#include "engine/base/base64.h"
+#include "engine/base/error.h"
+#include "engine/io/cipher.h"
+#include "engine/io/stream.h"
+#include "engine/platform/device.h"
+#include "engine/platform/folders.h"
+#include "engine/scene/frame_loop.h"
+#include "engine/scene/scene_object.h"
+#include "hub/util/zw_util_encrypt.h"
+#include "hub/util/zw_util_file.h"
+
+#include <bitset>
+#include <chrono>
+#include <cmath>
+#include <random>
+
+namespace Yarlo {
+
+std::optional<std::string> ZWUtil::EncryptString(const std::optional<std::string>& input) {
+    if (!input || input->empty()) return input;
+    return Engine::Base64Encode(EncryptByte(Engine::Bytes(input->begin(), input->end())));
+}
+
+std::optional<std::string> ZWUtil::DecryptString(const std::optional<std::string>& input) {
+    if (!input || input->empty()) return input;
+    auto plain = FilterBOM(DecryptByte(Engine::Base64Decode(*input)));
+    return Engine::TextEncoding::UTF8()->GetString(*plain);
+}
+
+Engine::Bytes ZWUtil::EncryptByte(const Engine::Bytes& rscBytes) {
+    return ZWUtilEncrypt::Scramble(rscBytes, ZWUtilEncrypt::ScrambleKey());
+}
+Engine::Bytes ZWUtil::DecryptByte(const Engine::Bytes& rscBytes) {
+    return EncryptByte(rscBytes);
+}
+
+std::string ZWUtil::md5(const std::string& source) {
+    return Engine::Md5Hex(source);
+}
+
+std::string ZWUtil::md5file(const std::string& file) {
+    try {
+        auto hex = ZWUtilFile::GetMD5HashFromFileIO(file);
+        if (!hex) throw Engine::IoError("Could not find file '" + file + "'.");
+        return *hex;
+    } catch (const Engine::Error& e) {
+        throw Engine::Error("md5file() fail, error:" + e.Message());
+    }
+}
+
+std::string ZWUtil::DataPath() {
+    return Engine::Folders::Persistent().string() + "/Yarlo/" + "/";
+}
+std::string ZWUtil::GetRelativePath() {
+    return "file:///" + DataPath();
+}
+std::string ZWUtil::AppContentPath() {
+    return "jar:file://" + Engine::Folders::Data().string() + "!/assets/";
+}
+
+std::string ZWUtil::GetFileText(const std::string& path) {
+    Engine::Bytes bytes = ReadFileBytes(path);
+    return Engine::TextEncoding::UTF8()->GetString(*ZWUtilFile::FilterBOM(bytes));
+}
+
+Engine::Bytes ZWUtil::ReadFileBytes(const std::string& Path) {
+    auto bytes = ZWUtilFile::IOReadBytes(Path);
+    if (!bytes) throw Engine::IoError("Could not find file '" + Path + "'.");
+    return *bytes;
+}
+
+std::optional<Engine::Bytes> ZWUtil::FilterBOM(const std::optional<Engine::Bytes>& bytes) {
+    return ZWUtilFile::FilterBOM(bytes);
+}
+
+namespace {
+double Number(const Engine::Value& o) {
+    switch (o.GetKind()) {
+    case Engine::Value::Kind::None:
+        return 0;
+    case Engine::Value::Kind::Bool:
+        return o.AsBool() ? 1 : 0;
+    case Engine::Value::Kind::Int:
+    case Engine::Value::Kind::Float:
+        return o.AsFloat();
+    case Engine::Value::Kind::String: {
+        const std::string& s = o.AsString();
+        std::size_t used = 0;
+        double d = 0;
+        try {
+            d = std::stod(s, &used);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        if (used == 0 || used != s.size())
+            throw Engine::FormatError("Input string was not in a correct format.");
+        return d;
+    }
+    default:
+        throw Engine::ArgumentError("the value cannot be converted to a number");
+    }
+}
+} // namespace
+
+int ZWUtil::Int(const Engine::Value& o) {
+    double d = std::nearbyint(Number(o));
+    if (d < -2147483648.0 || d > 2147483647.0)
+        throw Engine::OverflowError("Value was either too large or too small for an Int32.");
+    return static_cast<int>(d);
+}
+
+std::int64_t ZWUtil::Long(const Engine::Value& o) {
+    if (o.GetKind() == Engine::Value::Kind::Int) return o.AsInt();
+    double d = std::nearbyint(Number(o));
+    if (!(d >= -9.2233720368547758e18 && d < 9.2233720368547758e18))
+        throw Engine::OverflowError("Value was either too large or too small for an Int64.");
+    return static_cast<std::int64_t>(d);
+}
+
+float ZWUtil::Float(const Engine::Value& o) {
+    return static_cast<float>(std::nearbyint(Number(o) * 100) / 100);
+}
+
+namespace {
+std::mt19937& Generator() {
+    static std::mt19937 g{std::random_device{}()};
+    return g;
+}
+} // namespace
+
+int ZWUtil::Random(int min, int max) {
+    if (max <= min) return min;
+    return std::uniform_int_distribution<int>(min, max - 1)(Generator());
+}
+
+float ZWUtil::Random(float min, float max) {
+    if (max <= min) return min;
+    return min + (max - min) * std::uniform_real_distribution<float>(0, 1)(Generator());
+}
+
+std::string ZWUtil::Uid(const std::string& uid) {
+    std::size_t at = uid.rfind('_');
+    return at == std::string::npos ? uid : uid.substr(at + 1);
+}
+
+std::int64_t ZWUtil::GetTime() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+bool ZWUtil::NetAvailable() {
+    return Engine::DeviceProfile::Current().reachability != Engine::Reachability::NotReachable;
+}
+bool ZWUtil::IsWifi() {
+    return Engine::DeviceProfile::Current().reachability == Engine::Reachability::LocalNetwork;
+}
+
+namespace {
+std::uint32_t ParseHex32(const std::string& hex) {
+    if (hex.empty() || hex.size() > 8) throw Engine::FormatError("Could not find any recognizable digits.");
+    std::size_t used = 0;
+    unsigned long v = std::stoul(hex, &used, 16);
+    if (used != hex.size()) throw Engine::FormatError("Could not find any recognizable digits.");
+    return static_cast<std::uint32_t>(v);
+}
+} // namespace
+
+std::string ZWUtil::StringToBinary(const std::string& str) {
+    std::string bits = std::bitset<32>(ParseHex32(str)).to_string();
+    bits.erase(0, std::min(bits.find('1'), bits.size() - 1));
+    std::size_t width = str.size() * 4;
+    if (bits.size() < width) bits.insert(0, width - bits.size(), '0');
+    return bits;
+}
+
+std::string ZWUtil::StringToBinary2(const std::string& hexString) {
+    std::string out;
+    for (char c : hexString) out += std::bitset<4>(ParseHex32(std::string(1, c))).to_string();
+    return out;
+}
+
+std::string ZWUtil::HexStringToDecimalString(const std::string& hexString) {
+    return std::to_string(static_cast<std::int32_t>(ParseHex32(hexString)));
+}
+
+Engine::Ref<Engine::SceneObject> ZWUtil::Child(const Engine::Ref<Engine::SceneObject>& go,
+                                               const std::string& subnode) {
+    if (!go) return nullptr;
+    auto t = go->transform()->Find(subnode);
+    return t ? t->sceneObject() : nullptr;
+}
+
+Engine::Ref<Engine::SceneObject> ZWUtil::Peer(const Engine::Ref<Engine::SceneObject>& go,
+                                              const std::string& subnode) {
+    if (!go) return nullptr;
+    auto parent = go->transform()->parent();
+    if (!parent) return nullptr;
+    auto t = parent->Find(subnode);
+    return t ? t->sceneObject() : nullptr;
+}
+
+void ZWUtil::ClearChild(const Engine::Ref<Engine::Transform>& go) {
+    if (!go) return;
+    for (int i = go->childCount() - 1; i >= 0; --i)
+        Engine::SceneObject::Destroy(go->GetChild(i)->sceneObject());
+}
+
+void ZWUtil::GameExit() {
+    Engine::FrameLoop::Quit();
+}
+
+} // namespace Yarlo

@@ -1,0 +1,285 @@
+// The road of the hub's scripts: a served bundle is fetched (from the second address after the
+// first fails), checked, unpacked and run; its modules require enciphered files and tick every
+// frame; a second launch downloads nothing; a bundle with one altered byte never runs.
+#include "core/settings/zw_player_prefs.h"
+#include "engine/assets/bundle/packaged_resources.h"
+#include "engine/base/log.h"
+#include "engine/io/cipher.h"
+#include "engine/io/http_client.h"
+#include "engine/io/zip_archive.h"
+#include "engine/js/environment.h"
+#include "engine/platform/folders.h"
+#include "engine/scene/frame_loop.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/time.h"
+#include "hub/script_host/zw_puerts_manager.h"
+#include "hub/script_host/zw_puerts_version.h"
+#include "hub/util/zw_util_encrypt.h"
+#include "hub/util/zw_util_file.h"
+#include "hub_bundle.h"
+#include "support/test_http_server.h"
+#include "ui/widgets/zw_alert.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* kAppInit = R"(
+const logic = require("zwCode/logic.js");
+globalThis.frames = 0;
+globalThis.events = [];
+globalThis.logicAnswer = logic.answer();
+Native.ZWPuertsManager.inited = true;
+)";
+
+const char* kFunctionCaller = R"(
+export function jSUpdate() { globalThis.frames++; }
+export function jSFixedUpdate() {}
+export function appActiveTrue() { globalThis.events.push("active"); }
+export function appBeginLoading() { globalThis.events.push("loading"); }
+export function appDestroy() { globalThis.events.push("destroy"); }
+)";
+
+const char* kLogic =
+    R"(module.exports = { answer: () => "deciphered " + require("zwCode/deep/more.js").n };)";
+const char* kMore = R"(module.exports = { n: 42 };)";
+
+class HubScripts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Engine::Log::SetTerminal(false);
+        dir =
+            fs::temp_directory_path() /
+            ("kalvet_hubjs_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "app" / "resources" / "puerts");
+        fs::create_directories(dir / "app" / "resources" / "zwCode");
+        Engine::Folders::Setup(dir / "app", "hub.scripts", dir / "data");
+        Engine::PackagedResources::SetFolder(dir / "app" / "resources");
+        Write(dir / "app" / "resources" / "puerts" / "appInit.mjs", kAppInit);
+        Write(dir / "app" / "resources" / "zwCode" / "functionCaller.mjs", kFunctionCaller);
+        ZWPlayerPrefs::DeleteAll();
+        Engine::Time::Reset();
+        Engine::Time::UseSteppedClock(0.1f);
+        Engine::SceneManager::CreateScene("Test");
+        auto root = Engine::SceneObject::Create("ZWGameObject");
+        version = root->AddComponent<ZWPuertsVersion>();
+        bundle = MakeBundle();
+    }
+    void TearDown() override {
+        if (auto host = ZWPuertsManager::inst()) host->DestroySelf();
+        server.Stop();
+        Engine::FrameLoop::Shutdown();
+        ZWPlayerPrefs::DeleteAll();
+        fs::remove_all(dir);
+        Engine::Log::SetTerminal(true);
+    }
+
+    static void Write(const fs::path& p, const std::string& text) {
+        std::ofstream(p, std::ios::binary) << text;
+    }
+    static std::string Sealed(const std::string& text) {
+        return *ZWUtilEncrypt::ZWEncrypt(std::optional<std::string>(text));
+    }
+
+    std::string MakeBundle() {
+        fs::path zip = dir / "made.zip";
+        {
+            Engine::ZipWriter out(zip);
+            out.AddBytes("zwCode/logic.js", Sealed(kLogic));
+            out.AddBytes("zwCode/deep/more.js", Sealed(kMore));
+            out.Close();
+        }
+        std::ifstream in(zip, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    void Frame() {
+        Engine::FrameLoop::Step();
+        Engine::HttpClient::Main().Wait(0.002);
+    }
+    bool FramesUntil(const std::function<bool()>& done, int limit = 20000) {
+        for (int i = 0; i < limit && !done(); ++i) Frame();
+        return done();
+    }
+    bool AlertShowing() {
+        auto box = ZWAlertBox::GetInstance();
+        return box && box->sceneObject()->activeSelf();
+    }
+
+    void Begin(int codeVersion, const std::string& md5, std::vector<std::string> urls) {
+        ok = false;
+        failure.clear();
+        version->Begin(
+            codeVersion, md5, std::move(urls), [this] { ok = true; },
+            [this](std::string why) { failure = why; }, [this](float p) { lastProgress = p; });
+    }
+
+    fs::path dir;
+    std::string bundle;
+    Engine::Testing::TestHttpServer server;
+    Engine::Ref<ZWPuertsVersion> version;
+    bool ok = false;
+    std::string failure;
+    float lastProgress = -1;
+};
+
+TEST_F(HubScripts, FetchedFromTheNextAddressCheckedUnpackedAndRun) {
+    server.Route("/broken", [](const Engine::Testing::TestHttpRequest&) {
+        return Engine::Testing::TestHttpReply{.status = 500};
+    });
+    server.ServeFile("/zwjs.bundle", bundle);
+    std::string md5 = Engine::Md5Hex(bundle);
+    for (char& c : md5) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c))); // either case
+
+    Begin(7, md5, {server.Url("/broken"), server.Url("/zwjs.bundle")});
+    ASSERT_TRUE(FramesUntil([&] { return AlertShowing(); }));
+    EXPECT_FALSE(ok);
+    ZWAlertBox::GetInstance()->OnBtnClickOk(); // retry, two seconds later, with the next address
+    ASSERT_TRUE(FramesUntil([&] { return ok; }));
+    EXPECT_EQ(lastProgress, 1.0f);
+    EXPECT_EQ(server.RequestCount("/zwjs.bundle"), 1u);
+    EXPECT_EQ(ZWPuertsVersion::GetLocalCodeVersion(), "7");
+    // The unpacked scripts stay enciphered on disk.
+    auto stored = ZWUtilFile::IOReadUTF8(ZWUtilPath::JSDownloadDir() + "/zwCode/logic.js");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->find("module.exports"), std::string::npos);
+
+    ZWPuertsManager::Init(false);
+    auto host = ZWPuertsManager::inst();
+    ASSERT_TRUE(host);
+    EXPECT_TRUE(ZWPuertsManager::inited());
+    EXPECT_EQ(host->ZWEval<std::string>("globalThis.logicAnswer", ""), "deciphered 42");
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_EQ(host->ZWEval<int>("globalThis.frames", ""), 5);
+
+    // Entering again while the host lives makes no second environment.
+    ZWPuertsManager::Init(false);
+    EXPECT_EQ(ZWPuertsManager::inst(), host);
+    EXPECT_EQ(host->ZWEval<std::string>("globalThis.events.join()", ""), "active,loading");
+
+    // A second launch with the same version and digest downloads nothing.
+    host->DestroySelf();
+    EXPECT_FALSE(ZWPuertsManager::inst());
+    Begin(7, Engine::Md5Hex(bundle), {server.Url("/zwjs.bundle")});
+    ASSERT_TRUE(FramesUntil([&] { return ok; }));
+    EXPECT_EQ(server.RequestCount("/zwjs.bundle"), 1u);
+}
+
+TEST_F(HubScripts, AnAlteredBundleNeverRuns) {
+    std::string altered = bundle;
+    altered[altered.size() / 2] ^= 0x01;
+    server.ServeFile("/zwjs.bundle", altered);
+    Begin(8, Engine::Md5Hex(bundle), {server.Url("/zwjs.bundle")});
+    ASSERT_TRUE(FramesUntil([&] { return AlertShowing(); }));
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(fs::exists(ZWUtilPath::JSDownloadPath()));
+    EXPECT_FALSE(fs::exists(ZWUtilPath::JSDownloadDir() + "/zwCode/logic.js"));
+    EXPECT_EQ(ZWPuertsVersion::GetLocalCodeVersion(), "");
+}
+
+TEST_F(HubScripts, PackagedBundleAndDamagedArchive) {
+    fs::create_directories(dir / "app" / "streaming" / "yarlo_release");
+    Write(dir / "app" / "streaming" / "yarlo_release" / "zwjs.bundle", bundle);
+    Begin(0, "", {""});
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(ZWPuertsVersion::GetLocalCodeVersion(), "0");
+    EXPECT_EQ(ZWPlayerPrefs::GetString("HOT_CODE_LOCAL_PATH"), (dir / "data" / "zwjs.bundle").string());
+
+    // An archive that cannot be unpacked is a failure, and nothing stays stored.
+    Write(dir / "app" / "streaming" / "yarlo_release" / "zwjs.bundle", "not a zip");
+    Begin(0, "", {""});
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(failure.empty());
+    EXPECT_EQ(ZWPuertsVersion::GetLocalCodeVersion(), "");
+
+    fs::remove(dir / "app" / "streaming" / "yarlo_release" / "zwjs.bundle");
+    Begin(0, "", {""});
+    EXPECT_EQ(failure, "没有找到本地资源，服务器需要配置热更代码版本");
+    EXPECT_EQ(ZWPuertsVersion::SpeedText(1024), "1024.00KB/s");
+    EXPECT_EQ(ZWPuertsVersion::SpeedText(2048), "2.00MB/s");
+}
+
+TEST_F(HubScripts, LoaderRulesAndFlatMemory) {
+    fs::create_directories(ZWUtilPath::JSDownloadDir() + "/zwCode/deep");
+    ZWUtilFile::IOWriteUTF8(ZWUtilPath::JSDownloadDir() + "/zwCode/logic.js", Sealed(kLogic));
+    ZWUtilFile::IOWriteUTF8(ZWUtilPath::JSDownloadDir() + "/zwCode/deep/more.js", Sealed(kMore));
+
+    auto loader = Engine::MakeRef<ZWPuertsLoader>(false);
+    EXPECT_EQ(ZWPuertsLoader::PathToUse("puerts/appInit.mjs"), "puerts/appInit");
+    EXPECT_EQ(loader->ProcessPath("puerts/x.js"), ZWUtilPath::JSDownloadDir() + "/frame/Puerts/x.js");
+    EXPECT_TRUE(loader->FileExists("puerts/appInit.mjs"));
+    EXPECT_FALSE(loader->FileExists("zwCode/none.js"));
+    std::string debug;
+    EXPECT_EQ(loader->ReadFile("zwCode/none.js", debug), "");
+    fs::create_directories(ZWUtilPath::JSDownloadDir());
+    ZWUtilFile::IOWriteUTF8(ZWUtilPath::JSDownloadDir() + "/zwCode/none.js", Sealed("late"));
+    EXPECT_EQ(loader->ReadFile("zwCode/none.js", debug), ""); // read once, also when missing
+
+    // Entering and destroying the host a hundred times leaves memory flat.
+    std::size_t first = 0;
+    for (int round = 0; round < 100; ++round) {
+        ZWPuertsManager::Init(false);
+        Frame();
+        ZWPuertsManager::inst()->DestroySelf();
+        Frame();
+        auto stats = Engine::Js::GetStats(true);
+        EXPECT_EQ(stats.environments, 0u);
+        if (round == 1) first = stats.gcBytes;
+        if (round == 99) EXPECT_LE(stats.gcBytes, first + first / 10);
+    }
+    EXPECT_EQ(Engine::SceneObject::Find("_ZWPuertsManager"), nullptr);
+
+    // A host whose scripts throw in appDestroy still goes.
+    Write(dir / "app" / "resources" / "zwCode" / "functionCaller.mjs",
+          std::string(kFunctionCaller) + "\nexport function appReLoadAll() {}\n");
+    Engine::PackagedResources::SetFolder(dir / "app" / "resources");
+    ZWPuertsManager::Init(false);
+    ZWPuertsManager::inst()->ZWEval("globalThis.events = null");
+    ZWPuertsManager::inst()->DestroySelf();
+    EXPECT_FALSE(ZWPuertsManager::inst());
+    EXPECT_FALSE(ZWPuertsManager::inited());
+    ZWPuertsManager::inited(true); // ignored without a host
+    EXPECT_FALSE(ZWPuertsManager::inited());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HubScripts, PackedBundleAndConfigurationReadBack) {
+    fs::path source = dir / "source";
+    fs::create_directories(source / "hub" / "scripts" / "zwCode" / "deep");
+    fs::create_directories(source / "TSProj" / "src-js" / "zwCode");
+    Write(source / "app.json", R"({"id": "hub.pack"})");
+    Write(source / "hub" / "scripts" / "zwCode" / "logic.js", kLogic);
+    Write(source / "hub" / "scripts" / "zwCode" / "deep" / "more.js", kMore);
+    Write(source / "hub" / "zw_build_config.json", R"({"editor": {"serverType": "test"}})");
+    Write(source / "TSProj" / "src-js" / "zwCode" / "local.js", "module.exports = 1;");
+    EXPECT_EQ(Pack::PackHub(source, dir / "app"), 2);
+    EXPECT_TRUE(fs::exists(dir / "app" / "TSProj" / "src-js" / "zwCode" / "local.js"));
+    auto config = ZWUtilFile::IOReadUTF8((dir / "app" / "resources" / "zw_build_config.txt").string());
+    ASSERT_TRUE(config);
+    EXPECT_EQ(ZWUtilEncrypt::ZWDecrypt(config, false), R"({"editor": {"serverType": "test"}})");
+
+    // The packaged bundle runs as the one the server names as version 0.
+    Begin(0, "", {""});
+    ASSERT_TRUE(ok) << failure;
+    ZWPuertsManager::Init(false);
+    EXPECT_EQ(ZWPuertsManager::inst()->ZWEval<std::string>("globalThis.logicAnswer", ""), "deciphered 42");
+
+    // Local scripts: plain files beside the installed data folder.
+    auto local = Engine::MakeRef<ZWPuertsLoader>(true);
+    std::string debug;
+    EXPECT_EQ(local->ReadFile("zwCode/local.js", debug), "module.exports = 1;");
+    EXPECT_EQ(fs::path(debug),
+              (dir / "app" / "TSProj" / "src-js" / "zwCode" / "local.js").lexically_normal());
+}
+
+} // namespace
