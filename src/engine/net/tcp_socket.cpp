@@ -1,6 +1,7 @@
 #include "engine/net/tcp_socket.h"
 
 #include "engine/base/log.h"
+#include "engine/net/io_context_internal.h"
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/executor_work_guard.hpp>
@@ -55,6 +56,12 @@ IoThread& Io() {
     static IoThread io;
     return io;
 }
+
+} // namespace
+
+boost::asio::io_context& NetDetail::IoContext() { return Io().Context(); }
+
+namespace {
 
 SocketStatus StatusOf(const error_code& ec) {
     SocketStatus s;

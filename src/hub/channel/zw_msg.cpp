@@ -2,6 +2,7 @@
 
 #include "engine/base/error.h"
 #include "engine/base/log.h"
+#include "engine/platform/app_manifest.h"
 #include "hub/channel/zw_lzss.h"
 #include "hub/script_host/zw_puerts_manager.h"
 
@@ -112,6 +113,17 @@ Engine::Bytes ZWMsgM::ReadPayload(Engine::Bytes payload) {
     Engine::Bytes rest(payload.begin() + 1, payload.end());
     if (flag == flag_compress) return ZWLZSS::Decompress(rest);
     return rest;
+}
+
+void ZWMsgM::LoadSettings() {
+    if (!Engine::AppManifest::HasCurrent()) return;
+    const auto& app = Engine::AppManifest::Current();
+    const int key = app.GetInt("hub.encryptKey", encryptKey);
+    const int step = app.GetInt("hub.encryptStep", encryptStep);
+    if (key < 0 || key > 255) throw Engine::ArgumentError("hub.encryptKey must be a byte");
+    if (step < 1 || step > 255) throw Engine::ArgumentError("hub.encryptStep must lie in 1 to 255");
+    encryptKey = static_cast<std::uint8_t>(key);
+    encryptStep = static_cast<std::uint8_t>(step);
 }
 
 void ZWMsgM::Init() {

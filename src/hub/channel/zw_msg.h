@@ -81,6 +81,9 @@ public:
         addMsg = std::move(f);
     }
 
+    /// Takes the key and stride from the app's settings "hub.encryptKey" and "hub.encryptStep"
+    /// when it has them; ArgumentError for a stride of 0.
+    NOSCRIPT static void LoadSettings();
     /// Binds the receivers to "returnReceiveEvent" and "returnReceiveMessage" of the running
     /// JavaScript environment. StateError without one.
     static void Init();
