@@ -59,7 +59,9 @@ IoThread& Io() {
 
 } // namespace
 
-boost::asio::io_context& NetDetail::IoContext() { return Io().Context(); }
+boost::asio::io_context& NetDetail::IoContext() {
+    return Io().Context();
+}
 
 namespace {
 

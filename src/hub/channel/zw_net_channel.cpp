@@ -206,8 +206,12 @@ Engine::Ref<ZWNetChannel> ZWNetChannel::inst() {
     return _inst;
 }
 
+// The shared state exists from the start: a channel that never became active can still be
+// asked for its queues.
+ZWNetChannel::ZWNetChannel()
+    : shared_(std::make_shared<Shared>()) {}
+
 void ZWNetChannel::OnCreate() {
-    shared_ = std::make_shared<Shared>();
     _inst = Engine::Ref<ZWNetChannel>(this);
 }
 

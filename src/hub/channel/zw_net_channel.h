@@ -31,6 +31,7 @@ namespace Yarlo {
 
 class SCRIPT() ZWNetChannel final : public Engine::Component {
 public:
+    ZWNetChannel();
     enum class SCRIPT() NetworkEvent : std::int32_t {
         NETWORK_CONNECTED_SUCCESS = 40,
         NETWORK_DISCONNECT = 41,
