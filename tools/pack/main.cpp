@@ -1,5 +1,4 @@
 // kalvet-pack SOURCE OUT: builds the app folder OUT from the source folder SOURCE.
-#include "hub_bundle.h"
 #include "pack.h"
 #include "publish.h"
 
@@ -21,7 +20,6 @@ int main(int argc, char** argv) {
     Engine::Log::SetTerminal(true);
     try {
         Pack::Summary s = Pack::PackApp(argv[1], argv[2]);
-        Pack::PackHub(argv[1], argv[2]);
         std::printf("kalvet-pack: %d assets in %d bundles -> %s\n", s.assets, s.bundles, argv[2]);
         return 0;
     } catch (const std::exception& e) {

@@ -1,5 +1,7 @@
 #include "pack.h"
 
+#include "hub_bundle.h"
+
 #include "engine/assets/asset_lookup.h"
 #include "engine/assets/bundle/asset_types.h"
 #include "engine/assets/bundle/bundle_format.h"
@@ -543,6 +545,7 @@ Summary PackApp(const fs::path& source, const fs::path& out) {
         WriteBundles(src, stage, manifest.GetInt("bundles.bitCount", 256),
                      manifest.GetBool("bundles.scramble", true));
         WriteListAndManifest(src, list, stage);
+        PackHub(source, stage);
         const fs::path old =
             target.parent_path() / (target.filename().string() + ".old-" + std::to_string(::getpid()));
         if (fs::exists(target, ec)) fs::rename(target, old);

@@ -7,6 +7,7 @@
 //                                that name (lower case); a file right in assets/ is a bundle of
 //                                its own; a video is always a bundle of its own
 //   SOURCE/streaming/*           copied as is
+//   SOURCE/hub/, SOURCE/TSProj/  the hub's scripts and build configuration (hub_bundle.h)
 //
 // OUT gets app.json, resources/, and streaming/ with the bundles ("<bundle>.ab", scrambled;
 // "<name>.mp4" with their name prefix), the resource list "resourceslist" and the manifest
