@@ -6,6 +6,7 @@
 #include "engine/graphics/camera.h"
 #include "engine/graphics/sprite.h"
 #include "engine/graphics/texture.h"
+#include "engine/services/crash_reporter.h"
 #include "render/settings/render_host.h"
 #include "resources/asset/resource_manager.h"
 #include "resources/files/file_path_operation.h"
@@ -265,4 +266,20 @@ TEST_F(GameTest, ObserversLoadByKindAndSetMaterialValuesPerSlotThroughOneBlock) 
     EXPECT_FALSE(observer->GetMatTexture(renderer, "_MainTex", -1));
     Engine::Log::Notice().Remove(count);
     EXPECT_EQ(warnings, 2);
+}
+
+TEST_F(GameTest, TheCrashAgentStartsOnlyWhenTheSceneAsksAndNeverShowsTheAppId) {
+    Play();
+    auto agent = std::make_shared<Engine::DesktopCrashReporter>();
+    Engine::CrashReporter::SetCurrent(agent);
+    auto root = GameStart::Instance();
+    root->StartCrashSight();
+    EXPECT_TRUE(agent->calls.Calls().empty()) << "_StartCrashSight is off";
+    root->_StartCrashSight = true;
+    root->StartCrashSight();
+    EXPECT_EQ(agent->calls.Lines(),
+              (std::vector<std::string>{"SetDebugMode(false)", "ConfigCrashReporter(0, 1)",
+                                        "SetServerUrl(" + root->_CrashUrl + ")", "Init((set))",
+                                        "EnableExceptionHandler()"}));
+    Engine::CrashReporter::SetCurrent(nullptr);
 }

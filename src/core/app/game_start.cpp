@@ -17,6 +17,7 @@
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/time.h"
+#include "engine/services/crash_reporter.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "render/device/game_render_settings.h"
@@ -406,7 +407,12 @@ std::vector<Ref<Engine::Object>> GameStart::LayerMainArray() {
 
 void GameStart::StartCrashSight() {
     if (!_StartCrashSight) return;
-    if (Util::Seams::Debug::StartCrashAgent()) Util::Seams::Debug::StartCrashAgent()(_CrashUrl, _CrashAppId);
+    Engine::CrashReporter& agent = Engine::CrashReporter::Current();
+    agent.SetDebugMode(false);
+    agent.ConfigCrashReporter(0, 1);
+    agent.SetServerUrl(_CrashUrl);
+    agent.Init(_CrashAppId);
+    agent.EnableExceptionHandler();
 }
 
 void GameStart::Quit() {

@@ -24,7 +24,6 @@ KALVET_SEAM(HotUpdate, IsUnzipping, bool())
 KALVET_SEAM(HotUpdate, AssetPackPath, std::string(const std::string&))
 KALVET_SEAM(Video, PlayerState, int(const Engine::Ref<Engine::Object>&))
 KALVET_SEAM(Debug, DebugManagerInit, void())
-KALVET_SEAM(Debug, StartCrashAgent, void(const std::string&, const std::string&))
 
 #undef KALVET_SEAM
 

@@ -59,10 +59,9 @@ struct Video {
     static Engine::Callback<int(const Engine::Ref<Engine::Object>&)>& PlayerState();
 };
 
-/// The debug console and the crash-report agent.
+/// The debug console.
 struct Debug {
     static Engine::Callback<void()>& DebugManagerInit();
-    static Engine::Callback<void(const std::string& url, const std::string& appId)>& StartCrashAgent();
 };
 
 } // namespace Util::Seams
