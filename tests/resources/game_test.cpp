@@ -46,7 +46,11 @@ TEST_F(GameTest, LuaLoadsEveryKindOfAssetAndTheGameStarts) {
     EXPECT_TRUE(LuaResult("missing").AsBool()) << "an unknown name answers none";
     StepUntil([] { return !LuaResult("async").IsNone(); }, 10);
     EXPECT_EQ(LuaResult("async").AsString(), "title in simplified Chinese");
-    EXPECT_EQ(ResourceHelper::AllAssetbundleGoHashSet.size(), 3u) << "the start's three panels";
+    EXPECT_EQ(ResourceHelper::AllAssetbundleGoHashSet.size(), 4u) << "the start's three panels and one kept";
+    EXPECT_EQ(LuaResult("kinds").AsString(), "yyyyyyy") << "sprite, texture, no material; by the observer: "
+                                                           "sprite, texture, clip, no material";
+    StepUntil([] { return LuaResult("pending").AsInt() == 4; }, 10);
+    EXPECT_EQ(LuaResult("pending").AsInt(), 4) << "the asynchronous typed loads";
 }
 
 TEST_F(GameTest, TheLanguageLookupTriesTheCurrentThenTheDefaultThenThePlainName) {
@@ -157,7 +161,8 @@ TEST_F(GameTest, AHundredResetsFromLuaLeaveNothingBehind) {
     }
     EXPECT_EQ(Engine::SceneManager::GetActiveScene()->rootCount(), rootsAt10);
     EXPECT_EQ(AssetBundleHandleStroage::Storage().size(), handlesAt10);
-    EXPECT_EQ(ResourceHelper::AllAssetbundleGoHashSet.size(), 2u) << "the restart shows no InitPanel";
+    EXPECT_EQ(ResourceHelper::AllAssetbundleGoHashSet.size(), 3u)
+        << "the restart shows no InitPanel (the third is the panel that the script keeps)";
     const std::size_t heap = mallinfo2().uordblks;
     if (heapAt10 > 0 && heap > heapAt10)
         EXPECT_LT(heap - heapAt10, 512u * 1024) << "the heap grows with resets";

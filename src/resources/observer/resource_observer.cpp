@@ -71,6 +71,10 @@ Ref<Engine::Material> ResourceObserver::LoadMat(const std::string& name) {
     return LoadResource<Engine::Material>(name);
 }
 
+Ref<Engine::AudioClip> ResourceObserver::LoadAudioClip(const std::string& name) {
+    return LoadResource<Engine::AudioClip>(name);
+}
+
 void ResourceObserver::LoadSpriteAsync(const std::string& name,
                                        Engine::Callback<void(Ref<Engine::Sprite>)> onComplete, int priority,
                                        Engine::Callback<void(float)> onProgress) {

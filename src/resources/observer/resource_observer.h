@@ -15,6 +15,7 @@
 #include "engine/graphics/renderer.h"
 #include "engine/graphics/sprite.h"
 #include "engine/graphics/texture.h"
+#include "engine/media/audio_clip.h"
 #include "engine/scene/component.h"
 #include "resources/asset/resource_manager.h"
 
@@ -45,6 +46,7 @@ public:
     Engine::Ref<Engine::Sprite> LoadSprite(const std::string& name);
     Engine::Ref<Engine::Texture> LoadTexture(const std::string& name);
     Engine::Ref<Engine::Material> LoadMat(const std::string& name);
+    Engine::Ref<Engine::AudioClip> LoadAudioClip(const std::string& name);
     /// onComplete gets the asset, or none.
     void LoadSpriteAsync(const std::string& name,
                          Engine::Callback<void(Engine::Ref<Engine::Sprite>)> onComplete, int priority,
