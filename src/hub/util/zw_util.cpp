@@ -106,7 +106,7 @@ double Number(const Engine::Value& o) {
 
 int ZWUtil::Int(const Engine::Value& o) {
     double d = std::nearbyint(Number(o));
-    if (d < -2147483648.0 || d > 2147483647.0)
+    if (!(d >= -2147483648.0 && d <= 2147483647.0)) // also NaN
         throw Engine::OverflowError("Value was either too large or too small for an Int32.");
     return static_cast<int>(d);
 }
