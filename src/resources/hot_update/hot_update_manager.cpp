@@ -169,7 +169,10 @@ void HotUpdateManager::DeleteCache(bool bDeleteAA) {
                                           Util::ThreadPool::ThreadPriority::Lowest);
         FilePathOperation::CreatePath(ResourceConst::Resource_UpdatePath);
         HotUpdateProcessHelper::IsUnZiping(false);
-        if (bDeleteAA) Engine::Log::Plain(Engine::Format("Caching.ClearCach------ {0}", true));
+        if (bDeleteAA) {
+            FilePathOperation::ClearFolder(ResourceConst::Resource_AddressablePath);
+            Engine::Log::Plain(Engine::Format("Caching.ClearCach------ {0}", true));
+        }
     } catch (const std::exception& e) {
         Engine::Log::Error(Engine::Format("doReset-----DeleteCache------ {0}", Engine::DescribeException(e)));
     }

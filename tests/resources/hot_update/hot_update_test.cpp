@@ -7,6 +7,8 @@
 #include "engine/io/http_client.h"
 #include "engine/io/zip_archive.h"
 #include "publish.h"
+#include "resources/files/file_path_operation.h"
+#include "resources/hot_update/addresables_manager.h"
 #include "resources/hot_update/hot_update_manager.h"
 #include "resources/hot_update/hot_update_process_helper.h"
 #include "support/test_http_server.h"
@@ -530,3 +532,58 @@ TEST_P(PublishedGameTest, FromNginx) {
 
 INSTANTIATE_TEST_SUITE_P(Over, PublishedGameTest, ::testing::Values("http", "https"),
                          [](const auto& info) { return std::string(info.param); });
+
+TEST_F(HotUpdateTest, CataloguesUpdateAndKeysDownloadOnlyWholeCheckedBundles) {
+    server = std::make_unique<TestHttpServer>();
+    Pack();
+    ResourceConst::Cdn(server->Url("/cdn/"));
+    const std::string base = Base() + "/Addressables/0/";
+    const std::string hero = std::string(40000, 'h'), map = "map bytes";
+    server->ServeFile(base + "hero.ab", hero);
+    server->ServeFile(base + "map.ab", map);
+    server->ServeFile(base + "bad.ab", "tampered");
+    Engine::WriteFileAtomically(work / "h", hero);
+    Engine::WriteFileAtomically(work / "m", map);
+    const std::string catalogue =
+        R"({"keys": {"hero": [{"name": "hero.ab", "size": 40000, "md5": ")" +
+        FilePathOperation::getMD5((work / "h").string()) + R"("}, {"name": "map.ab", "size": 9, "md5": ")" +
+        FilePathOperation::getMD5((work / "m").string()) +
+        R"("}], "bad": [{"name": "bad.ab", "size": 8, "md5": "00000000000000000000000000000000"}]}})";
+    auto aa = Game::HotUpdate::AddresablesManager::Instance();
+
+    std::optional<std::vector<std::string>> names;
+    auto update = [&] {
+        names.reset();
+        aa->UpdateCatalogs([&](std::vector<std::string> n) { names = n; });
+        return Run([&] { return names.has_value(); });
+    };
+    ASSERT_TRUE(update());
+    EXPECT_TRUE(names->empty()) << "no catalogue on the server: logged, empty";
+    server->ServeFile(base + "catalog.json", catalogue);
+    ASSERT_TRUE(update());
+    EXPECT_EQ(*names, std::vector<std::string>{"catalog.json"});
+    ASSERT_TRUE(update());
+    EXPECT_TRUE(names->empty()) << "up to date";
+
+    struct Case {
+        const char* key;
+        std::int64_t prepared;
+        bool ok;
+    } cases[] = {{"hero", 40009, true}, {"hero", 0, true}, {"bad", 8, false}, {"nothing", -1, false}};
+    for (const auto& c : cases) {
+        std::int64_t prepared = -1;
+        float last = -1;
+        std::optional<bool> ok;
+        aa->PreDownloadAA(
+            c.key, [&](std::int64_t n) { prepared = n; }, [&](float p) { last = p; },
+            [&](bool r) { ok = r; });
+        ASSERT_TRUE(Run([&] { return ok.has_value() && (!c.ok || last == 1.f); })) << c.key;
+        EXPECT_EQ(prepared, c.prepared) << c.key;
+        EXPECT_EQ(*ok, c.ok) << c.key;
+    }
+    const fs::path cache = ResourceConst::Resource_AddressablePath;
+    EXPECT_EQ(Engine::ReadFile(cache / "hero.ab"), hero);
+    EXPECT_FALSE(fs::exists(cache / "bad.ab")) << "a bundle that fails its digest never lands";
+    HotUpdateManager::Instance()->DeleteCache(true);
+    EXPECT_FALSE(fs::exists(cache / "hero.ab"));
+}
