@@ -9,6 +9,7 @@
 #include "publish.h"
 #include "resources/files/file_path_operation.h"
 #include "resources/hot_update/addresables_manager.h"
+#include "resources/hot_update/hot_update_aab_helper.h"
 #include "resources/hot_update/hot_update_manager.h"
 #include "resources/hot_update/hot_update_process_helper.h"
 #include "support/test_http_server.h"
@@ -586,4 +587,49 @@ TEST_F(HotUpdateTest, CataloguesUpdateAndKeysDownloadOnlyWholeCheckedBundles) {
     EXPECT_FALSE(fs::exists(cache / "bad.ab")) << "a bundle that fails its digest never lands";
     HotUpdateManager::Instance()->DeleteCache(true);
     EXPECT_FALSE(fs::exists(cache / "hero.ab"));
+}
+
+// Store asset packs, with a folder standing in for the store: fetched before the content server,
+// or, when a pack fails, the flow falls back to the content server and skips the packs until the
+// app version changes.
+TEST_F(HotUpdateTest, StoreAssetPacksComeFirstAndAFailureFallsBackToTheContentServer) {
+    using Type = HotUpdateAABHelper::EAssetPackType;
+    const auto shipped = HotUpdateAABHelper::_assetPackDict;
+    EXPECT_TRUE(HotUpdateAABHelper::DownloadAssetPackNamesArray().empty()) << "the shipped table";
+    HotUpdateAABHelper::_assetPackDict = {{"install_time", {Type::EInstallTime, 8}},
+                                          {"levels", {Type::EFastFollow, 0}}};
+    struct Case {
+        const char* name;
+        bool packThere;
+        bool restart;
+    } cases[] = {{"delivered", true, true}, {"fails", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server = std::make_unique<TestHttpServer>();
+        Publish();
+        fs::remove_all(work / "data");
+        fs::remove_all(work / "store");
+        if (c.packThere) Write("../store/levels/level1.ab", "level one");
+        Write("resources/PublishChannelInfo.json",
+              R"({ "Channel": "Trunk", "Area": 2, "language": 1, "NoGM": true })");
+        HotUpdateAABHelper::store =
+            std::make_shared<FolderAssetPackStore>((work / "store").string(), (work / "delivered").string());
+        Launch();
+        ASSERT_TRUE(Run([] { return Completes() == 1; })) << "pauses: " << Pauses();
+        EXPECT_EQ(LuaResult("restart").AsBool(), c.restart);
+        std::string path;
+        EXPECT_EQ(HotUpdateAABHelper::TryGetPath("level1.ab", path), c.packThere);
+        EXPECT_EQ(HotUpdateAABHelper::IsAABError(), !c.packThere);
+        if (c.packThere) {
+            EXPECT_EQ(Engine::ReadFile(path), "level one");
+            EXPECT_EQ(ReadTree(UpdateFolder()), Expected());
+        } else {
+            EXPECT_EQ(VersionFile::GetCurrentVersion()->SmallVersion, 8) << "the install-time row's version";
+            EXPECT_EQ(server->RequestCount(ZipPath(4)), 0u);
+        }
+        TearDown();
+        SetUp();
+    }
+    HotUpdateAABHelper::_assetPackDict = shipped;
+    HotUpdateAABHelper::store = nullptr;
 }
