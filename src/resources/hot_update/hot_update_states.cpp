@@ -534,8 +534,14 @@ void HotUpdateDownloadAsset::OnUnzipSuccess(const Engine::Ref<HotUpdateData>& da
         Pause(HotUpdatePauseEnum::UnCompressFailed, HotUpdateStateEnum::Init);
         return;
     }
-    std::error_code ec;
-    fs::remove(ResourceConst::Resource_DownloadPath + "/" + version + ".zip", ec);
+    // Unlinking a large file can take the file system a while: a worker of lowest priority does it.
+    auto remover = Util::ThreadPool::ThreadPoolManager::Instance()->NewThread(
+        [zip = ResourceConst::Resource_DownloadPath + "/" + version + ".zip"](std::stop_token) {
+            std::error_code ec;
+            fs::remove(zip, ec);
+        });
+    remover->Priority(Util::ThreadPool::ThreadPriority::Lowest);
+    remover->Start();
 }
 
 void HotUpdateDownloadAsset::Failure(const Engine::Ref<HotUpdateData>& data) {

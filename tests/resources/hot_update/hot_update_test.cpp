@@ -13,6 +13,7 @@
 #include "resources/hot_update/hot_update_manager.h"
 #include "resources/hot_update/hot_update_process_helper.h"
 #include "support/test_http_server.h"
+#include "support/test_nginx.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -157,7 +158,8 @@ protected:
                     for (const auto& d : downloads.List())
                         if (d.status == Engine::DownloadService::Status::Downloading)
                             downloads.WaitForEnd(d.key, 20);
-                    if (auto worker = HotUpdateProcessHelper::_unZipThread) worker->Join();
+                    // The unzip worker and the removers of installed zips.
+                    for (const auto& t : Util::ThreadPool::ThreadPoolManager::Instance()->threadList) t->Join();
                 }
                 return done();
             },
@@ -367,88 +369,6 @@ TEST_F(HotUpdateTest, ABadCertificateIsAFailedVersionRequest) {
 
 namespace {
 
-// A real nginx as the content server: the test's own child, on loopback ports the system
-// picked, its configuration and logs in the test's folder.
-class Nginx {
-public:
-    static bool Available() { return fs::exists("/usr/sbin/nginx"); }
-
-    Nginx(const fs::path& folder, const fs::path& root, const TestAuthority& authority)
-        : folder_(folder) {
-        http_ = FreePort();
-        https_ = FreePort();
-        fs::create_directories(folder / "temp");
-        std::string conf =
-            "daemon off;\nmaster_process off;\nworker_processes 1;\npid PID;\nerror_log ERR;\n"
-            "events { worker_connections 64; }\nhttp {\n  access_log off;\n"
-            "  client_body_temp_path TMP; proxy_temp_path TMP; fastcgi_temp_path TMP;\n"
-            "  uwsgi_temp_path TMP; scgi_temp_path TMP;\n"
-            "  server { listen 127.0.0.1:HTTP; root ROOT; }\n"
-            "  server { listen 127.0.0.1:HTTPS ssl; ssl_certificate CERT; ssl_certificate_key KEY; "
-            "root ROOT; }\n}\n";
-        auto put = [&](const std::string& key, const std::string& value) {
-            for (std::size_t at; (at = conf.find(key)) != std::string::npos;)
-                conf.replace(at, key.size(), value);
-        };
-        put("HTTPS", std::to_string(https_));
-        put("HTTP", std::to_string(http_));
-        put("PID", (folder / "nginx.pid").string());
-        put("ERR", (folder / "error.log").string());
-        put("TMP", (folder / "temp").string());
-        put("ROOT", root.string());
-        put("CERT", authority.ServerCertificate().string());
-        put("KEY", authority.ServerKey().string());
-        Engine::WriteFileAtomically(folder / "nginx.conf", conf);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            const std::string prefix = folder.string() + "/", config = (folder / "nginx.conf").string(),
-                              log = (folder / "error.log").string();
-            ::execl("/usr/sbin/nginx", "nginx", "-p", prefix.c_str(), "-c", config.c_str(), "-e", log.c_str(),
-                    static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        for (int i = 0; i < 5000 && !Accepts(http_); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ~Nginx() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    std::string Http() const { return "http://127.0.0.1:" + std::to_string(http_) + "/"; }
-    std::string Https() const { return "https://127.0.0.1:" + std::to_string(https_) + "/"; }
-    std::string Log() const {
-        return fs::exists(folder_ / "error.log") ? Engine::ReadFile(folder_ / "error.log") : "";
-    }
-
-private:
-    static int FreePort() {
-        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t n = sizeof a;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-        ::close(fd);
-        return ntohs(a.sin_port);
-    }
-    static bool Accepts(int port) {
-        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<std::uint16_t>(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-        ::close(fd);
-        return ok;
-    }
-    fs::path folder_;
-    int http_ = 0, https_ = 0;
-    pid_t pid_ = -1;
-};
-
 const char* kUpdater = R"(
 results = { pauses = "", completes = 0 }
 local hot = Native.Game.HotUpdate.HotUpdateManager.Instance
@@ -520,11 +440,12 @@ TEST_F(PublishedGameTest, FromTheLoopbackServer) {
 }
 
 TEST_P(PublishedGameTest, FromNginx) {
-    if (!Nginx::Available()) GTEST_SKIP() << "nginx is not installed (scripts/setup installs it)";
+    if (!Engine::Testing::TestNginx::Available())
+        GTEST_SKIP() << "nginx is not installed (scripts/setup installs it)";
     TestAuthority authority(work / "certs");
     Engine::HttpClient::Configure({.extraAuthority = authority.AuthorityPem()});
     fs::create_directories(work / "www");
-    Nginx nginx(work / "nginx", work / "www", authority);
+    Engine::Testing::TestNginx nginx(work / "nginx", work / "www", &authority);
     const bool https = std::string(GetParam()) == "https";
     PublishGame((https ? nginx.Https() : nginx.Http()) + "cdn/");
     fs::rename(work / "cdn", work / "www" / "cdn");
