@@ -13,6 +13,7 @@
 #include "net/sdk/sdk_helper.h"
 #include "resources/asset/resource_const.h"
 #include "resources/files/file_path_operation.h"
+#include "resources/hot_update/hot_update_aab_helper.h"
 #include "resources/hot_update/hot_update_process_helper.h"
 #include "resources/hot_update/hot_update_states.h"
 
@@ -80,6 +81,7 @@ HotUpdateStateManager::HotUpdateStateManager() {
     AddState(HotUpdateStateEnum::UpdateOver, Engine::MakeRef<HotUpdateOverState>());
     AddState(HotUpdateStateEnum::Pause, Engine::MakeRef<HotUpdatePauseState>());
     AddState(HotUpdateStateEnum::ManuelDownloadAssets, Engine::MakeRef<HotUpdateManuelDownloadAsset>());
+    AddState(HotUpdateStateEnum::GoogleAssetPack, Engine::MakeRef<HotUpdateAABState>());
 }
 
 HotUpdateStateManager::~HotUpdateStateManager() {
@@ -159,6 +161,7 @@ void HotUpdateManager::Restart(bool bAllowed) {
 void HotUpdateManager::DeleteCache(bool bDeleteAA) {
     Engine::Log::Warning("-------------Release----- DeleteCache");
     try {
+        HotUpdateAABHelper::IsAABError(false);
         BackgroundDownloadHelper::DisposeAll();
         HotUpdateProcessHelper::ResetUnzipTask();
         FilePathOperation::ClearFolder(ResourceConst::Resource_DownloadPath);
@@ -169,7 +172,10 @@ void HotUpdateManager::DeleteCache(bool bDeleteAA) {
                                           Util::ThreadPool::ThreadPriority::Lowest);
         FilePathOperation::CreatePath(ResourceConst::Resource_UpdatePath);
         HotUpdateProcessHelper::IsUnZiping(false);
-        if (bDeleteAA) Engine::Log::Plain(Engine::Format("Caching.ClearCach------ {0}", true));
+        if (bDeleteAA) {
+            FilePathOperation::ClearFolder(ResourceConst::Resource_AddressablePath);
+            Engine::Log::Plain(Engine::Format("Caching.ClearCach------ {0}", true));
+        }
     } catch (const std::exception& e) {
         Engine::Log::Error(Engine::Format("doReset-----DeleteCache------ {0}", Engine::DescribeException(e)));
     }
@@ -255,6 +261,10 @@ void ConnectHotUpdate() {
         HotUpdateManager::Instance()->DeleteCache(deleteAA);
     };
     Seams::HotUpdate::IsUnzipping() = [] { return HotUpdateProcessHelper::IsUnZiping(); };
+    Seams::HotUpdate::AssetPackPath() = [](const std::string& bundle) {
+        std::string path;
+        return HotUpdateAABHelper::TryGetPath(bundle, path) ? path : std::string();
+    };
 }
 
 } // namespace Game::HotUpdate

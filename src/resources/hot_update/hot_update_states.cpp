@@ -11,6 +11,7 @@
 #include "resources/asset/resource_const.h"
 #include "resources/bundle/asset_bundle_handle.h"
 #include "resources/files/file_path_operation.h"
+#include "resources/hot_update/hot_update_aab_helper.h"
 #include "resources/hot_update/hot_update_process_helper.h"
 #include "resources/web_client/web_client_task_manager.h"
 #include "scripting/lua/lua_manager.h"
@@ -102,8 +103,11 @@ void HotUpdateInitState::Enter(const Engine::Ref<HotUpdateData>& data, const Uti
 void HotUpdateInitState::Update(const Engine::Ref<HotUpdateData>& data) {
     if (m_step != 1) return;
     m_step = 0;
-    // Store asset packs are not offered by this platform: the content server is asked at once.
-    Request(data, HotUpdateStateEnum::GetUpdateFile);
+    if (VersionFile::GetRootVersion()->SmallVersion >= 1 && HotUpdateAABHelper::HasGoogleAssetPack() &&
+        !HotUpdateAABHelper::IsAABError())
+        Request(data, HotUpdateStateEnum::GoogleAssetPack);
+    else
+        Request(data, HotUpdateStateEnum::GetUpdateFile);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -530,8 +534,14 @@ void HotUpdateDownloadAsset::OnUnzipSuccess(const Engine::Ref<HotUpdateData>& da
         Pause(HotUpdatePauseEnum::UnCompressFailed, HotUpdateStateEnum::Init);
         return;
     }
-    std::error_code ec;
-    fs::remove(ResourceConst::Resource_DownloadPath + "/" + version + ".zip", ec);
+    // Unlinking a large file can take the file system a while: a worker of lowest priority does it.
+    auto remover = Util::ThreadPool::ThreadPoolManager::Instance()->NewThread(
+        [zip = ResourceConst::Resource_DownloadPath + "/" + version + ".zip"](std::stop_token) {
+            std::error_code ec;
+            fs::remove(zip, ec);
+        });
+    remover->Priority(Util::ThreadPool::ThreadPriority::Lowest);
+    remover->Start();
 }
 
 void HotUpdateDownloadAsset::Failure(const Engine::Ref<HotUpdateData>& data) {

@@ -7,9 +7,13 @@
 #include "engine/io/http_client.h"
 #include "engine/io/zip_archive.h"
 #include "publish.h"
+#include "resources/files/file_path_operation.h"
+#include "resources/hot_update/addresables_manager.h"
+#include "resources/hot_update/hot_update_aab_helper.h"
 #include "resources/hot_update/hot_update_manager.h"
 #include "resources/hot_update/hot_update_process_helper.h"
 #include "support/test_http_server.h"
+#include "support/test_nginx.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -154,7 +158,9 @@ protected:
                     for (const auto& d : downloads.List())
                         if (d.status == Engine::DownloadService::Status::Downloading)
                             downloads.WaitForEnd(d.key, 20);
-                    if (auto worker = HotUpdateProcessHelper::_unZipThread) worker->Join();
+                    // The unzip worker and the removers of installed zips.
+                    for (const auto& t : Util::ThreadPool::ThreadPoolManager::Instance()->threadList)
+                        t->Join();
                 }
                 return done();
             },
@@ -364,88 +370,6 @@ TEST_F(HotUpdateTest, ABadCertificateIsAFailedVersionRequest) {
 
 namespace {
 
-// A real nginx as the content server: the test's own child, on loopback ports the system
-// picked, its configuration and logs in the test's folder.
-class Nginx {
-public:
-    static bool Available() { return fs::exists("/usr/sbin/nginx"); }
-
-    Nginx(const fs::path& folder, const fs::path& root, const TestAuthority& authority)
-        : folder_(folder) {
-        http_ = FreePort();
-        https_ = FreePort();
-        fs::create_directories(folder / "temp");
-        std::string conf =
-            "daemon off;\nmaster_process off;\nworker_processes 1;\npid PID;\nerror_log ERR;\n"
-            "events { worker_connections 64; }\nhttp {\n  access_log off;\n"
-            "  client_body_temp_path TMP; proxy_temp_path TMP; fastcgi_temp_path TMP;\n"
-            "  uwsgi_temp_path TMP; scgi_temp_path TMP;\n"
-            "  server { listen 127.0.0.1:HTTP; root ROOT; }\n"
-            "  server { listen 127.0.0.1:HTTPS ssl; ssl_certificate CERT; ssl_certificate_key KEY; "
-            "root ROOT; }\n}\n";
-        auto put = [&](const std::string& key, const std::string& value) {
-            for (std::size_t at; (at = conf.find(key)) != std::string::npos;)
-                conf.replace(at, key.size(), value);
-        };
-        put("HTTPS", std::to_string(https_));
-        put("HTTP", std::to_string(http_));
-        put("PID", (folder / "nginx.pid").string());
-        put("ERR", (folder / "error.log").string());
-        put("TMP", (folder / "temp").string());
-        put("ROOT", root.string());
-        put("CERT", authority.ServerCertificate().string());
-        put("KEY", authority.ServerKey().string());
-        Engine::WriteFileAtomically(folder / "nginx.conf", conf);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            const std::string prefix = folder.string() + "/", config = (folder / "nginx.conf").string(),
-                              log = (folder / "error.log").string();
-            ::execl("/usr/sbin/nginx", "nginx", "-p", prefix.c_str(), "-c", config.c_str(), "-e", log.c_str(),
-                    static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        for (int i = 0; i < 5000 && !Accepts(http_); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ~Nginx() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    std::string Http() const { return "http://127.0.0.1:" + std::to_string(http_) + "/"; }
-    std::string Https() const { return "https://127.0.0.1:" + std::to_string(https_) + "/"; }
-    std::string Log() const {
-        return fs::exists(folder_ / "error.log") ? Engine::ReadFile(folder_ / "error.log") : "";
-    }
-
-private:
-    static int FreePort() {
-        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t n = sizeof a;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-        ::close(fd);
-        return ntohs(a.sin_port);
-    }
-    static bool Accepts(int port) {
-        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<std::uint16_t>(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-        ::close(fd);
-        return ok;
-    }
-    fs::path folder_;
-    int http_ = 0, https_ = 0;
-    pid_t pid_ = -1;
-};
-
 const char* kUpdater = R"(
 results = { pauses = "", completes = 0 }
 local hot = Native.Game.HotUpdate.HotUpdateManager.Instance
@@ -517,11 +441,12 @@ TEST_F(PublishedGameTest, FromTheLoopbackServer) {
 }
 
 TEST_P(PublishedGameTest, FromNginx) {
-    if (!Nginx::Available()) GTEST_SKIP() << "nginx is not installed (scripts/setup installs it)";
+    if (!Engine::Testing::TestNginx::Available())
+        GTEST_SKIP() << "nginx is not installed (scripts/setup installs it)";
     TestAuthority authority(work / "certs");
     Engine::HttpClient::Configure({.extraAuthority = authority.AuthorityPem()});
     fs::create_directories(work / "www");
-    Nginx nginx(work / "nginx", work / "www", authority);
+    Engine::Testing::TestNginx nginx(work / "nginx", work / "www", &authority);
     const bool https = std::string(GetParam()) == "https";
     PublishGame((https ? nginx.Https() : nginx.Http()) + "cdn/");
     fs::rename(work / "cdn", work / "www" / "cdn");
@@ -530,3 +455,103 @@ TEST_P(PublishedGameTest, FromNginx) {
 
 INSTANTIATE_TEST_SUITE_P(Over, PublishedGameTest, ::testing::Values("http", "https"),
                          [](const auto& info) { return std::string(info.param); });
+
+TEST_F(HotUpdateTest, CataloguesUpdateAndKeysDownloadOnlyWholeCheckedBundles) {
+    server = std::make_unique<TestHttpServer>();
+    Pack();
+    ResourceConst::Cdn(server->Url("/cdn/"));
+    const std::string base = Base() + "/Addressables/0/";
+    const std::string hero = std::string(40000, 'h'), map = "map bytes";
+    server->ServeFile(base + "hero.ab", hero);
+    server->ServeFile(base + "map.ab", map);
+    server->ServeFile(base + "bad.ab", "tampered");
+    Engine::WriteFileAtomically(work / "h", hero);
+    Engine::WriteFileAtomically(work / "m", map);
+    const std::string catalogue =
+        R"({"keys": {"hero": [{"name": "hero.ab", "size": 40000, "md5": ")" +
+        FilePathOperation::getMD5((work / "h").string()) + R"("}, {"name": "map.ab", "size": 9, "md5": ")" +
+        FilePathOperation::getMD5((work / "m").string()) +
+        R"("}], "bad": [{"name": "bad.ab", "size": 8, "md5": "00000000000000000000000000000000"}]}})";
+    auto aa = Game::HotUpdate::AddresablesManager::Instance();
+
+    std::optional<std::vector<std::string>> names;
+    auto update = [&] {
+        names.reset();
+        aa->UpdateCatalogs([&](std::vector<std::string> n) { names = n; });
+        return Run([&] { return names.has_value(); });
+    };
+    ASSERT_TRUE(update());
+    EXPECT_TRUE(names->empty()) << "no catalogue on the server: logged, empty";
+    server->ServeFile(base + "catalog.json", catalogue);
+    ASSERT_TRUE(update());
+    EXPECT_EQ(*names, std::vector<std::string>{"catalog.json"});
+    ASSERT_TRUE(update());
+    EXPECT_TRUE(names->empty()) << "up to date";
+
+    struct Case {
+        const char* key;
+        std::int64_t prepared;
+        bool ok;
+    } cases[] = {{"hero", 40009, true}, {"hero", 0, true}, {"bad", 8, false}, {"nothing", -1, false}};
+    for (const auto& c : cases) {
+        std::int64_t prepared = -1;
+        float last = -1;
+        std::optional<bool> ok;
+        aa->PreDownloadAA(
+            c.key, [&](std::int64_t n) { prepared = n; }, [&](float p) { last = p; },
+            [&](bool r) { ok = r; });
+        ASSERT_TRUE(Run([&] { return ok.has_value() && (!c.ok || last == 1.f); })) << c.key;
+        EXPECT_EQ(prepared, c.prepared) << c.key;
+        EXPECT_EQ(*ok, c.ok) << c.key;
+    }
+    const fs::path cache = ResourceConst::Resource_AddressablePath;
+    EXPECT_EQ(Engine::ReadFile(cache / "hero.ab"), hero);
+    EXPECT_FALSE(fs::exists(cache / "bad.ab")) << "a bundle that fails its digest never lands";
+    HotUpdateManager::Instance()->DeleteCache(true);
+    EXPECT_FALSE(fs::exists(cache / "hero.ab"));
+}
+
+// Store asset packs, with a folder standing in for the store: fetched before the content server,
+// or, when a pack fails, the flow falls back to the content server and skips the packs until the
+// app version changes.
+TEST_F(HotUpdateTest, StoreAssetPacksComeFirstAndAFailureFallsBackToTheContentServer) {
+    using Type = HotUpdateAABHelper::EAssetPackType;
+    const auto shipped = HotUpdateAABHelper::_assetPackDict;
+    EXPECT_TRUE(HotUpdateAABHelper::DownloadAssetPackNamesArray().empty()) << "the shipped table";
+    HotUpdateAABHelper::_assetPackDict = {{"install_time", {Type::EInstallTime, 8}},
+                                          {"levels", {Type::EFastFollow, 0}}};
+    struct Case {
+        const char* name;
+        bool packThere;
+        bool restart;
+    } cases[] = {{"delivered", true, true}, {"fails", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server = std::make_unique<TestHttpServer>();
+        Publish();
+        fs::remove_all(work / "data");
+        fs::remove_all(work / "store");
+        if (c.packThere) Write("../store/levels/level1.ab", "level one");
+        Write("resources/PublishChannelInfo.json",
+              R"({ "Channel": "Trunk", "Area": 2, "language": 1, "NoGM": true })");
+        HotUpdateAABHelper::store =
+            std::make_shared<FolderAssetPackStore>((work / "store").string(), (work / "delivered").string());
+        Launch();
+        ASSERT_TRUE(Run([] { return Completes() == 1; })) << "pauses: " << Pauses();
+        EXPECT_EQ(LuaResult("restart").AsBool(), c.restart);
+        std::string path;
+        EXPECT_EQ(HotUpdateAABHelper::TryGetPath("level1.ab", path), c.packThere);
+        EXPECT_EQ(HotUpdateAABHelper::IsAABError(), !c.packThere);
+        if (c.packThere) {
+            EXPECT_EQ(Engine::ReadFile(path), "level one");
+            EXPECT_EQ(ReadTree(UpdateFolder()), Expected());
+        } else {
+            EXPECT_EQ(VersionFile::GetCurrentVersion()->SmallVersion, 8) << "the install-time row's version";
+            EXPECT_EQ(server->RequestCount(ZipPath(4)), 0u);
+        }
+        TearDown();
+        SetUp();
+    }
+    HotUpdateAABHelper::_assetPackDict = shipped;
+    HotUpdateAABHelper::store = nullptr;
+}

@@ -137,6 +137,10 @@ protected:
             FILE* f = std::freopen(out.c_str(), "w", stdout);
             (void)f;
             ::dup2(::fileno(stdout), 2);
+            // Under the address sanitizer the graphics driver's own allocations would read as
+            // leaks at exit; the drill is about the update.
+            const char* asan = std::getenv("ASAN_OPTIONS");
+            ::setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
             ::execl(player.c_str(), player.c_str(), app.c_str(), "--headless", "--data", data.c_str(),
                     "--frames", "6000", static_cast<char*>(nullptr));
             ::_exit(127);

@@ -1,0 +1,208 @@
+// HotUpdate: a game brought from version 3 to 13 (10 small versions, 2,000 files, 200 MB) by the
+// hot update, from a loopback content server, one frame after another as the game runs it. Its
+// baseline fetches the same zips with the HTTP client and extracts them with the same routine,
+// one after another, without the flow. Counters: the most the process grew meanwhile
+// (grow_MiB), and the 99th percentile of the main thread's work in a frame (frame_p99_ms).
+#include "core/async/async_operation_manager.h"
+#include "engine/assets/bundle/packaged_resources.h"
+#include "engine/base/file.h"
+#include "engine/base/json.h"
+#include "engine/base/log.h"
+#include "engine/io/download_service.h"
+#include "engine/io/extract_archive.h"
+#include "engine/io/http_client.h"
+#include "engine/io/zip_archive.h"
+#include "engine/platform/app_manifest.h"
+#include "engine/platform/folders.h"
+#include "engine/platform/preferences.h"
+#include "engine/scene/frame_loop.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/time.h"
+#include "pack.h"
+#include "resources/asset/resource_const.h"
+#include "resources/hot_update/hot_update_manager.h"
+#include "resources/hot_update/hot_update_process_helper.h"
+#include "support/test_http_server.h"
+#include "support/test_nginx.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kVersions = 10, kFilesPerVersion = 200;
+constexpr std::size_t kFileSize = 100 * 1024; // 10 x 200 x 100 KiB = 200 MB in all
+
+double RssMiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+// One content server and one packed game for every run of the process.
+struct World {
+    fs::path root = fs::temp_directory_path() / ("kalvet_bench_hot_" + std::to_string(::getpid()));
+    // nginx in a process of its own, so the server's work and memory are not counted; the
+    // tests' in-process server without it.
+    std::unique_ptr<Engine::Testing::TestNginx> nginx;
+    std::unique_ptr<Engine::Testing::TestHttpServer> server;
+    std::vector<std::string> zipUrls;
+    std::string cdn;
+
+    World() {
+        Engine::Log::SetTerminal(false);
+        fs::remove_all(root);
+        fs::create_directories(root);
+        fs::copy(fs::path(KALVET_SOURCE) / "tests/resources/data/game", root / "src",
+                 fs::copy_options::recursive);
+        Engine::WriteFileAtomically(root / "src/resources/VersionFile.txt", "2.1.3_0_0");
+        Pack::PackApp(root / "src", root / "app");
+        const fs::path www = root / "www";
+        std::mt19937 rng(13);
+        Engine::Json info = Engine::Json::Object();
+        const std::string base = "/cdn/Trunk/Android/2.0.0";
+        for (int n = 4; n < 4 + kVersions; ++n) {
+            const std::string path = base + "/AssetBundle/" + std::to_string(n) + ".zip";
+            const fs::path zipPath = www / path.substr(1);
+            Engine::CreateFolders(zipPath.parent_path());
+            {
+                Engine::ZipWriter zip(zipPath, 0);
+                std::string bytes(kFileSize, '\0');
+                for (int f = 0; f < kFilesPerVersion; ++f) {
+                    for (auto& b : bytes) b = static_cast<char>(rng());
+                    zip.AddBytes("v" + std::to_string(n) + "/f" + std::to_string(f) + ".ab", bytes,
+                                 1700000000);
+                }
+                zip.Close();
+            }
+            info.Set(std::to_string(n), Engine::Json(static_cast<std::int64_t>(fs::file_size(zipPath))));
+            zipUrls.push_back(path);
+        }
+        Engine::WriteFileAtomically(www / (base.substr(1) + "/AssetBundle/FileInfo.txt"), info.Dump());
+        Engine::WriteFileAtomically(www / (base.substr(1) + "/VersionFile.txt"),
+                                    "2.1." + std::to_string(3 + kVersions) + "_0_0");
+        if (Engine::Testing::TestNginx::Available()) {
+            nginx = std::make_unique<Engine::Testing::TestNginx>(root / "nginx", www);
+            cdn = nginx->Http();
+        } else {
+            server = std::make_unique<Engine::Testing::TestHttpServer>();
+            for (const auto& e : fs::recursive_directory_iterator(www))
+                if (e.is_regular_file())
+                    server->ServeFile("/" + fs::relative(e.path(), www).generic_string(),
+                                      Engine::ReadFile(e.path()));
+            cdn = server->Url("/");
+        }
+        for (auto& url : zipUrls) url = cdn + url.substr(1);
+    }
+    ~World() {
+        nginx.reset();
+        if (server) server->Stop();
+        fs::remove_all(root);
+    }
+    void FreshData() {
+        Engine::DownloadService::ReleaseInstance();
+        Engine::PreferenceStore::ReleaseInstance();
+        fs::remove_all(root / "data");
+        Engine::AppManifest manifest = Engine::AppManifest::Load(root / "app");
+        Engine::Folders::Setup(root / "app", manifest.Id(), root / "data");
+        Engine::AppManifest::SetCurrent(std::move(manifest));
+        Engine::PackagedResources::SetFolder(root / "app" / "resources");
+        ResourceConst::Reset();
+        ResourceConst::ForceInit();
+        ResourceConst::bCanChangeCdn = true;
+        ResourceConst::Cdn(cdn + "cdn/");
+    }
+};
+
+World& TheWorld() {
+    static World world;
+    return world;
+}
+
+void HotUpdate(benchmark::State& state) {
+    World& world = TheWorld();
+    Engine::Time::UseSteppedClock(1.f / 60);
+    Engine::SceneManager::CreateScene("Bench");
+    double grow = 0, p99 = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        world.FreshData();
+        auto manager = Game::HotUpdate::HotUpdateManager::Instance();
+        bool done = false;
+        int pause = -1;
+        manager->onComplete = [&done](bool) { done = true; };
+        manager->onPause = [&done, &pause, manager](std::int32_t reason) {
+            // The player agrees to the download's size; anything else ends the run.
+            if (reason == static_cast<int>(Game::HotUpdate::HotUpdatePauseEnum::NoticeUserSize))
+                manager->Restart(true);
+            else
+                done = true, pause = reason;
+        };
+        const double before = RssMiB();
+        std::vector<double> frames;
+        state.ResumeTiming();
+        manager->Start();
+        while (!done) {
+            const auto t0 = std::chrono::steady_clock::now();
+            Engine::FrameLoop::Step();
+            Util::AsyncOperationManager::Instance()->Update();
+            frames.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            grow = std::max(grow, RssMiB() - before);
+            // The game's frames are paced by the display; the downloads and the worker run meanwhile.
+            Engine::HttpClient::Main().Wait(1.0 / 240);
+        }
+        state.PauseTiming();
+        if (VersionFile::GetCurrentVersion()->SmallVersion != 3 + kVersions) {
+            state.SkipWithError(("the update paused: " + std::to_string(pause)).c_str());
+            break;
+        }
+        std::sort(frames.begin(), frames.end());
+        if (!frames.empty()) p99 = std::max(p99, frames[frames.size() * 99 / 100]);
+        manager->Release();
+        state.ResumeTiming();
+    }
+    state.counters["grow_MiB"] = grow;
+    state.counters["frame_p99_ms"] = p99;
+    Engine::FrameLoop::Shutdown();
+}
+
+void HotUpdate_Baseline(benchmark::State& state) {
+    World& world = TheWorld();
+    double grow = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        world.FreshData();
+        const fs::path folder = world.root / "data" / "baseline";
+        fs::create_directories(folder / "zips");
+        const double before = RssMiB();
+        state.ResumeTiming();
+        for (const auto& url : world.zipUrls) {
+            const fs::path zip = folder / "zips" / fs::path(url).filename();
+            Engine::HttpRequest get{.url = url, .sink = std::make_shared<Engine::HttpFileSink>(zip)};
+            if (!Engine::HttpClient::Fetch(get).IsSuccess()) {
+                state.SkipWithError(("a fetch failed: " + Engine::HttpClient::Fetch(get).Describe()).c_str());
+                return;
+            }
+            Engine::ExtractArchive(zip, folder / "update");
+            grow = std::max(grow, RssMiB() - before);
+        }
+    }
+    state.counters["grow_MiB"] = grow;
+}
+
+BENCHMARK(HotUpdate)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(HotUpdate_Baseline)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
