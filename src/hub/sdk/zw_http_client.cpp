@@ -78,8 +78,8 @@ void ZWHttpClient::wwwGet(const std::string& url,
     if (header)
         for (const auto& [k, v] : *header) request.headers.emplace_back(k, v);
     StartSequence(Request(Engine::Ref<ZWHttpClient>(this), Send(std::move(request)), kTextTimeout, Kind::Text,
-                          needNetLog ? "收到http响应消息" : "", "", std::move(onFinishedDownload), nullptr,
-                          nullptr, nullptr));
+                          needNetLog ? "收到http响应消息，err：" : "", "", std::move(onFinishedDownload),
+                          nullptr, nullptr, nullptr));
 }
 
 void ZWHttpClient::Post(const std::string& url, const std::optional<std::string>& msg,
@@ -92,7 +92,7 @@ void ZWHttpClient::Post(const std::string& url, const std::optional<std::string>
         request.contentType = "application/json";
     }
     StartSequence(Request(Engine::Ref<ZWHttpClient>(this), Send(std::move(request)), kTextTimeout, Kind::Text,
-                          "收到post响应消息", "", std::move(onFinished), nullptr, nullptr, nullptr));
+                          "收到post响应消息，err：", "", std::move(onFinished), nullptr, nullptr, nullptr));
 }
 
 void ZWHttpClient::wwwPostJson(const std::string& url, const std::optional<std::string>& json,
@@ -119,15 +119,15 @@ void ZWHttpClient::wwwPostForm(const std::string& url, const Engine::Value& dic,
     request.body = body;
     request.contentType = "application/x-www-form-urlencoded";
     StartSequence(Request(Engine::Ref<ZWHttpClient>(this), Send(std::move(request)), kTextTimeout, Kind::Form,
-                          "收到post_form响应消息", "", std::move(onFinishedDownload), nullptr, nullptr,
+                          "收到post_form响应消息，err：", "", std::move(onFinishedDownload), nullptr, nullptr,
                           nullptr));
 }
 
 void ZWHttpClient::wwwDownload(const std::string& url, const std::optional<std::string>& localPath,
                                OnFinishedDownloadBytes onFinishedDownload, OnDownloadProcess onProgress) {
     Record("开始下载, url:" + url);
-    StartSequence(Request(Engine::Ref<ZWHttpClient>(this), Send({.url = url}), 0, Kind::Bytes, "下载完毕",
-                          localPath.value_or(""), nullptr, std::move(onFinishedDownload),
+    StartSequence(Request(Engine::Ref<ZWHttpClient>(this), Send({.url = url}), 0, Kind::Bytes,
+                          "下载完毕，err：", localPath.value_or(""), nullptr, std::move(onFinishedDownload),
                           std::move(onProgress), nullptr));
 }
 
@@ -178,7 +178,7 @@ Engine::Sequence ZWHttpClient::Request(Engine::Ref<ZWHttpClient> self,
         break;
     }
     case Kind::Bytes: {
-        Record(logPrefix + "，err：" + error.value_or("") + "，url：" + url);
+        Record(logPrefix + error.value_or("") + "，url：" + url);
         Engine::Bytes bytes(body.begin(), body.end());
         if (!error && !localPath.empty() && !ZWUtilFile::IOWriteBytes(localPath, bytes))
             error = "WriteFile failed: " + localPath; // a file that is not there is no success
