@@ -162,7 +162,9 @@ void JSTrigger2D::Init() {
     if (_inited) return;
     _inited = true;
     auto object = sceneObject();
-    _trigger = object->GetComponent<Engine::EventTrigger>();
+    // The event trigger's entries hold this component; this component does not hold the trigger,
+    // so the two never keep each other alive.
+    auto _trigger = object->GetComponent<Engine::EventTrigger>();
     if (!_trigger) _trigger = object->AddComponent<Engine::EventTrigger>();
     auto entry = Engine::MakeRef<Engine::EventTrigger::Entry>();
     entry->eventID = triggerType;

@@ -118,7 +118,6 @@ private:
     void Handle(const Engine::Ref<Engine::BaseEventData>& data);
     static Engine::Sequence EndDragLater(Engine::Ref<Engine::SceneObject> object);
     static std::map<Engine::SceneObject*, bool>& Dragging();
-    Engine::Ref<Engine::EventTrigger> _trigger;
     bool _inited = false;
 };
 
