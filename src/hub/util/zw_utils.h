@@ -3,6 +3,7 @@
 // the sequence host ZWUtilCoroutine. Static; main thread (ReplaceChars shares one buffer).
 #pragma once
 #include "engine/base/object.h"
+#include "engine/graphics/texture.h"
 #include "engine/math/color.h"
 #include "engine/math/vector.h"
 #include "engine/reflect/annotations.h"
@@ -70,6 +71,11 @@ public:
     static void AndroidCall(const std::string& methodName, const std::vector<Engine::Value>& args);
     static void AndroidCallStatic(const std::string& className, const std::string& methodName,
                                   const std::vector<Engine::Value>& args);
+    /// A readable RGBA copy of any texture, drawn through a temporary target. The target that was
+    /// active before stays active.
+    static Engine::Ref<Engine::Texture2D> TexToTex2D(const Engine::Ref<Engine::Texture>& tex);
+    /// "stackTrace:" and the native frames, innermost first, joined by a line feed and "<- ".
+    static std::string GetStackTrace();
 };
 
 class SCRIPT(JS) ZWUtilColor {
