@@ -277,6 +277,11 @@ Engine::Ref<ZWUtilCoroutine> ZWUtilCoroutine::inst() {
     return host;
 }
 
+Engine::Ref<Engine::SequenceRun> ZWUtilCoroutine::DoCoroutine(Engine::Callback<Engine::Value()> next,
+                                                              Engine::Callback<bool()> done) {
+    return inst()->StartGenerator(std::move(next), std::move(done));
+}
+
 void ZWUtilDepth::SetDepth(const Engine::Ref<Engine::SceneObject>& go, bool isUI, int depth) {
     auto d = go->GetComponent<ZWUtilDepth>();
     if (!d) d = go->AddComponent<ZWUtilDepth>();

@@ -10,6 +10,7 @@
 #include "engine/reflect/value.h"
 #include "engine/scene/component.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/sequence.h"
 
 #include <cstdint>
 #include <optional>
@@ -109,6 +110,9 @@ class SCRIPT(JS) ZWUtilCoroutine final : public Engine::Component {
 public:
     PROPERTY static Engine::Ref<ZWUtilCoroutine> inst();
     PROPERTY static void inst(Engine::Ref<ZWUtilCoroutine> ignored) {}
+    /// Starts a script's generator (next gives each wait, done ends it) on the host.
+    static Engine::Ref<Engine::SequenceRun> DoCoroutine(Engine::Callback<Engine::Value()> next,
+                                                        Engine::Callback<bool()> done);
 };
 
 /// A component whose steps do nothing.

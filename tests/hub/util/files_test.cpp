@@ -159,6 +159,15 @@ TEST(Depth, EverySetDepthApplies) {
     EXPECT_TRUE(canvas->overrideSorting());
     EXPECT_EQ(canvas->sortingOrder(), 7);
     EXPECT_TRUE(panel->GetComponent<Engine::GraphicRaycaster>());
+
+    auto child = Engine::SceneObject::CreateChild("child", panel->transform());
+    EXPECT_EQ(Yarlo::ZWUtil::GetCanvasInParent(child), canvas);
+    EXPECT_EQ(Yarlo::ZWUtil::AddLackedCanvas(panel), canvas);
+    EXPECT_EQ(Yarlo::ZWUtil::Child(panel, "child"), child);
+    EXPECT_EQ(Yarlo::ZWUtil::Peer(child, "child"), child);
+    Yarlo::ZWUtil::ClearChild(panel->transform());
+    Engine::FrameLoop::Step();
+    EXPECT_EQ(Yarlo::ZWUtil::Child(panel, "child"), nullptr);
     Engine::FrameLoop::Shutdown();
 }
 
