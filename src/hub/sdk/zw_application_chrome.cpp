@@ -11,8 +11,8 @@ struct State {
     C::States status = C::States::Unknown, navigation = C::States::Unknown;
     bool dimmed = false;
     std::uint32_t statusColor = C::DEFAULT_BACKGROUND_COLOR, navigationColor = C::DEFAULT_BACKGROUND_COLOR;
-    bool statusTranslucent = false, navigationTranslucent = false;
-    std::int32_t flags = 0, bits = 0;
+    bool isStatusBarTranslucent = false, isNavigationBarTranslucent = false;
+    std::int32_t flagsValue = 0, systemUiVisibilityValue = 0;
     bool applied = false;
 };
 
@@ -49,60 +49,60 @@ void ApplyStates() {
     std::int32_t bits = s.dimmed ? C::VIEW_SYSTEM_UI_FLAG_LOW_PROFILE : 0;
     switch (s.status) {
     case C::States::Visible:
-        s.statusTranslucent = false;
+        s.isStatusBarTranslucent = false;
         flags |= C::WINDOW_FLAG_FORCE_NOT_FULLSCREEN;
         break;
     case C::States::VisibleOverContent:
-        s.statusTranslucent = false;
+        s.isStatusBarTranslucent = false;
         flags |= C::WINDOW_FLAG_FORCE_NOT_FULLSCREEN | C::WINDOW_FLAG_LAYOUT_IN_SCREEN;
         bits |= C::VIEW_SYSTEM_UI_FLAG_LAYOUT_FULLSCREEN;
         break;
     case C::States::TranslucentOverContent:
-        s.statusTranslucent = true;
+        s.isStatusBarTranslucent = true;
         flags |= C::WINDOW_FLAG_FORCE_NOT_FULLSCREEN | C::WINDOW_FLAG_LAYOUT_IN_SCREEN |
                  C::WINDOW_FLAG_TRANSLUCENT_STATUS;
         bits |= C::VIEW_SYSTEM_UI_FLAG_LAYOUT_FULLSCREEN;
         break;
     case C::States::Hidden:
         flags |= C::WINDOW_FLAG_FULLSCREEN | C::WINDOW_FLAG_LAYOUT_IN_SCREEN;
-        if (s.statusTranslucent) flags |= C::WINDOW_FLAG_TRANSLUCENT_STATUS;
+        if (s.isStatusBarTranslucent) flags |= C::WINDOW_FLAG_TRANSLUCENT_STATUS;
         break;
     case C::States::Unknown:
         break;
     }
     switch (s.navigation) {
     case C::States::Visible:
-        s.navigationTranslucent = false;
+        s.isNavigationBarTranslucent = false;
         bits |= C::VIEW_SYSTEM_UI_FLAG_LAYOUT_STABLE;
         break;
     case C::States::VisibleOverContent:
-        s.navigationTranslucent = false;
+        s.isNavigationBarTranslucent = false;
         bits |= C::VIEW_SYSTEM_UI_FLAG_LAYOUT_STABLE | C::VIEW_SYSTEM_UI_FLAG_LAYOUT_HIDE_NAVIGATION;
         break;
     case C::States::TranslucentOverContent:
-        s.navigationTranslucent = true;
+        s.isNavigationBarTranslucent = true;
         bits |= C::VIEW_SYSTEM_UI_FLAG_LAYOUT_STABLE | C::VIEW_SYSTEM_UI_FLAG_LAYOUT_HIDE_NAVIGATION;
         flags |= C::WINDOW_FLAG_TRANSLUCENT_NAVIGATION;
         break;
     case C::States::Hidden:
         bits |= C::VIEW_SYSTEM_UI_FLAG_IMMERSIVE_STICKY | C::VIEW_SYSTEM_UI_FLAG_FULLSCREEN |
                 C::VIEW_SYSTEM_UI_FLAG_HIDE_NAVIGATION;
-        if (s.navigationTranslucent) flags |= C::WINDOW_FLAG_TRANSLUCENT_NAVIGATION;
+        if (s.isNavigationBarTranslucent) flags |= C::WINDOW_FLAG_TRANSLUCENT_NAVIGATION;
         break;
     case C::States::Unknown:
         break;
     }
     auto& handheld = Engine::Handheld::Current();
     if (handheld.FullScreen()) handheld.FullScreen(false);
-    if (flags != s.flags) {
-        s.flags = flags;
+    if (flags != s.flagsValue) {
+        s.flagsValue = flags;
         // The task gets the values, not the fields: the UI thread must not read the main thread's state.
         OnUiThread([flags](Engine::JavaBridge& java, const Engine::JavaRef& activity) {
             java.Call(java.Call(activity, "getWindow", {}).AsObject(), "setFlags", {flags, std::int32_t(-1)});
         });
     }
-    if (bits != s.bits) {
-        s.bits = bits;
+    if (bits != s.systemUiVisibilityValue) {
+        s.systemUiVisibilityValue = bits;
         OnUiThread([bits](Engine::JavaBridge& java, const Engine::JavaRef& activity) {
             auto window = java.Call(activity, "getWindow", {}).AsObject();
             java.Call(java.Call(window, "getDecorView", {}).AsObject(), "setSystemUiVisibility", {bits});
@@ -162,10 +162,10 @@ void ZWApplicationChrome::navigationBarColor(std::uint32_t value) {
     Change(S().navigationColor, value, true);
 }
 std::int32_t ZWApplicationChrome::FlagsValue() {
-    return S().flags;
+    return S().flagsValue;
 }
 std::int32_t ZWApplicationChrome::SystemUiVisibilityValue() {
-    return S().bits;
+    return S().systemUiVisibilityValue;
 }
 void ZWApplicationChrome::Reset() {
     S() = State{};

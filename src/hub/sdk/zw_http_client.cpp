@@ -10,6 +10,8 @@
 #include "hub/util/zw_util_file.h"
 #include "hub/util/zw_utils.h"
 
+#include <regex>
+
 namespace {
 
 void Record(const std::string& text) {
@@ -60,6 +62,12 @@ Engine::Ref<Engine::HttpTransfer> Send(Engine::HttpRequest request) {
 
 } // namespace
 
+// App ids never reach the log or the tracker, also inside a server's reply.
+std::string ZWHttpClient::MaskSecrets(const std::string& text) {
+    static const std::regex appId(R"rx(("ta_appid"\s*:\s*")[^"]*")rx");
+    return std::regex_replace(text, appId, "$1***\"");
+}
+
 Engine::Ref<ZWHttpClient> ZWHttpClient::inst() {
     static Engine::Ref<ZWHttpClient>& instance = *new Engine::Ref<ZWHttpClient>();
     if (!instance) {
@@ -78,13 +86,13 @@ void ZWHttpClient::wwwGet(const std::string& url,
     if (header)
         for (const auto& [k, v] : *header) request.headers.emplace_back(k, v);
     StartSequence(Request(Engine::Ref<ZWHttpClient>(this), Send(std::move(request)), kTextTimeout, Kind::Text,
-                          needNetLog ? "收到http响应消息" : "", "", std::move(onFinishedDownload), nullptr,
-                          nullptr, nullptr));
+                          needNetLog ? "收到http响应消息，err：" : "", "", std::move(onFinishedDownload),
+                          nullptr, nullptr, nullptr));
 }
 
 void ZWHttpClient::Post(const std::string& url, const std::optional<std::string>& msg,
                         OnFinishedDownloadText onFinished) {
-    Record("发送post消息, url:" + url + ", msg:" + msg.value_or(""));
+    Record("发送post消息, url:" + url + ", msg:" + MaskSecrets(msg.value_or("")));
     Engine::HttpRequest request{.url = url};
     if (msg && !msg->empty()) {
         request.method = Engine::HttpMethod::Post;
@@ -92,7 +100,7 @@ void ZWHttpClient::Post(const std::string& url, const std::optional<std::string>
         request.contentType = "application/json";
     }
     StartSequence(Request(Engine::Ref<ZWHttpClient>(this), Send(std::move(request)), kTextTimeout, Kind::Text,
-                          "收到post响应消息", "", std::move(onFinished), nullptr, nullptr, nullptr));
+                          "收到post响应消息，err：", "", std::move(onFinished), nullptr, nullptr, nullptr));
 }
 
 void ZWHttpClient::wwwPostJson(const std::string& url, const std::optional<std::string>& json,
@@ -119,15 +127,15 @@ void ZWHttpClient::wwwPostForm(const std::string& url, const Engine::Value& dic,
     request.body = body;
     request.contentType = "application/x-www-form-urlencoded";
     StartSequence(Request(Engine::Ref<ZWHttpClient>(this), Send(std::move(request)), kTextTimeout, Kind::Form,
-                          "收到post_form响应消息", "", std::move(onFinishedDownload), nullptr, nullptr,
+                          "收到post_form响应消息，err：", "", std::move(onFinishedDownload), nullptr, nullptr,
                           nullptr));
 }
 
 void ZWHttpClient::wwwDownload(const std::string& url, const std::optional<std::string>& localPath,
                                OnFinishedDownloadBytes onFinishedDownload, OnDownloadProcess onProgress) {
     Record("开始下载, url:" + url);
-    StartSequence(Request(Engine::Ref<ZWHttpClient>(this), Send({.url = url}), 0, Kind::Bytes, "下载完毕",
-                          localPath.value_or(""), nullptr, std::move(onFinishedDownload),
+    StartSequence(Request(Engine::Ref<ZWHttpClient>(this), Send({.url = url}), 0, Kind::Bytes,
+                          "下载完毕，err：", localPath.value_or(""), nullptr, std::move(onFinishedDownload),
                           std::move(onProgress), nullptr));
 }
 
@@ -178,7 +186,7 @@ Engine::Sequence ZWHttpClient::Request(Engine::Ref<ZWHttpClient> self,
         break;
     }
     case Kind::Bytes: {
-        Record(logPrefix + "，err：" + error.value_or("") + "，url：" + url);
+        Record(logPrefix + error.value_or("") + "，url：" + url);
         Engine::Bytes bytes(body.begin(), body.end());
         if (!error && !localPath.empty() && !ZWUtilFile::IOWriteBytes(localPath, bytes))
             error = "WriteFile failed: " + localPath; // a file that is not there is no success

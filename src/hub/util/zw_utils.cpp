@@ -4,6 +4,8 @@
 #include "engine/base/error.h"
 #include "engine/base/log.h"
 #include "engine/base/text.h"
+#include "engine/graphics/graphics.h"
+#include "engine/graphics/render_texture.h"
 #include "engine/io/cipher.h"
 #include "engine/java/java_bridge.h"
 #include "engine/platform/device.h"
@@ -11,10 +13,13 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/time.h"
 #include "engine/services/handheld.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
 
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <execinfo.h>
 #include <filesystem>
 #include <regex>
 
@@ -210,6 +215,32 @@ void ZWUtils::AndroidCallStatic(const std::string& className, const std::string&
     java.CallStatic(java.FindClass(className), methodName, jargs);
 }
 
+Engine::Ref<Engine::Texture2D> ZWUtils::TexToTex2D(const Engine::Ref<Engine::Texture>& tex) {
+    if (!tex) throw Engine::ArgumentNullError("tex is none");
+    const int w = tex->width(), h = tex->height();
+    auto copy = Engine::MakeRef<Engine::Texture2D>(w, h, Engine::TextureFormat::RGBA32, false);
+    auto target = Engine::RenderTexture::GetTemporary(w, h, 0);
+    auto previous = Engine::RenderTexture::active();
+    Engine::Graphics::Blit(tex, target);
+    Engine::RenderTexture::active(target);
+    copy->ReadPixels(Engine::Rect(0, 0, static_cast<float>(w), static_cast<float>(h)), 0, 0);
+    copy->Apply();
+    // The temporary target goes back to the pool: it must not stay the active one.
+    Engine::RenderTexture::active(previous);
+    Engine::RenderTexture::ReleaseTemporary(target);
+    return copy;
+}
+
+std::string ZWUtils::GetStackTrace() {
+    void* frames[64];
+    int n = backtrace(frames, 64);
+    char** names = backtrace_symbols(frames, n);
+    std::string text = "stackTrace:";
+    for (int i = 0; i < n; ++i) text += (i ? "\n<- " : "") + std::string(names ? names[i] : "?");
+    std::free(names);
+    return text;
+}
+
 namespace {
 std::optional<std::vector<float>> HexChannels(const std::string& text, std::size_t digits) {
     static const std::regex six("^#([0-9a-fA-F]{6})$"), eight("^#([0-9a-fA-F]{8})$");
@@ -244,4 +275,36 @@ Engine::Ref<ZWUtilCoroutine> ZWUtilCoroutine::inst() {
     host = root->GetComponent<ZWUtilCoroutine>();
     if (!host) host = root->AddComponent<ZWUtilCoroutine>();
     return host;
+}
+
+Engine::Ref<Engine::SequenceRun> ZWUtilCoroutine::DoCoroutine(Engine::Callback<Engine::Value()> next,
+                                                              Engine::Callback<bool()> done) {
+    return inst()->StartGenerator(std::move(next), std::move(done));
+}
+
+void ZWUtilDepth::SetDepth(const Engine::Ref<Engine::SceneObject>& go, bool isUI, int depth) {
+    auto d = go->GetComponent<ZWUtilDepth>();
+    if (!d) d = go->AddComponent<ZWUtilDepth>();
+    d->isUI = isUI;
+    d->depth = depth;
+    // An added component refreshed at its enabling, before the fields were set: apply them now.
+    d->_haveRefresh = false;
+    d->Refresh();
+}
+
+void ZWUtilDepth::Refresh() {
+    if (_haveRefresh) return;
+    _haveRefresh = true;
+    auto object = sceneObject();
+    if (isUI) {
+        auto canvas = object->GetComponent<Engine::Canvas>();
+        if (!canvas) canvas = object->AddComponent<Engine::Canvas>();
+        if (!object->GetComponent<Engine::GraphicRaycaster>())
+            object->AddComponent<Engine::GraphicRaycaster>();
+        canvas->overrideSorting(true);
+        canvas->sortingOrder(depth);
+        canvas->transform()->SetSiblingIndex(depth);
+    } else {
+        for (const auto& r : object->GetComponentsInChildren<Engine::Renderer>(false)) r->sortingOrder(depth);
+    }
 }

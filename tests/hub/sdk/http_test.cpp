@@ -4,10 +4,12 @@
 #include "engine/platform/app_manifest.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/time.h"
 #include "hub/download/zw_downloader.h"
 #include "hub/sdk/zw_http_client.h"
 #include "hub/sdk/zw_tasdk.h"
+#include "hub/util/zw_util_file.h"
 #include "support/test_http_server.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +83,8 @@ TEST_F(HubHttp, TextRequestsMeetSlowAndFailingServers) {
     EXPECT_EQ(get.text, "GET - ");
     EXPECT_EQ(form.text, "POST application/x-www-form-urlencoded k=v+w&n=3");
     EXPECT_EQ(empty.err, "NETWORK_ERROR");
+    EXPECT_EQ(ZWHttpClient::MaskSecrets(R"({"a":1,"ta_appid" : "e85c3a17","b":"ta_appid"})"),
+              R"({"a":1,"ta_appid" : "***","b":"ta_appid"})");
 }
 
 TEST_F(HubHttp, DownloaderTimesOutOnlyWithoutProgress) {
@@ -120,7 +124,7 @@ TEST_F(HubHttp, TrackerSendsRecordsInOrderAndNeverFeedsItself) {
         return TestHttpReply{.status = bodies.size() == 2 ? 500 : 200};
     });
     Engine::AppManifest::SetCurrent(Engine::AppManifest::Parse(
-        R"({"id": "hub.ta", "hub": {"ta": {"collectorUrl": ")" + server.Url("/sync_data") + R"("}}})"));
+        R"({"id": "hub.ta", "hub": {"ta": {"collector": ")" + server.Url("/") + R"("}}})"));
     auto ta = ZWTASDK::Instance();
     ta->EventString("init", std::string("before init")); // dropped: closed
     ta->Init(true);
@@ -141,6 +145,23 @@ TEST_F(HubHttp, TrackerSendsRecordsInOrderAndNeverFeedsItself) {
     EXPECT_NE(bodies[2].find("an+error+line"), std::string::npos);
     ta->Logout();
     Engine::AppManifest::SetCurrent(Engine::AppManifest());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HubHttp, AsyncReadTriesAgainUntilItGetsTheText) {
+    std::atomic<int> asked{0};
+    server.Route("/config", [&](const TestHttpRequest&) {
+        return ++asked < 3 ? TestHttpReply{.status = 503} : TestHttpReply{.body = "config text"};
+    });
+    Engine::SceneObject::Create("ZWGameObject");
+    std::optional<std::string> text;
+    ZWUtilFile::WWWReadAsyn(server.Url("/config"), true, [&](std::string t) { text = t; });
+    ASSERT_TRUE(FramesUntil([&] { return text.has_value(); }));
+    EXPECT_EQ(text, "config text");
+    EXPECT_EQ(asked.load(), 3);
 }
 
 } // namespace

@@ -1,6 +1,12 @@
 // Files, paths, INI text and the small text helpers, in a scratch folder.
 #include "engine/base/error.h"
+#include "engine/graphics/graphics_device.h"
+#include "engine/graphics/render_texture.h"
 #include "engine/platform/folders.h"
+#include "engine/scene/frame_loop.h"
+#include "engine/scene/scene.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
 #include "hub/util/zw_util.h"
 #include "hub/util/zw_util_file.h"
 #include "hub/util/zw_utils.h"
@@ -137,6 +143,55 @@ TEST(Texts, SmallHelpers) {
     EXPECT_EQ(ZWUtilColor::GetColorFromHexWithoutAlpha("FF8000").a, 0);
     EXPECT_NEAR(ZWUtilColor::HexStringToColorRGBA("#FF800080").a, 0.502f, 0.001f);
     EXPECT_EQ(ZWUtilColor::HexStringToColorRGBA("#FF8000").b, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Depth, EverySetDepthApplies) {
+    Engine::SceneManager::CreateScene("Depth");
+    auto panel = Engine::SceneObject::Create("panel");
+    ZWUtilDepth::SetDepth(panel, true, 3);
+    ZWUtilDepth::SetDepth(panel, true, 7);
+    auto canvas = panel->GetComponent<Engine::Canvas>();
+    ASSERT_TRUE(canvas);
+    EXPECT_TRUE(canvas->overrideSorting());
+    EXPECT_EQ(canvas->sortingOrder(), 7);
+    EXPECT_TRUE(panel->GetComponent<Engine::GraphicRaycaster>());
+
+    auto child = Engine::SceneObject::CreateChild("child", panel->transform());
+    EXPECT_EQ(Yarlo::ZWUtil::GetCanvasInParent(child), canvas);
+    EXPECT_EQ(Yarlo::ZWUtil::AddLackedCanvas(panel), canvas);
+    EXPECT_EQ(Yarlo::ZWUtil::Child(panel, "child"), child);
+    EXPECT_EQ(Yarlo::ZWUtil::Peer(child, "child"), child);
+    Yarlo::ZWUtil::ClearChild(panel->transform());
+    Engine::FrameLoop::Step();
+    EXPECT_EQ(Yarlo::ZWUtil::Child(panel, "child"), nullptr);
+    Engine::FrameLoop::Shutdown();
+}
+
+} // namespace
+
+namespace {
+
+TEST(Textures, CopyLeavesTheActiveTargetAsItWas) {
+    Engine::GraphicsOptions o;
+    o.headless = true, o.width = 64, o.height = 64;
+    Engine::GraphicsDevice::Open(o);
+    auto source = Engine::MakeRef<Engine::Texture2D>(4, 2, Engine::TextureFormat::RGBA32, false);
+    std::vector<Engine::Color32> pixels(8, Engine::Color32{200, 100, 50, 255});
+    source->SetPixels32(pixels);
+    source->Apply();
+    auto mine = Engine::RenderTexture::GetTemporary(8, 8, 0);
+    Engine::RenderTexture::active(mine);
+    auto copy = ZWUtils::TexToTex2D(source);
+    EXPECT_EQ(Engine::RenderTexture::active(), mine);
+    EXPECT_EQ(copy->width(), 4);
+    EXPECT_EQ(copy->GetPixels32()[5].r, 200);
+    Engine::RenderTexture::active(nullptr);
+    Engine::RenderTexture::ReleaseTemporary(mine);
+    Engine::GraphicsDevice::Close();
 }
 
 } // namespace
