@@ -4,6 +4,8 @@
 #include "core/settings/zw_player_prefs.h"
 #include "engine/assets/bundle/packaged_resources.h"
 #include "engine/base/log.h"
+#include "engine/graphics/graphics_device.h"
+#include "engine/input/input.h"
 #include "engine/io/cipher.h"
 #include "engine/io/http_client.h"
 #include "engine/io/zip_archive.h"
@@ -13,6 +15,9 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/time.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/image.h"
 #include "hub/script_host/js_ref.h"
 #include "hub/script_host/zw_puerts_manager.h"
 #include "hub/script_host/zw_puerts_version.h"
@@ -359,3 +364,54 @@ TEST_F(HubScripts, BehavioursLiveOnTheirObjects) {
 }
 
 } // namespace
+
+TEST_F(HubScripts, InjectedTouchesReachABehavioursTriggers) {
+    Engine::GraphicsOptions o;
+    o.width = 200;
+    o.height = 200;
+    Engine::GraphicsDevice::Open(o);
+    Engine::Input::Reset();
+    fs::create_directories(ZWUtilPath::JSDownloadDir() + "/zwCode/deep");
+    ZWUtilFile::IOWriteUTF8(ZWUtilPath::JSDownloadDir() + "/zwCode/logic.js", Sealed(kLogic));
+    ZWUtilFile::IOWriteUTF8(ZWUtilPath::JSDownloadDir() + "/zwCode/deep/more.js", Sealed(kMore));
+    auto root = Engine::SceneObject::Create("Canvas");
+    root->AddComponent<Engine::Canvas>();
+    root->AddComponent<Engine::GraphicRaycaster>();
+    Engine::SceneObject::Create("EventSystem")->AddComponent<Engine::EventSystem>();
+    auto rect = Engine::UI::CreateObject("door", root->transform());
+    rect->sizeDelta({100, 100});
+    rect->sceneObject()->AddComponent<Engine::Image>();
+
+    ZWPuertsManager::Init(false);
+    auto host = ZWPuertsManager::inst();
+    ASSERT_TRUE(JSRef::AddJSBehaviour(rect->sceneObject(), "Door"));
+    Frame();
+    auto step = [this](int n) {
+        for (int i = 0; i < n; ++i) Frame();
+    };
+    Engine::Input::PressTouch(1, {100, 100}); // a tap in the middle
+    step(1);
+    Engine::Input::ReleaseTouch(1, {100, 100});
+    step(2);
+    Engine::Input::PressTouch(1, {100, 100}); // a drag across the door
+    step(1);
+    for (float x = 100; x <= 160; x += 20) {
+        Engine::Input::MoveTouch(1, {x, 100});
+        step(1);
+    }
+    Engine::Input::ReleaseTouch(1, {140, 100});
+    step(2);
+    Engine::Input::PressTouch(1, {10, 190}); // outside it: nothing
+    step(1);
+    Engine::Input::ReleaseTouch(1, {10, 190});
+    step(2);
+    const std::string events = host->ZWEval<std::string>("globalThis.events.join()", "");
+    EXPECT_EQ(events.rfind("Door awake,Door start,Door click,Door drag", 0), 0u) << events;
+    int clicks = 0;
+    for (std::size_t at = events.find("click"); at != std::string::npos; at = events.find("click", at + 1))
+        ++clicks;
+    EXPECT_EQ(clicks, 1) << "the tap's, not the drag's end, nor one outside: " << events;
+    Engine::SceneObject::DestroyImmediate(root);
+    Engine::Input::Reset();
+    Engine::GraphicsDevice::Close();
+}
