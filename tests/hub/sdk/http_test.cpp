@@ -1,6 +1,7 @@
 // The hub's HTTP client and tracker against loopback servers: slow, failing and well-behaved.
 #include "engine/base/log.h"
 #include "engine/io/http_client.h"
+#include "engine/js/environment.h"
 #include "engine/platform/app_manifest.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene.h"
@@ -85,6 +86,55 @@ TEST_F(HubHttp, TextRequestsMeetSlowAndFailingServers) {
     EXPECT_EQ(empty.err, "NETWORK_ERROR");
     EXPECT_EQ(ZWHttpClient::MaskSecrets(R"({"a":1,"ta_appid" : "e85c3a17","b":"ta_appid"})"),
               R"({"a":1,"ta_appid" : "***","b":"ta_appid"})");
+}
+
+namespace {
+struct NoFiles final : Engine::Js::Loader {
+    bool FileExists(const std::string&) override { return false; }
+    std::string ReadFile(const std::string& specifier, std::string&) override { return specifier; }
+};
+} // namespace
+
+TEST_F(HubHttp, ScriptsMeetSlowFailingAndBadlyCertifiedServers) {
+    const auto folder = std::filesystem::temp_directory_path() / "kalvet_hub_http_certs";
+    Engine::Testing::TestAuthority authority(folder);
+    Engine::Testing::TestHttpServer rogue(authority.RogueCertificate(), authority.RogueKey());
+    rogue.Route("/secret", [](const TestHttpRequest&) { return TestHttpReply{.body = "never read"}; });
+    server.Route("/slow", [](const TestHttpRequest&) {
+        return TestHttpReply{.misbehave = Misbehave::StallBeforeAnswer};
+    });
+    server.Route("/empty", [](const TestHttpRequest&) { return TestHttpReply{}; });
+
+    Engine::Js::Environment js(Engine::MakeRef<NoFiles>());
+    js.Global().Set("slowUrl", server.Url("/slow"));
+    js.Global().Set("missingUrl", server.Url("/none"));
+    js.Global().Set("emptyUrl", server.Url("/empty"));
+    js.Global().Set("rogueUrl", rogue.Url("/secret"));
+    js.Eval(R"(
+        globalThis.answers = {};
+        const C = Native.ZWHttpClient.inst;
+        const keep = (key) => (err, text) => { answers[key] = String(err) + "|" + String(text); };
+        C.wwwGet(slowUrl, null, keep("slow"), false);
+        C.wwwGet(missingUrl, null, keep("missing"), false);
+        C.wwwGet(rogueUrl, null, keep("rogue"), false);
+        C.wwwPostForm(emptyUrl, {}, keep("empty"));
+    )",
+            "requests.js");
+    auto answer = [&](const char* key) {
+        return js.Eval<std::string>(std::string("answers.") + key + " || ''");
+    };
+    ASSERT_TRUE(FramesUntil([&] {
+        return !answer("slow").empty() && !answer("missing").empty() && !answer("rogue").empty() &&
+               !answer("empty").empty();
+    }));
+    EXPECT_EQ(answer("slow"), "HTTP TIMEOUT|null");
+    EXPECT_EQ(answer("missing").rfind("HTTP ERROR: 404", 0), 0u) << answer("missing");
+    EXPECT_EQ(answer("rogue").rfind("HTTP ERROR: ", 0), 0u) << answer("rogue");
+    EXPECT_EQ(answer("rogue").find("never read"), std::string::npos);
+    EXPECT_EQ(answer("empty"), "NETWORK_ERROR|null");
+    js.Dispose();
+    rogue.Stop();
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(HubHttp, DownloaderTimesOutOnlyWithoutProgress) {
