@@ -91,7 +91,7 @@ void UIVideoPlayer::PlayVideo_URL(const std::string& name, Engine::Callback<void
                                   Engine::Callback<void()> onPrepared) {
     DropPending();
     const std::string url =
-        (Engine::Folders::Streaming() / "Movies" / "DrawClothMovies" / (name + ".mp4")).string();
+        Engine::Folders::Streaming().string() + "/Movies/DrawClothMovies/" + name + ".mp4";
     DebugHelper::Log("------------PlayVideo_URL  " + url);
     m_videoPlayer->url(url);
     setMixer(name);
