@@ -219,3 +219,31 @@ TEST_F(VideoTest, TheHubsVideoFadesInAtItsNativeSizeAndCompletesOnce) {
     Yarlo::ZWVideoUtils::OnPlay(taken->sceneObject(), "Movies/DrawClothMovies/bars.mp4", [&] { ++refused; });
     EXPECT_EQ(refused, 1) << "another graphic on the object: done at once";
 }
+
+class PreLoginVideo : public GameTest {};
+
+TEST_F(PreLoginVideo, TheStartWaitsUntilThePanelsVideoPlays) {
+    Write("assets/ui/PreLoginPanel.template.json", R"({ "name": "PreLoginPanel", "roots": [ {
+        "name": "PreLoginPanel",
+        "components": [ { "$type": "Engine.VideoPlayer", "clip": { "$asset": "bars" } } ] } ] })");
+    std::filesystem::create_directories(work / "src/assets/video");
+    std::filesystem::copy_file(Fixture("bars.mp4"), work / "src/assets/video/bars.mp4");
+    std::vector<std::string> warnings;
+    Engine::Callback<void(const std::string&, const std::string&, Engine::LogLevel)> listen =
+        [&](const std::string& text, const std::string&, Engine::LogLevel level) {
+            if (level == Engine::LogLevel::Warning) warnings.push_back(text);
+        };
+    Engine::Log::Notice().Add(listen);
+    Engine::AudioSystem::Open(Engine::AudioOutput::Loopback);
+    Play();
+    bool sawPlaying = false;
+    ASSERT_TRUE(StepUntil([&] {
+        if (auto p = Engine::SceneObject::Find("PreLoginPanel"))
+            if (auto v = p->GetComponent<Engine::VideoPlayer>()) sawPlaying |= v->isPlaying();
+        return GameStart::Instance() && GameStart::Instance()->LuaStarted();
+    }));
+    EXPECT_TRUE(sawPlaying) << "Lua started only once the video played";
+    for (auto& w : warnings) EXPECT_EQ(w.find("no video that plays"), std::string::npos) << w;
+    Engine::Log::Notice().Remove(listen);
+    Engine::AudioSystem::Close();
+}
