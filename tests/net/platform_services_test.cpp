@@ -11,7 +11,7 @@
 #include "engine/services/web_view.h"
 #include "net/sdk/gme_sdk_helper.h"
 #include "net/sdk/notification_manager.h"
-#include "net/webview/util_helper.h"
+#include "scripting/util/util_helper.h"
 
 #include <gtest/gtest.h>
 

@@ -31,10 +31,15 @@ int PlayerState(const Ref<Engine::Object>& root) {
     return player->isPlaying() ? 1 : 0;
 }
 
+// The start sequence asks through its seam, filled as the program starts.
+[[maybe_unused]] const bool kSeamConnected = [] {
+    Seams::Video::PlayerState() = PlayerState;
+    return true;
+}();
+
 } // namespace
 
 void UIVideoPlayer::OnCreate() {
-    if (!Seams::Video::PlayerState()) Seams::Video::PlayerState() = PlayerState;
     _SourPos = transform()->localPosition();
     showRootObject(false);
     if (!m_videoPlayer) m_videoPlayer = GetComponent<Engine::VideoPlayer>();
@@ -91,7 +96,7 @@ void UIVideoPlayer::PlayVideo_URL(const std::string& name, Engine::Callback<void
                                   Engine::Callback<void()> onPrepared) {
     DropPending();
     const std::string url =
-        (Engine::Folders::Streaming() / "Movies" / "DrawClothMovies" / (name + ".mp4")).string();
+        Engine::Folders::Streaming().string() + "/Movies/DrawClothMovies/" + name + ".mp4";
     DebugHelper::Log("------------PlayVideo_URL  " + url);
     m_videoPlayer->url(url);
     setMixer(name);

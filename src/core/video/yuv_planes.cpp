@@ -30,7 +30,7 @@ void YuvPlanes::Resize(int width, int height) {
 }
 
 void YuvPlanes::Send(const Ref<Engine::Texture2D>& t, std::span<const std::uint8_t> plane) {
-    t->LoadRawTextureData(std::vector<std::uint8_t>(plane.begin(), plane.end()));
+    t->CopyRawTextureData(plane);
     t->Apply(false);
 }
 

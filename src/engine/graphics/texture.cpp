@@ -343,6 +343,15 @@ void Texture2D::LoadRawTextureData(std::vector<std::uint8_t> bytes) {
     dirty_ = true;
 }
 
+void Texture2D::CopyRawTextureData(std::span<const std::uint8_t> bytes) {
+    RequireReadable("CopyRawTextureData");
+    if (bytes.size() != data_.size())
+        throw ArgumentError(fmt::format("CopyRawTextureData: {} bytes given, the texture holds {}",
+                                        bytes.size(), data_.size()));
+    std::copy(bytes.begin(), bytes.end(), data_.begin());
+    dirty_ = true;
+}
+
 void Texture2D::Reinitialize(int width, int height, TextureFormat format, bool mipChain) {
     CheckSize(width, height);
     if (format == TextureFormat::ASTC_6x6)
@@ -383,8 +392,13 @@ void Texture2D::Upload() {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, swizzle[2]);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, swizzle[3]);
     }
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(f.internalFormat), width_, height_, 0, f.format, f.type,
-                 data_.empty() ? nullptr : data_.data());
+    // Size and format change only through a release of the device texture, so a texture that
+    // has one keeps its storage and only its pixels are replaced (pictures of a video).
+    if (!fresh && !data_.empty())
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, f.format, f.type, data_.data());
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(f.internalFormat), width_, height_, 0, f.format,
+                     f.type, data_.empty() ? nullptr : data_.data());
     bool filterable = Internal::IsFilterable(f.internalFormat);
     bool mips = mipChain_ && filterable;
     if (mips && mipsWanted_) glGenerateMipmap(GL_TEXTURE_2D);

@@ -20,6 +20,7 @@
 #include "engine/reflect/annotations.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,8 @@ public:
     NOSCRIPT const std::vector<std::uint8_t>& GetRawTextureData() const;
     /// Replaces them; the size must match (ArgumentError).
     NOSCRIPT void LoadRawTextureData(std::vector<std::uint8_t> bytes);
+    /// The same, copied into the pixels the texture holds (no new buffer).
+    NOSCRIPT void CopyRawTextureData(std::span<const std::uint8_t> bytes);
     /// Changes size and format; the pixels become clear.
     void Reinitialize(int width, int height, TextureFormat format, bool mipChain);
 

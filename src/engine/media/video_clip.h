@@ -55,8 +55,10 @@ public:
     /// A player has read the header already.
     NOSCRIPT void RememberInfo(const VideoInfo& info) { info_ = info; }
 
-private:
+    /// An empty clip (what the packer stands in for a clip while it checks templates).
     VideoClip() = default;
+
+private:
     std::string name_;
     MediaLocation location_;
     std::optional<VideoInfo> info_;

@@ -78,6 +78,7 @@ bool VideoPlayer::HasMedium() const {
 }
 
 void VideoPlayer::OnEnable() {
+    if (storedClip && !clip_ && url_.empty()) clip(storedClip);
     if (playOnCreate_ && HasMedium()) Play();
 }
 

@@ -61,6 +61,10 @@ public:
     /// Also sets source to Url.
     void url(std::string url);
 
+    /// The clip that a template gives the player; it becomes clip when the player is first
+    /// enabled without one.
+    STORED("clip") Ref<VideoClip> storedClip;
+
     // How it plays.
     /// Plays whenever the player is enabled and has something to play (templates set it before
     /// creation).

@@ -196,10 +196,14 @@ void RectTransform::SizeChanged() {
     ++placementVersion_;
     Ref<RectTransform> keep(this);
     if (SceneObject* o = Owner()) {
-        auto comps = o->Components();
-        for (auto& c : comps)
+        // By index, re-reading the list, so that a size change costs no copy of it: components
+        // added meanwhile are not told, and the list may shrink under a callback.
+        const std::size_t count = o->Components().size();
+        for (std::size_t i = 0; i < count && i < o->Components().size(); ++i) {
+            Ref<Component> c = o->Components()[i];
             if (auto* b = dynamic_cast<UIBehaviour*>(c.Get()); b && b->IsAlive() && b->isActiveAndEnabled())
                 b->OnRectTransformDimensionsChange();
+        }
     }
     dimensionsChanged.Invoke(keep);
     auto children = Children();

@@ -177,3 +177,26 @@ TEST_F(AudioTest, AfterAResetTheConfigurationIsReadFromTheNewEnvironment) {
     EXPECT_TRUE(LuaResult("played").AsBool());
     EXPECT_NEAR(Frames(3), 0.25f, 0.005f) << "vol 50 from the new environment's GetAudioConfig";
 }
+
+TEST_F(AudioTest, OvertakenAndStoppedLoadsGiveTheirBundlesBack) {
+    auto audioCounts = [] {
+        int n = 0;
+        for (auto& [path, h] : Util::Resource::AssetBundleHandleStroage::Storage())
+            if (path.find("audio") != std::string::npos) n += h->Number();
+        return n;
+    };
+    const int mixerCount = audioCounts(); // the mixer "main" shares the folder's bundle
+    Lua(R"(
+        local A = Native.Util.Audio.AudioManager.Instance
+        A:PlayMusic("themeA", 0)
+        A:PlayMusic("themeB", 1)       -- overtakes the first while it loads
+        A:StopMusic()                  -- and stops the second while it loads
+        A:PlaySound("hit", false, 0)
+        A:ClearSound()
+    )");
+    Frames(5);
+    EXPECT_NEAR(Frame(), 0.f, 0.001f) << "nothing plays";
+    EXPECT_EQ(audioCounts(), mixerCount) << "every clip's count went back";
+    AudioManager::Instance()->Release();
+    EXPECT_EQ(audioCounts(), 0) << "and the mixer's with the release";
+}

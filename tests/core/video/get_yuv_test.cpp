@@ -1,13 +1,16 @@
 // The raw YUV player on a headless screen: frames one per engine frame until the data ends,
 // pause and play, refused sizes and rates, and colour bars that read back right.
 #include "core/video/get_yuv.h"
+#include "core/video/test_code.h"
 #include "engine/base/log.h"
 #include "engine/graphics/graphics_device.h"
 #include "engine/graphics/screen.h"
+#include "engine/io/http_client.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/time.h"
 #include "engine/ui/canvas.h"
+#include "support/test_http_server.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +57,42 @@ void ToYuv(float r, float g, float b, std::uint8_t& y, std::uint8_t& u, std::uin
     v = static_cast<std::uint8_t>(std::lround(128 + 224 * (r - l) / 1.402f));
 }
 
+/// One 160 x 96 frame: four bars across the top half, black below.
+constexpr int kW = 160, kH = 96;
+constexpr float kBarColours[4][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}};
+Engine::Bytes BarsFrame() {
+    Engine::Bytes frame(static_cast<std::size_t>(kW * kH * 3 / 2));
+    std::uint8_t* Y = frame.data();
+    std::uint8_t* U = Y + kW * kH;
+    std::uint8_t* V = U + kW * kH / 4;
+    for (int row = 0; row < kH; ++row)
+        for (int x = 0; x < kW; ++x) {
+            const float* c = kBarColours[x * 4 / kW];
+            std::uint8_t y, u, v;
+            if (row < kH / 2)
+                ToYuv(c[0], c[1], c[2], y, u, v);
+            else
+                ToYuv(0, 0, 0, y, u, v);
+            Y[row * kW + x] = y;
+            U[(row / 2) * (kW / 2) + x / 2] = u;
+            V[(row / 2) * (kW / 2) + x / 2] = v;
+        }
+    return frame;
+}
+
+/// The screen shows the bars in the image's upper half (the image spans y 32 to 128).
+void ExpectBarsOnScreen(const char* when) {
+    auto shot = Engine::ScreenCapture::CaptureScreenshotAsTexture();
+    for (int bar = 0; bar < 4; ++bar) {
+        auto c = shot->GetPixel(kW * (2 * bar + 1) / 8, 104);
+        EXPECT_NEAR(c.r, kBarColours[bar][0], 0.06f) << when << " bar " << bar;
+        EXPECT_NEAR(c.g, kBarColours[bar][1], 0.06f) << when << " bar " << bar;
+        EXPECT_NEAR(c.b, kBarColours[bar][2], 0.06f) << when << " bar " << bar;
+    }
+    auto below = shot->GetPixel(80, 56);
+    EXPECT_LT(below.r + below.g + below.b, 0.1f) << when << ": the lower half is black";
+}
+
 } // namespace
 
 TEST_F(YuvTest, FramesComeOnePerEngineFrameUntilTheDataEnds) {
@@ -91,39 +130,43 @@ TEST_F(YuvTest, OddSizesAndRatesBelowOneAreRefused) {
 }
 
 TEST_F(YuvTest, RawColourBarsShowTheirColoursTopRowFirst) {
-    // Four bars across the top half, black below; 160 x 96.
-    const int w = 160, h = 96;
-    const float bars[4][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}};
-    Engine::Bytes frame(static_cast<std::size_t>(w * h * 3 / 2));
-    std::uint8_t* Y = frame.data();
-    std::uint8_t* U = Y + w * h;
-    std::uint8_t* V = U + w * h / 4;
-    for (int row = 0; row < h; ++row)
-        for (int x = 0; x < w; ++x) {
-            const float* c = row < h / 2 ? bars[x * 4 / w] : bars[0];
-            std::uint8_t y, u, v;
-            if (row < h / 2)
-                ToYuv(c[0], c[1], c[2], y, u, v);
-            else
-                ToYuv(0, 0, 0, y, u, v);
-            Y[row * w + x] = y;
-            U[(row / 2) * (w / 2) + x / 2] = u;
-            V[(row / 2) * (w / 2) + x / 2] = v;
-        }
-    yuv->loadedVideoDic["bars"] = frame;
+    yuv->loadedVideoDic["bars"] = BarsFrame();
     yuv->videoPlayIndex["bars"] = 0;
-    yuv->PlayYUV("bars", w, h, 30);
+    yuv->PlayYUV("bars", kW, kH, 30);
     Engine::FrameLoop::Step();
     Engine::FrameLoop::Step();
     Engine::ScreenCapture::WriteScreenshot("yuv_bars.png");
-    auto shot = Engine::ScreenCapture::CaptureScreenshotAsTexture();
-    // The image is the screen's width and 96 high, centred: y 32 to 128 from the bottom.
-    for (int bar = 0; bar < 4; ++bar) {
-        auto c = shot->GetPixel(w * (2 * bar + 1) / 8, 104);
-        EXPECT_NEAR(c.r, bars[bar][0], 0.06f) << bar;
-        EXPECT_NEAR(c.g, bars[bar][1], 0.06f) << bar;
-        EXPECT_NEAR(c.b, bars[bar][2], 0.06f) << bar;
+    ExpectBarsOnScreen("from memory");
+}
+
+TEST_F(YuvTest, TheTestScreenPlaysRawBarsServedOverHttp) {
+    Engine::Testing::TestHttpServer server;
+    const Engine::Bytes frame = BarsFrame();
+    server.ServeFile("/raw/output1.yuv", std::string(frame.begin(), frame.end()));
+    server.ServeFile("/raw/output1.txt", "160,96,30");
+    auto canvas = yuv->transform()->Parent();
+    auto button = Engine::UI::CreateObject("Test", Engine::Ref<Engine::Transform>(canvas));
+    button->anchoredPosition({1000, 1000}); // out of the picture
+    auto button_ = button->sceneObject()->AddComponent<Engine::Button>();
+    auto label = Engine::UI::CreateObject("Text", button)->sceneObject()->AddComponent<Engine::Text>();
+    auto screen = yuv->sceneObject()->AddComponent<testCode>();
+    screen->baseUrl = server.Url("/raw/");
+    screen->testButton = button_;
+    Engine::FrameLoop::Step(); // it wires its buttons before its first frame
+    button_->onClick.Invoke();
+    for (int i = 0; i < 200 && !yuv->IsPlaying(); ++i) {
+        Engine::HttpClient::Main().Wait(0.01);
+        Engine::FrameLoop::Step();
     }
-    auto below = shot->GetPixel(80, 56);
-    EXPECT_LT(below.r + below.g + below.b, 0.1f) << "the lower half is black";
+    ASSERT_TRUE(yuv->IsPlaying()) << screen->Label();
+    EXPECT_EQ(screen->Label(), " 播放第 1 个视频");
+    Engine::FrameLoop::Step();
+    Engine::FrameLoop::Step();
+    ExpectBarsOnScreen("over HTTP");
+    button_->onClick.Invoke(); // output2 is not there
+    for (int i = 0; i < 200 && screen->Label() != " 没有下一个视频了 "; ++i) {
+        Engine::HttpClient::Main().Wait(0.01);
+        Engine::FrameLoop::Step();
+    }
+    EXPECT_EQ(screen->Label(), " 没有下一个视频了 ");
 }

@@ -6,6 +6,7 @@
 
 #include "core/audio/audio_manager.h"
 #include "core/video/ui_video_player.h"
+#include "core/video/zw_video_utils.h"
 #include "engine/graphics/graphics_device.h"
 #include "engine/graphics/screen.h"
 #include "engine/media/audio_system.h"
@@ -192,4 +193,57 @@ TEST_F(VideoTest, DamagedOrMissingVideosAreLoggedAndOvertakenLoadsGiveTheirBundl
     Frames(20);
     EXPECT_EQ(prepared, 0) << "the overtaken clip plays nothing";
     EXPECT_EQ(BarsCount(), 0) << "and gave its count back on arrival";
+}
+
+TEST_F(VideoTest, TheHubsVideoFadesInAtItsNativeSizeAndCompletesOnce) {
+    auto rt = Engine::UI::CreateObject("HubVideo");
+    auto canvas = Engine::SceneObject::Create("HubCanvas");
+    canvas->AddComponent<Engine::Canvas>();
+    rt->SetParent(canvas->transform());
+    int begun = 0, completed = 0;
+    auto hub = Yarlo::ZWVideoUtils::OnPlay(
+        rt->sceneObject(), "Movies/DrawClothMovies/bars.mp4", [&] { ++completed; }, nullptr, 0, 1,
+        [&] { ++begun; });
+    ASSERT_TRUE(StepUntil([&] { return begun == 1; }, 30));
+    Frames(5);
+    EXPECT_GT(hub->image->color().a, 0.1f) << "the picture fades in";
+    EXPECT_NEAR(rt->sizeDelta().x, 160, 0.01f) << "narrower than 640: its native size";
+    EXPECT_NEAR(hub->getVideoTime(), 1.0, 0.05);
+    ASSERT_TRUE(StepUntil([&] { return completed == 1; }, 60));
+    Frames(3);
+    EXPECT_EQ(completed, 1);
+
+    auto taken = Engine::UI::CreateObject("Taken", canvas->transform());
+    taken->sceneObject()->AddComponent<Engine::Image>();
+    int refused = 0;
+    Yarlo::ZWVideoUtils::OnPlay(taken->sceneObject(), "Movies/DrawClothMovies/bars.mp4", [&] { ++refused; });
+    EXPECT_EQ(refused, 1) << "another graphic on the object: done at once";
+}
+
+class PreLoginVideo : public GameTest {};
+
+TEST_F(PreLoginVideo, TheStartWaitsUntilThePanelsVideoPlays) {
+    Write("assets/ui/PreLoginPanel.template.json", R"({ "name": "PreLoginPanel", "roots": [ {
+        "name": "PreLoginPanel",
+        "components": [ { "$type": "Engine.VideoPlayer", "clip": { "$asset": "bars" } } ] } ] })");
+    std::filesystem::create_directories(work / "src/assets/video");
+    std::filesystem::copy_file(Fixture("bars.mp4"), work / "src/assets/video/bars.mp4");
+    std::vector<std::string> warnings;
+    Engine::Callback<void(const std::string&, const std::string&, Engine::LogLevel)> listen =
+        [&](const std::string& text, const std::string&, Engine::LogLevel level) {
+            if (level == Engine::LogLevel::Warning) warnings.push_back(text);
+        };
+    Engine::Log::Notice().Add(listen);
+    Engine::AudioSystem::Open(Engine::AudioOutput::Loopback);
+    Play();
+    bool sawPlaying = false;
+    ASSERT_TRUE(StepUntil([&] {
+        if (auto p = Engine::SceneObject::Find("PreLoginPanel"))
+            if (auto v = p->GetComponent<Engine::VideoPlayer>()) sawPlaying |= v->isPlaying();
+        return GameStart::Instance() && GameStart::Instance()->LuaStarted();
+    }));
+    EXPECT_TRUE(sawPlaying) << "Lua started only once the video played";
+    for (auto& w : warnings) EXPECT_EQ(w.find("no video that plays"), std::string::npos) << w;
+    Engine::Log::Notice().Remove(listen);
+    Engine::AudioSystem::Close();
 }

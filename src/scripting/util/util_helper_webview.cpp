@@ -1,4 +1,4 @@
-#include "net/webview/util_helper.h"
+#include "scripting/util/util_helper.h"
 
 #include "core/log/debug_helper.h"
 #include "core/log/log_helper.h"
