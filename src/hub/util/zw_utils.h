@@ -15,12 +15,19 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+/// A device's identity for the hub's scripts, which may also make one.
 struct SCRIPT(JS) DeviceInfo {
     std::string deviceId;
     std::string deviceModel;
     std::string deviceSystem;
+    DeviceInfo() = default;
+    DeviceInfo(std::string id, std::string model, std::string system)
+        : deviceId(std::move(id))
+        , deviceModel(std::move(model))
+        , deviceSystem(std::move(system)) {}
 };
 
 enum class SCRIPT(JS) ZWOSPlatform {

@@ -67,24 +67,3 @@ public:
 };
 
 } // namespace Game::Other
-
-/// A device's identity for the hub's scripts.
-class SCRIPT(JS) DeviceInfo final : public Engine::Object {
-public:
-    DeviceInfo() = default;
-    DeviceInfo(std::string id, std::string model, std::string system)
-        : deviceId(std::move(id))
-        , deviceModel(std::move(model))
-        , deviceSystem(std::move(system)) {}
-    std::string deviceId, deviceModel, deviceSystem;
-};
-
-/// One pending request of the hub's wait box.
-class SCRIPT(JS) AlertWaitData final : public Engine::Object {
-public:
-    AlertWaitData() = default;
-    AlertWaitData(std::string uuid, std::string lastText)
-        : uuid(std::move(uuid))
-        , showText(std::move(lastText)) {}
-    std::string uuid, showText;
-};
