@@ -29,9 +29,9 @@
 
 namespace Yarlo {
 
-class SCRIPT() ZWNetChannel final : public Engine::Component {
+class SCRIPT(JS) ZWNetChannel final : public Engine::Component {
 public:
-    enum class SCRIPT() NetworkEvent : std::int32_t {
+    enum class SCRIPT(JS) NetworkEvent : std::int32_t {
         NETWORK_CONNECTED_SUCCESS = 40,
         NETWORK_DISCONNECT = 41,
         NETWORK_CONNECTED_FAILURE = 43,
