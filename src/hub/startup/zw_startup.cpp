@@ -486,7 +486,8 @@ void ZWStartup::WorkOrderAnswer(std::optional<std::string> err, std::optional<st
         return;
     }
     if (answer["code"].AsInt64() == -1) {
-        Engine::Log::Plain("【Yarlo】查询工单失败:" + ToText(answer["msg"]));
+        const Engine::Json& msg = answer["msg"];
+        Engine::Log::Plain("【Yarlo】查询工单失败:" + (msg.IsString() ? msg.AsString() : ToText(msg)));
         return;
     }
     const Engine::Json& data = answer["data"];
