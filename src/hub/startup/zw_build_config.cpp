@@ -9,10 +9,9 @@ namespace Yarlo {
 
 namespace {
 
-// The resource is enciphered with the hub's scrambler; the cipher lives with the hub's
-// utilities.
-std::string Decipher(std::string text) {
-    return text;
+// The resource is enciphered with the hub's scrambler.
+std::string Decipher(const std::string& text) {
+    return ZWUtilEncrypt::ZWDecrypt(std::optional<std::string>(text)).value_or("");
 }
 
 } // namespace

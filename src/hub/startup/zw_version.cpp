@@ -78,7 +78,7 @@ void ZWVersionConfig::InitNoHot() {
         {"open_gd", "1"},
         {"open_log", "1"},
         {"ta_appid", Setting("hub.ta.appIdOther", "e85c3a17f09b4d62a7c1e4f08b3d5926")},
-        {"ta_syncdata_url", Setting("hub.ta.syncDataUrl", "http://127.0.0.1:8991/sync_data")},
+        {"ta_syncdata_url", Setting("hub.ta.syncDataUrl", "")},
         {"is_open_ta", "0"},
         {"allow_play_video", "1"},
     };

@@ -48,11 +48,11 @@ protected:
     void TearDown() override {
         FrameLoop::Shutdown();
         PackagedResources::UnloadAll();
+        Log::SetTerminal(true);
     }
 
     void Configs(const std::string& json) {
-        WriteFileAtomically(dir / "res" / "zw_build_config.txt",
-                            ::ZWUtilEncrypt::ZWEncrypt(json).value());
+        WriteFileAtomically(dir / "res" / "zw_build_config.txt", ::ZWUtilEncrypt::ZWEncrypt(json).value());
         PackagedResources::UnloadAll();
     }
     static std::string InitJson(bool debug = true, const std::string& account = "") {
@@ -67,7 +67,7 @@ protected:
     }
     /// Frames until done() holds; fails after a minute (a guard, not a measure of time).
     bool FramesUntil(const std::function<bool()>& done) {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < giveUp) {
             if (done()) return true;
             FrameLoop::Step();
@@ -85,8 +85,15 @@ protected:
         return box->LabelContent ? box->LabelContent->text() : "?";
     }
 
+    /// Lets go of the captured lines (they count as memory), keeping the terminal quiet.
+    void StopCapture() {
+        capture_.reset();
+        Log::SetTerminal(false);
+    }
+
     ScratchFolder dir;
-    LogCapture log;
+    std::unique_ptr<LogCapture> capture_ = std::make_unique<LogCapture>();
+    LogCapture& log = *capture_;
     Ref<Camera> hostCamera;
     Ref<ZWStartup> startup;
 };

@@ -216,3 +216,18 @@ TEST_F(HubStart, EntryRefusalsBeforeInit) {
 
 } // namespace
 } // namespace HubTest
+
+namespace HubTest {
+namespace {
+TEST_F(HubStart, BuildConfigsComeFromThePackedResource) {
+    Configs(R"({"editor": {"serverType": "test"}, "b": {"serverType": "x"}})");
+    const std::string plain = R"({"editor": {"serverType": "test"}, "b": {"serverType": "x"}})";
+    EXPECT_EQ(::ZWUtilEncrypt::ZWDecrypt(::ZWUtilEncrypt::ZWEncrypt(plain)).value_or("none"), plain);
+    EXPECT_EQ(PackagedResources::LoadText("zw_build_config")->text(),
+              ReadFile(dir / "res" / "zw_build_config.txt"));
+    const auto list = Yarlo::ZWBuildConfig::Load();
+    ASSERT_EQ(list.size(), 2u) << log.All() << ReadFile(dir / "res" / "zw_build_config.txt");
+    EXPECT_EQ(list[0].first, "editor");
+}
+} // namespace
+} // namespace HubTest
