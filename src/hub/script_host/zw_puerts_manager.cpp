@@ -69,6 +69,7 @@ std::string ZWPuertsLoader::PathToUse(const std::string& filepath) {
 }
 
 std::string ZWPuertsLoader::ProcessPath(std::string inPath) const {
+    if (ZWUtils::IsWebgl()) return ReplaceAll(inPath, ZWUtilPath::JSSuffix, ZWUtilPath::JSSuffixOut);
     if (inPath.starts_with("puerts/")) inPath = ReplaceAll(inPath, "puerts/", "frame/Puerts/");
     if (_userEditorPath) {
         fs::path js = (DataFolder() / ("../" + ZWUtilPath::JSDir + inPath)).lexically_normal();
@@ -81,6 +82,7 @@ std::string ZWPuertsLoader::ProcessPath(std::string inPath) const {
 }
 
 bool ZWPuertsLoader::FileExists(const std::string& inPath) {
+    if (ZWUtils::IsWebgl()) return true;
     if (PackagedExists(PathToUse(inPath))) return true;
     std::error_code ec;
     return fs::exists(ProcessPath(inPath), ec);
@@ -93,6 +95,10 @@ std::string ZWPuertsLoader::ReadFile(const std::string& inPath, std::string& deb
 }
 
 std::string ZWPuertsLoader::ReadFileByFullPath(const std::string& fullPath) {
+    if (ZWUtils::IsWebgl()) {
+        Engine::Log::Error("未实现tsCodes");
+        return "";
+    }
     if (auto it = _dicCache.find(fullPath); it != _dicCache.end()) return it->second;
     std::string text = ZWUtilFile::IOReadUTF8(fullPath).value_or("");
     // Downloaded scripts stay enciphered on disk; they are deciphered only here, in memory.

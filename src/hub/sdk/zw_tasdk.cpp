@@ -17,6 +17,14 @@ std::string Setting(std::string_view key, std::string_view fallback = {}) {
     return Engine::AppManifest::Current().GetString(key, fallback);
 }
 
+// A collector's upload address: its base address (a setting) and the path "/sync_data".
+std::string Collector(std::string_view key) {
+    std::string base = Setting(key);
+    if (base.empty()) return base;
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    return base + "/sync_data";
+}
+
 std::string ValueText(const Engine::Value& v) {
     switch (v.GetKind()) {
     case Engine::Value::Kind::None:
@@ -125,11 +133,11 @@ void ZWTASDK::Init(bool useLocal) {
         }
         if (serverType == "tw") {
             appId = Setting("hub.ta.appIdTw", "7d41b09e2c5f48a3b6e1d07c95f2a3e8");
-            requestUrl = Setting("hub.ta.overseasCollectorUrl");
+            requestUrl = Collector("hub.ta.overseasCollector");
         } else {
             appId = serverType == "cn" ? Setting("hub.ta.appIdCn", "b2f90e6d14a7483c9e05d7b1c62a8f43")
                                        : Setting("hub.ta.appIdOther", "e85c3a17f09b4d62a7c1e4f08b3d5926");
-            requestUrl = Setting("hub.ta.collectorUrl");
+            requestUrl = Collector("hub.ta.collector");
         }
     } else {
         std::string open = startup ? startup->GetHttpConfig("is_open_ta") : "";

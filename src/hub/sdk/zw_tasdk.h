@@ -4,11 +4,11 @@
 //     ZWTASDK::Instance()->Init(true);            // built-in settings by server type
 //     ZWTASDK::Instance()->EventString("init", "start");
 //
-// The collector addresses are the app's settings "hub.ta.collectorUrl" and
-// "hub.ta.overseasCollectorUrl", empty by default: with none set, records are dropped without a
-// request or an error line. The app ids are the settings "hub.ta.appIdTw", "hub.ta.appIdCn" and
-// "hub.ta.appIdOther". App ids are never logged. A component on the kept object "ZWTASDK"; the
-// upload is a sequence on it. Main thread only.
+// The collectors' base addresses are the app's settings "hub.ta.collector" and
+// "hub.ta.overseasCollector" (records go to their "/sync_data"), empty by default: with none set,
+// records are dropped without a request or an error line. The app ids are the settings "hub.ta.appIdTw",
+// "hub.ta.appIdCn" and "hub.ta.appIdOther". App ids are never logged. A component on the kept object
+// "ZWTASDK"; the upload is a sequence on it. Main thread only.
 #pragma once
 #include "engine/base/callback.h"
 #include "engine/base/log.h"

@@ -7,6 +7,7 @@
 #include "engine/io/cipher.h"
 #include "engine/io/http_client.h"
 #include "engine/platform/folders.h"
+#include "engine/services/handheld.h"
 #include "hub/util/zw_utils.h"
 
 #include <algorithm>
@@ -169,6 +170,27 @@ std::optional<std::string> ZWUtilFile::WWWReadText(const std::string& fullLocalP
     auto bytes = WWWReadBytes(fullLocalPath, logError);
     if (!bytes) return std::nullopt;
     return Engine::TextEncoding::UTF8()->GetString(*bytes);
+}
+
+void ZWUtilFile::WWWReadAsyn(const std::string& fullLocalPath, bool disableCache,
+                             Engine::Callback<void(std::string)> callBack) {
+    ZWUtilCoroutine::inst()->StartSequence(ReadAsyn(fullLocalPath, disableCache, std::move(callBack)));
+}
+
+Engine::Sequence ZWUtilFile::ReadAsyn(std::string fullLocalPath, bool disableCache,
+                                      Engine::Callback<void(std::string)> callBack) {
+    Engine::Log::Plain("Config Path: " + fullLocalPath);
+    if (disableCache) Engine::Handheld::Current().ClearCookies(fullLocalPath);
+    auto transfer = Engine::HttpClient::Main().Send({.url = fullLocalPath});
+    co_await Engine::UntilDone<Engine::HttpTransfer>(transfer);
+    const Engine::HttpResponse& r = transfer->Response();
+    if (r.IsSuccess()) {
+        callBack(r.body);
+        co_return;
+    }
+    Engine::Log::Error("WWW读取错误，1秒后重试, 传入路径：" + fullLocalPath + "，错误消息：" + r.Describe());
+    co_await Engine::Seconds(1);
+    ZWUtilCoroutine::inst()->StartSequence(ReadAsyn(fullLocalPath, disableCache, callBack));
 }
 
 std::optional<Engine::Bytes> ZWUtilFile::IOReadBytes(const std::string& fullLocalPath) {

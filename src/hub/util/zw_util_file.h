@@ -13,6 +13,7 @@
 #include "engine/base/callback.h"
 #include "engine/io/stream.h"
 #include "engine/reflect/annotations.h"
+#include "engine/scene/sequence.h"
 
 #include <cstdint>
 #include <map>
@@ -76,6 +77,13 @@ public:
     /// A file path, file:// address or web address, read at once; none (logged) on error.
     static std::optional<Engine::Bytes> WWWReadBytes(const std::string& fullLocalPath, bool logError = true);
     static std::optional<std::string> WWWReadText(const std::string& fullLocalPath, bool logError = true);
+    /// Runs ReadAsyn on the hub's sequence host.
+    static void WWWReadAsyn(const std::string& fullLocalPath, bool disableCache,
+                            Engine::Callback<void(std::string)> callBack = nullptr);
+    /// GETs the address; the text goes to callBack. A failure is logged and tried again a second
+    /// later, without end: callBack never hears of a failure.
+    NOSCRIPT static Engine::Sequence ReadAsyn(std::string fullLocalPath, bool disableCache,
+                                              Engine::Callback<void(std::string)> callBack);
 
     /// The whole file; none when it does not exist; IoError "ReadFile Failed: ..." when unreadable.
     static std::optional<Engine::Bytes> IOReadBytes(const std::string& fullLocalPath);

@@ -9,7 +9,10 @@
 #include "engine/platform/device.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/time.h"
 #include "engine/services/handheld.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
 
 #include <charconv>
 #include <chrono>
@@ -18,8 +21,6 @@
 #include <regex>
 
 namespace {
-
-const auto kStart = std::chrono::steady_clock::now();
 
 std::string Cut(const std::string& s, int n) {
     return ZWUtils::Trunc(s, n);
@@ -157,9 +158,9 @@ DeviceInfo ZWUtils::DeviceInfo() {
 }
 
 int ZWUtils::Tick() {
-    return static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - kStart)
-            .count());
+    // The real-time clock of the frame loop: the wall clock, or the stepped one under tests.
+    static const double start = Engine::Time::realtimeSinceStartup();
+    return static_cast<int>((static_cast<double>(Engine::Time::realtimeSinceStartup()) - start) * 1000);
 }
 
 std::int64_t ZWUtils::GetTimeStamp(bool bflag) {
@@ -245,4 +246,31 @@ Engine::Ref<ZWUtilCoroutine> ZWUtilCoroutine::inst() {
     host = root->GetComponent<ZWUtilCoroutine>();
     if (!host) host = root->AddComponent<ZWUtilCoroutine>();
     return host;
+}
+
+void ZWUtilDepth::SetDepth(const Engine::Ref<Engine::SceneObject>& go, bool isUI, int depth) {
+    auto d = go->GetComponent<ZWUtilDepth>();
+    if (!d) d = go->AddComponent<ZWUtilDepth>();
+    d->isUI = isUI;
+    d->depth = depth;
+    // An added component refreshed at its enabling, before the fields were set: apply them now.
+    d->_haveRefresh = false;
+    d->Refresh();
+}
+
+void ZWUtilDepth::Refresh() {
+    if (_haveRefresh) return;
+    _haveRefresh = true;
+    auto object = sceneObject();
+    if (isUI) {
+        auto canvas = object->GetComponent<Engine::Canvas>();
+        if (!canvas) canvas = object->AddComponent<Engine::Canvas>();
+        if (!object->GetComponent<Engine::GraphicRaycaster>())
+            object->AddComponent<Engine::GraphicRaycaster>();
+        canvas->overrideSorting(true);
+        canvas->sortingOrder(depth);
+        canvas->transform()->SetSiblingIndex(depth);
+    } else {
+        for (const auto& r : object->GetComponentsInChildren<Engine::Renderer>(false)) r->sortingOrder(depth);
+    }
 }

@@ -8,6 +8,7 @@
 #include "engine/reflect/annotations.h"
 #include "engine/reflect/value.h"
 #include "engine/scene/component.h"
+#include "engine/scene/scene_object.h"
 
 #include <cstdint>
 #include <optional>
@@ -106,3 +107,21 @@ public:
 
 /// A component whose steps do nothing.
 class SCRIPT(JS) ZWUtilVideo final : public Engine::Component {};
+
+/// The sorting depth of an object: a canvas of its own at sortingOrder depth (and sibling place
+/// depth) for UI, else the sorting order of every renderer below it. SetDepth applies its values
+/// every time, also to a component that has refreshed before.
+class SCRIPT(JS) ZWUtilDepth final : public Engine::Component {
+public:
+    static void SetDepth(const Engine::Ref<Engine::SceneObject>& go, bool isUI, int depth);
+
+    STORED() bool isUI = false;
+    STORED() int depth = 0;
+
+protected:
+    void OnEnable() override { Refresh(); }
+
+private:
+    void Refresh();
+    bool _haveRefresh = false;
+};

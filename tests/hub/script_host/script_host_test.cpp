@@ -13,6 +13,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/time.h"
+#include "hub/script_host/js_ref.h"
 #include "hub/script_host/zw_puerts_manager.h"
 #include "hub/script_host/zw_puerts_version.h"
 #include "hub/util/zw_util_encrypt.h"
@@ -44,6 +45,17 @@ export function jSFixedUpdate() {}
 export function appActiveTrue() { globalThis.events.push("active"); }
 export function appBeginLoading() { globalThis.events.push("loading"); }
 export function appDestroy() { globalThis.events.push("destroy"); }
+export function appInitJsBehaviour(name, ref) {
+    const behaviour = { name };
+    ref.SetJSObject(behaviour);
+    ref.JsAwake = () => globalThis.events.push(name + " awake");
+    ref.JsStart = () => globalThis.events.push(name + " start");
+    ref.JsOnDestroy = () => globalThis.events.push(name + " destroy");
+    ref.JsOnTriggerFunc = (func, e) => { globalThis.events.push(name + " " + func); return true; };
+    const T = Native.Engine.EventTriggerType;
+    const click = Native.JSTrigger2D.Create(ref.sceneObject, T.PointerClick, (e) => globalThis.events.push(name + " click"));
+    const drag = Native.JSTrigger2D.Create(ref.sceneObject, T.Drag, (e) => globalThis.events.push(name + " drag"));
+}
 )";
 
 const char* kLogic =
@@ -280,6 +292,70 @@ TEST_F(HubScripts, PackedBundleAndConfigurationReadBack) {
     EXPECT_EQ(local->ReadFile("zwCode/local.js", debug), "module.exports = 1;");
     EXPECT_EQ(fs::path(debug),
               (dir / "app" / "TSProj" / "src-js" / "zwCode" / "local.js").lexically_normal());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HubScripts, BehavioursLiveOnTheirObjects) {
+    fs::create_directories(ZWUtilPath::JSDownloadDir() + "/zwCode/deep");
+    ZWUtilFile::IOWriteUTF8(ZWUtilPath::JSDownloadDir() + "/zwCode/logic.js", Sealed(kLogic));
+    ZWUtilFile::IOWriteUTF8(ZWUtilPath::JSDownloadDir() + "/zwCode/deep/more.js", Sealed(kMore));
+    auto door = Engine::SceneObject::Create("door");
+    EXPECT_FALSE(JSRef::AddJSBehaviour(door, "Door")); // the scripts are not ready yet
+
+    ZWPuertsManager::Init(false);
+    auto host = ZWPuertsManager::inst();
+    auto ref = JSRef::AddJSBehaviour(door, "Door");
+    ASSERT_TRUE(ref);
+    EXPECT_TRUE(ref->inited());
+    EXPECT_FALSE(ref->GetJSObject().IsNone());
+    Frame();
+    auto triggers = door->GetComponents<JSTrigger2D>();
+    ASSERT_EQ(triggers.size(), 2u);
+    auto trigger = door->GetComponent<Engine::EventTrigger>();
+    auto e = Engine::MakeRef<Engine::PointerEventData>();
+    trigger->OnPointerClick(e);
+    trigger->OnBeginDrag(e);
+    trigger->OnDrag(e);
+    EXPECT_TRUE(JSTrigger2D::isDragging());
+    trigger->OnEndDrag(e);
+    trigger->OnPointerClick(e); // the click that ends a drag is dropped
+    Frame();
+    EXPECT_FALSE(JSTrigger2D::isDragging());
+    trigger->OnPointerClick(e); // the next frame's click is reported again
+
+    auto lever = Engine::SceneObject::Create("lever");
+    auto three = lever->AddComponent<JSTrigger3D>();
+    three->triggerTarget = door;
+    three->clickFunc = "Open";
+    three->OnPointerClick(e);
+
+    // An object that goes during a drag leaves the table.
+    trigger->OnBeginDrag(e);
+    Engine::SceneObject::DestroyImmediate(door);
+    EXPECT_FALSE(JSTrigger2D::isDragging());
+    EXPECT_EQ(host->ZWEval<std::string>("globalThis.events.join()", ""),
+              "Door awake,Door start,Door click,Door drag,Door click,Door Open,Door destroy");
+
+    // Bind table: the older list moves into the table on first use.
+    auto other = Engine::SceneObject::Create("other")->AddComponent<JSRef>();
+    other->_args.push_back({"a", other});
+    other->_args.push_back({"a", nullptr});
+    EXPECT_EQ(other->GetBind("a"), nullptr);
+    EXPECT_EQ(other->GetAllBindKeys(), std::vector<std::string>{"a"});
+    EXPECT_TRUE(other->_args.empty());
+    EXPECT_EQ(other->GetBind("missing"), nullptr);
+
+    // Create2 adds only the types the object lacks; ClearAll takes every trigger away.
+    auto panel = Engine::SceneObject::Create("panel");
+    JSTrigger2D::Create(panel, Engine::EventTriggerType::PointerDown, Engine::Callback<void()>([] {}));
+    JSTrigger2D::Create2(panel, {2, 3}, {{"2", nullptr}, {"3", nullptr}});
+    EXPECT_EQ(panel->GetComponents<JSTrigger2D>().size(), 2u);
+    JSTrigger2D::ClearAll(panel);
+    EXPECT_TRUE(panel->GetComponents<JSTrigger2D>().empty());
+    EXPECT_FALSE(panel->GetComponent<Engine::EventTrigger>());
 }
 
 } // namespace

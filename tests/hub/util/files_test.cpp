@@ -1,6 +1,10 @@
 // Files, paths, INI text and the small text helpers, in a scratch folder.
 #include "engine/base/error.h"
 #include "engine/platform/folders.h"
+#include "engine/scene/frame_loop.h"
+#include "engine/scene/scene.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
 #include "hub/util/zw_util.h"
 #include "hub/util/zw_util_file.h"
 #include "hub/util/zw_utils.h"
@@ -137,6 +141,23 @@ TEST(Texts, SmallHelpers) {
     EXPECT_EQ(ZWUtilColor::GetColorFromHexWithoutAlpha("FF8000").a, 0);
     EXPECT_NEAR(ZWUtilColor::HexStringToColorRGBA("#FF800080").a, 0.502f, 0.001f);
     EXPECT_EQ(ZWUtilColor::HexStringToColorRGBA("#FF8000").b, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Depth, EverySetDepthApplies) {
+    Engine::SceneManager::CreateScene("Depth");
+    auto panel = Engine::SceneObject::Create("panel");
+    ZWUtilDepth::SetDepth(panel, true, 3);
+    ZWUtilDepth::SetDepth(panel, true, 7);
+    auto canvas = panel->GetComponent<Engine::Canvas>();
+    ASSERT_TRUE(canvas);
+    EXPECT_TRUE(canvas->overrideSorting());
+    EXPECT_EQ(canvas->sortingOrder(), 7);
+    EXPECT_TRUE(panel->GetComponent<Engine::GraphicRaycaster>());
+    Engine::FrameLoop::Shutdown();
 }
 
 } // namespace

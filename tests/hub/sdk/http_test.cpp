@@ -1,0 +1,165 @@
+// The hub's HTTP client and tracker against loopback servers: slow, failing and well-behaved.
+#include "engine/base/log.h"
+#include "engine/io/http_client.h"
+#include "engine/platform/app_manifest.h"
+#include "engine/scene/frame_loop.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/time.h"
+#include "hub/download/zw_downloader.h"
+#include "hub/sdk/zw_http_client.h"
+#include "hub/sdk/zw_tasdk.h"
+#include "hub/util/zw_util_file.h"
+#include "support/test_http_server.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using Engine::Testing::Misbehave;
+using Engine::Testing::TestHttpReply;
+using Engine::Testing::TestHttpRequest;
+
+class HubHttp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Engine::Log::SetTerminal(false);
+        Engine::Time::Reset();
+        Engine::Time::UseSteppedClock(0.25f);
+        Engine::SceneManager::CreateScene("Test");
+    }
+    void TearDown() override {
+        server.ReleaseStalls();
+        server.Stop();
+        Engine::FrameLoop::Shutdown();
+        Engine::Log::SetTerminal(true);
+    }
+    void Frame() {
+        Engine::FrameLoop::Step();
+        Engine::HttpClient::Main().Wait(0.002);
+    }
+    bool FramesUntil(const std::function<bool()>& done, int limit = 20000) {
+        for (int i = 0; i < limit && !done(); ++i) Frame();
+        return done();
+    }
+
+    Engine::Testing::TestHttpServer server;
+};
+
+TEST_F(HubHttp, TextRequestsMeetSlowAndFailingServers) {
+    server.Route("/slow", [](const TestHttpRequest&) {
+        return TestHttpReply{.misbehave = Misbehave::StallBeforeAnswer};
+    });
+    server.Route("/echo", [](const TestHttpRequest& r) {
+        return TestHttpReply{.body = r.method + " " + r.Header("Content-Type").value_or("-") + " " + r.body};
+    });
+    server.Route("/empty", [](const TestHttpRequest&) { return TestHttpReply{}; });
+
+    struct Result {
+        bool done = false;
+        std::optional<std::string> err, text;
+    };
+    auto collect = [](Result& r) {
+        return ZWHttpClient::OnFinishedDownloadText(
+            [&r](std::optional<std::string> e, std::optional<std::string> t) { r = {true, e, t}; });
+    };
+    Result slow, missing, post, get, form, empty;
+    auto client = ZWHttpClient::inst();
+    client->wwwGet(server.Url("/slow"), std::nullopt, collect(slow), false);
+    client->wwwGet(server.Url("/none"), std::nullopt, collect(missing), false);
+    client->wwwPostJson(server.Url("/echo"), std::string(R"({"a":1})"), collect(post));
+    client->wwwPostJson(server.Url("/echo"), std::string(), collect(get));
+    client->wwwPostForm(server.Url("/echo"), Engine::Value::Map{{"k", "v w"}, {"n", 3}}, collect(form));
+    client->wwwPostForm(server.Url("/empty"), Engine::Value::EmptyMap(), collect(empty));
+    ASSERT_TRUE(FramesUntil(
+        [&] { return slow.done && missing.done && post.done && get.done && form.done && empty.done; }));
+
+    EXPECT_EQ(slow.err, "HTTP TIMEOUT");
+    EXPECT_EQ(slow.text, std::nullopt);
+    EXPECT_EQ(missing.err->rfind("HTTP ERROR: 404", 0), 0u);
+    EXPECT_EQ(post.text, R"(POST application/json {"a":1})");
+    EXPECT_EQ(get.text, "GET - ");
+    EXPECT_EQ(form.text, "POST application/x-www-form-urlencoded k=v+w&n=3");
+    EXPECT_EQ(empty.err, "NETWORK_ERROR");
+}
+
+TEST_F(HubHttp, DownloaderTimesOutOnlyWithoutProgress) {
+    std::string body(200000, 'x');
+    server.Route("/stall", [&](const TestHttpRequest&) {
+        return TestHttpReply{.body = body, .misbehave = Misbehave::StallInBody, .bodyBytes = 1000};
+    });
+    server.ServeFile("/whole", body);
+    std::optional<std::string> stallError, wholeError = "unset";
+    std::size_t wholeSize = 0;
+    auto downloader = ZWDownloader::inst();
+    downloader->WWWDownloadFile(
+        server.Url("/stall"), 2, std::nullopt, false,
+        [&](std::optional<Engine::Bytes> data, std::string error) { stallError = error; }, nullptr);
+    std::string path = (std::filesystem::temp_directory_path() / "kalvet_hub_dl" / "whole.bin").string();
+    downloader->WWWDownloadText(
+        server.Url("/whole"), 2, path, true,
+        [&](std::optional<std::string> text, std::string error) {
+            wholeError = error;
+            wholeSize = text ? text->size() : 0;
+        },
+        nullptr);
+    ASSERT_TRUE(FramesUntil([&] { return stallError && wholeError != "unset"; }));
+    EXPECT_EQ(stallError, "HOT_DOWNLOAD_TIMEOUT");
+    EXPECT_EQ(wholeError, "");
+    EXPECT_EQ(wholeSize, body.size());                        // handed back plain
+    EXPECT_NE(std::filesystem::file_size(path), body.size()); // saved enciphered
+    std::filesystem::remove_all(std::filesystem::temp_directory_path() / "kalvet_hub_dl");
+}
+
+TEST_F(HubHttp, TrackerSendsRecordsInOrderAndNeverFeedsItself) {
+    std::vector<std::string> bodies;
+    std::mutex lock;
+    server.Route("/sync_data", [&](const TestHttpRequest& r) {
+        std::lock_guard hold(lock);
+        bodies.push_back(r.body);
+        return TestHttpReply{.status = bodies.size() == 2 ? 500 : 200};
+    });
+    Engine::AppManifest::SetCurrent(Engine::AppManifest::Parse(
+        R"({"id": "hub.ta", "hub": {"ta": {"collector": ")" + server.Url("/") + R"("}}})"));
+    auto ta = ZWTASDK::Instance();
+    ta->EventString("init", std::string("before init")); // dropped: closed
+    ta->Init(true);
+    ta->EventString("init", std::string("one"));
+    ta->EventString("init", std::string("two"));
+    Engine::Log::Error("an error line");
+    Engine::Log::Warning("a warning line");
+    ta->EventString("init", std::nullopt); // dropped, logged
+    ASSERT_TRUE(FramesUntil([&] { return ta->Pending() == 0; }));
+    for (int i = 0; i < 10; ++i) Frame();
+    std::lock_guard hold(lock);
+    ASSERT_EQ(bodies.size(), 3u); // the failed second upload wrote a line that did not come back
+    EXPECT_NE(bodies[0].find("appid=e85c3a17f09b4d62a7c1e4f08b3d5926&client=0&data="), std::string::npos);
+    EXPECT_NE(bodies[0].find("one"), std::string::npos);
+    EXPECT_NE(bodies[0].find("yarlo+befor+Login"), std::string::npos);
+    EXPECT_NE(bodies[1].find("two"), std::string::npos);
+    EXPECT_NE(bodies[2].find("unity_error"), std::string::npos);
+    EXPECT_NE(bodies[2].find("an+error+line"), std::string::npos);
+    ta->Logout();
+    Engine::AppManifest::SetCurrent(Engine::AppManifest());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HubHttp, AsyncReadTriesAgainUntilItGetsTheText) {
+    std::atomic<int> asked{0};
+    server.Route("/config", [&](const TestHttpRequest&) {
+        return ++asked < 3 ? TestHttpReply{.status = 503} : TestHttpReply{.body = "config text"};
+    });
+    Engine::SceneObject::Create("ZWGameObject");
+    std::optional<std::string> text;
+    ZWUtilFile::WWWReadAsyn(server.Url("/config"), true, [&](std::string t) { text = t; });
+    ASSERT_TRUE(FramesUntil([&] { return text.has_value(); }));
+    EXPECT_EQ(text, "config text");
+    EXPECT_EQ(asked.load(), 3);
+}
+
+} // namespace
