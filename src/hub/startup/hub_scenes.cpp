@@ -75,17 +75,15 @@ Ref<Text> Words(const Ref<Transform>& parent, const char* name, std::string text
 
 // A sky: bands from the top colour down to the horizon glow.
 void Sky(const Ref<RectTransform>& parent) {
-    constexpr int bands = 24;
+    constexpr int bands = 96;
     for (int i = 0; i < bands; ++i) {
         const float t0 = static_cast<float>(i) / bands, t1 = static_cast<float>(i + 1) / bands;
         auto band = Node("Band", parent);
         band->anchorMin({0, 1 - t1});
         band->anchorMax({1, 1 - t0});
         band->sizeDelta({0, 1});
-        const float k = t0 * t0;
-        Color c = i < bands * 3 / 4 ? Color::Lerp(kSkyTop, kSkyLow, t0 / 0.75f)
-                                    : Color::Lerp(kSkyLow, kGlow, (t0 - 0.75f) / 0.25f * 0.7f);
-        (void)k;
+        const Color c = t0 < 0.7f ? Color::Lerp(kSkyTop, kSkyLow, t0 / 0.7f)
+                                  : Color::Lerp(kSkyLow, kGlow, (t0 - 0.7f) / 0.3f * 0.55f);
         Paint(band, c);
     }
     // A few stars.
@@ -97,13 +95,10 @@ void Sky(const Ref<RectTransform>& parent) {
         Place(star, s[0], s[1], s[2], s[2]);
         Paint(star, {1, 1, 1, 0.75f}, true, 8);
     }
-    // Hills in front of the horizon.
-    auto far = Node("HillFar", parent);
-    Place(far, 0.3f, 0, 1500, 620, 0, 40);
-    Paint(far, {0.2f, 0.13f, 0.3f, 1}, true, 0.12f);
-    auto near = Node("HillNear", parent);
-    Place(near, 0.8f, 0, 1400, 460, 0, -60);
-    Paint(near, {0.13f, 0.09f, 0.21f, 1}, true, 0.12f);
+    // A soft glow rising from the horizon.
+    auto glow = Node("Glow", parent);
+    Place(glow, 0.5f, 0, 1400, 700, 0, -200);
+    Paint(glow, {kGlow.r, kGlow.g, kGlow.b, 0.18f}, true, 0.05f);
 }
 
 Ref<SceneObject> PillButton(const char* name, const Ref<Transform>& parent, std::string label, Color fill,
@@ -143,12 +138,10 @@ void BuildLoadingScreen(const Ref<Transform>& canvas) {
     auto glow = title->sceneObject()->AddComponent<Shadow>();
     glow->effectColor({kGlow.r, kGlow.g, kGlow.b, 0.55f});
     glow->effectDistance({0, -6});
-    auto tagline = Words(welcome, "Tagline", "", 40, kSoft, TextAnchor::MiddleCenter);
-    Cast<RectTransform>(tagline->transform())->offsetMax({0, -230});
 
     // The bar: a soft card with the track, the percentage and the stage text.
     auto card = Node("BarCard", screen);
-    Place(card, 0.5f, 0, 920, 250, 0, 360);
+    Place(card, 0.5f, 0, 920, 190, 0, 400);
     Paint(card, {0.05f, 0.05f, 0.15f, 0.45f}, true, 0.6f);
 
     auto sliderObject = DefaultControls::CreateSlider(screen);
@@ -205,7 +198,8 @@ void BuildLoadingScreen(const Ref<Transform>& canvas) {
     version->sceneObject()->SetActive(false);
 
     auto exit = PillButton("exitLoadButton", screen, "", {1, 1, 1, 0.14f}, kInk);
-    Place(Cast<RectTransform>(exit->transform()), 1, 1, 300, 96, -190, -120);
+    Place(Cast<RectTransform>(exit->transform()), 1, 1, 400, 96, -240, -120);
+    exit->transform()->Find("Text")->GetComponent<Text>()->fontSize(34);
 
     auto clear = PillButton("clearButton", screen, "清除缓存", {1, 1, 1, 0.1f}, kSoft);
     Place(Cast<RectTransform>(clear->transform()), 0, 1, 260, 80, 170, -120);

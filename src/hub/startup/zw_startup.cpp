@@ -86,6 +86,9 @@ void Logout() {
     }
 }
 
+// The persistent hub object is made by the engine's launch hook, once the first scene is open.
+const bool kLaunchHook = (Engine::SceneManager::AddLaunchHook([] { ZWStartup::DoInstance(); }), true);
+
 } // namespace
 
 void ZWStartup::DoInstance() {
