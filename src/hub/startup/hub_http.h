@@ -1,6 +1,6 @@
-// The two HTTP calls of the hub's start: a JSON post (version request, work orders) and a file
-// download (the loading background). Answers come back on the main thread as (error, reply),
-// exactly one of them set.
+// The two HTTP calls of the hub's start, through the hub's HTTP client (which records them): a
+// JSON post (version request, work orders) and a file download (the loading background).
+// Answers come back on the main thread as (error, reply), exactly one of them set.
 #pragma once
 #include <functional>
 #include <optional>
