@@ -14,6 +14,7 @@
 #include "hub/channel/zw_net_channel_webgl.h"
 #include "hub/script_host/zw_puerts_manager.h"
 #include "hub/script_host/zw_puerts_version.h"
+#include "hub/sdk/zw_charge.h"
 #include "hub/sdk/zw_tasdk.h"
 #include "hub/startup/hub_track.h"
 #include "hub/startup/hub_values.h"
@@ -383,7 +384,7 @@ void ZWStartLoading::OnGetVersionCompleted(Engine::Value errmsg, Engine::Ref<ZWV
     startup->LoadingImg();
     if (versionCfg->Get("isMaintain") == "1") {
         Engine::Log::Plain("【Yarlo】维护提示");
-        if (startup->currEntryType == EntryType::Service) OpenCustomerService();
+        if (startup->currEntryType == EntryType::Service) ZW7FishService::OpenService();
         LeaveHub();
         return;
     }

@@ -81,9 +81,6 @@ public:
 
     std::string TypeName() const override { return "ZWStartLoading"; }
 
-    /// Opens the customer-service chat, for entries of the service kind under maintenance.
-    NOSCRIPT static inline Engine::Callback<void()> OpenCustomerService;
-
 protected:
     void OnCreate() override;
     void OnStart() override;
