@@ -206,8 +206,14 @@ Engine::Ref<ZWNetChannel> ZWNetChannel::inst() {
     return _inst;
 }
 
+ZWNetChannel::ZWNetChannel()
+    : shared_(std::make_shared<Shared>()) {}
+
+ZWNetChannel::~ZWNetChannel() {
+    if (attempt_ && attempt_->socket) attempt_->socket->Close();
+}
+
 void ZWNetChannel::OnCreate() {
-    shared_ = std::make_shared<Shared>();
     _inst = Engine::Ref<ZWNetChannel>(this);
 }
 

@@ -84,6 +84,8 @@ public:
     NOSCRIPT void InjectReceived(std::span<const std::uint8_t> bytes);
 
     std::string TypeName() const override { return "ZWNetChannel"; }
+    ZWNetChannel();
+    ~ZWNetChannel() override;
 
     struct Shared;
     struct Attempt;

@@ -2,6 +2,7 @@
 
 #include "core/settings/zw_player_prefs.h"
 #include "engine/assets/template.h"
+#include "engine/base/error.h"
 #include "engine/base/file.h"
 #include "engine/base/log.h"
 #include "engine/graphics/camera.h"
