@@ -141,13 +141,14 @@ void BuildLoadingScreen(const Ref<Transform>& canvas) {
 
     // The bar: a soft card with the track, the percentage and the stage text.
     auto card = Node("BarCard", screen);
-    Place(card, 0.5f, 0, 920, 190, 0, 400);
+    Place(card, 0.5f, 0, 680, 190, 0, 400);
     Paint(card, {0.05f, 0.05f, 0.15f, 0.45f}, true, 0.6f);
 
     auto sliderObject = DefaultControls::CreateSlider(screen);
     auto slider = sliderObject->GetComponent<Slider>();
     auto srt = Cast<RectTransform>(sliderObject->transform());
-    Place(srt, 0.5f, 0, 800, 44, 0, 380);
+    // 550 wide: the loading screen stretches the bar's background by (value - 1) * 550.
+    Place(srt, 0.5f, 0, 550, 44, 0, 380);
     slider->interactable(false);
     if (auto handle = sliderObject->transform()->Find("Handle Slide Area"))
         handle->sceneObject()->SetActive(false);
@@ -172,7 +173,7 @@ void BuildLoadingScreen(const Ref<Transform>& canvas) {
     slider->value(0);
 
     auto note = Node("Note", screen);
-    Place(note, 0.5f, 0, 800, 60, 0, 436);
+    Place(note, 0.5f, 0, 550, 60, 0, 436);
     auto noteText = note->sceneObject()->AddComponent<Text>();
     noteText->fontSize(34);
     noteText->color(kSoft);
@@ -180,7 +181,7 @@ void BuildLoadingScreen(const Ref<Transform>& canvas) {
     noteText->raycastTarget(false);
 
     auto speed = Node("NetSpeed", screen);
-    Place(speed, 0.5f, 0, 800, 50, 0, 320);
+    Place(speed, 0.5f, 0, 550, 50, 0, 320);
     auto speedText = speed->sceneObject()->AddComponent<Text>();
     speedText->fontSize(28);
     speedText->color(kSoft);
