@@ -3,6 +3,7 @@
 // decompressed) or refused without a crash, an endless loop or a read outside it.
 #include "engine/base/error.h"
 #include "engine/base/log.h"
+#include "engine/scene/frame_loop.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "hub/channel/zw_msg.h"
@@ -18,6 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Engine::SceneManager::CreateScene("Fuzz");
         Yarlo::ZWMsgM::AddMsgFn([](Engine::Bytes) {});
         Yarlo::ZWNetChannel::MAX_PACKET_LENGTH = 1 << 20;
+        // A small first buffer, so that compacting and growing are reached.
+        Yarlo::ZWNetChannel::READ_BUF_LENGTH = 64;
         return true;
     }();
     (void)ready;
@@ -35,5 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     Engine::SceneObject::DestroyImmediate(object);
+    Engine::FrameLoop::Step(); // destroyed objects are freed at the end of a frame
     return 0;
 }
