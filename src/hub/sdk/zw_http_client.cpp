@@ -10,6 +10,8 @@
 #include "hub/util/zw_util_file.h"
 #include "hub/util/zw_utils.h"
 
+#include <regex>
+
 namespace {
 
 void Record(const std::string& text) {
@@ -60,6 +62,12 @@ Engine::Ref<Engine::HttpTransfer> Send(Engine::HttpRequest request) {
 
 } // namespace
 
+// App ids never reach the log or the tracker, also inside a server's reply.
+std::string ZWHttpClient::MaskSecrets(const std::string& text) {
+    static const std::regex appId(R"rx(("ta_appid"\s*:\s*")[^"]*")rx");
+    return std::regex_replace(text, appId, "$1***\"");
+}
+
 Engine::Ref<ZWHttpClient> ZWHttpClient::inst() {
     static Engine::Ref<ZWHttpClient>& instance = *new Engine::Ref<ZWHttpClient>();
     if (!instance) {
@@ -84,7 +92,7 @@ void ZWHttpClient::wwwGet(const std::string& url,
 
 void ZWHttpClient::Post(const std::string& url, const std::optional<std::string>& msg,
                         OnFinishedDownloadText onFinished) {
-    Record("发送post消息, url:" + url + ", msg:" + msg.value_or(""));
+    Record("发送post消息, url:" + url + ", msg:" + MaskSecrets(msg.value_or("")));
     Engine::HttpRequest request{.url = url};
     if (msg && !msg->empty()) {
         request.method = Engine::HttpMethod::Post;

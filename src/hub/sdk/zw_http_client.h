@@ -53,6 +53,8 @@ public:
     void DownLoadImage(const std::string& url, OnImageDownload finishCallBack);
 
     NOSCRIPT static constexpr float kTextTimeout = 8;
+    /// The text as the tracker may record it: the value of every "ta_appid" member masked.
+    NOSCRIPT static std::string MaskSecrets(const std::string& text);
     std::string TypeName() const override { return "ZWHttpClient"; }
 
 private:

@@ -208,6 +208,32 @@ void ZWUtil::ClearChild(const Engine::Ref<Engine::Transform>& go) {
         Engine::SceneObject::Destroy(go->GetChild(i)->sceneObject());
 }
 
+Engine::Ref<Engine::Canvas> ZWUtil::GetCanvasInParent(const Engine::Ref<Engine::SceneObject>& go) {
+    for (auto t = go ? go->transform() : nullptr; t; t = t->parent())
+        if (auto canvas = t->sceneObject()->GetComponent<Engine::Canvas>()) return canvas;
+    return nullptr;
+}
+
+Engine::Ref<Engine::Canvas> ZWUtil::AddLackedCanvas(const Engine::Ref<Engine::SceneObject>& go) {
+    auto canvas = go->GetComponent<Engine::Canvas>();
+    return canvas ? canvas : go->AddComponent<Engine::Canvas>();
+}
+
+Engine::Ref<Engine::GraphicRaycaster>
+ZWUtil::AddLackedGraphicRaycaster(const Engine::Ref<Engine::SceneObject>& go) {
+    auto raycaster = go->GetComponent<Engine::GraphicRaycaster>();
+    return raycaster ? raycaster : go->AddComponent<Engine::GraphicRaycaster>();
+}
+
+Engine::Rect ZWUtil::ConvertRectTransformToRect(const Engine::Ref<Engine::RectTransform>& rt,
+                                                const Engine::Ref<Engine::Camera>& cam) {
+    Engine::Vector3 corners[4];
+    rt->GetWorldCorners(corners);
+    Engine::Vector2 a = Engine::RectTransformUtility::WorldToScreenPoint(cam.Get(), corners[0]);
+    Engine::Vector2 b = Engine::RectTransformUtility::WorldToScreenPoint(cam.Get(), corners[2]);
+    return Engine::Rect(a.x, a.y, b.x - a.x, b.y - a.y);
+}
+
 void ZWUtil::GameExit() {
     Engine::FrameLoop::Quit();
 }

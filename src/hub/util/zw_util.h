@@ -5,9 +5,14 @@
 #pragma once
 #include "engine/base/bytes.h"
 #include "engine/base/object.h"
+#include "engine/graphics/camera.h"
+#include "engine/math/rect.h"
 #include "engine/reflect/annotations.h"
 #include "engine/reflect/value.h"
 #include "engine/scene/scene_object.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/rect_transform.h"
 
 #include <cstdint>
 #include <optional>
@@ -59,6 +64,14 @@ public:
     static Engine::Ref<Engine::SceneObject> Peer(const Engine::Ref<Engine::SceneObject>& go,
                                                  const std::string& subnode);
     static void ClearChild(const Engine::Ref<Engine::Transform>& go);
+    /// The nearest canvas on the object or above it; none when there is none.
+    static Engine::Ref<Engine::Canvas> GetCanvasInParent(const Engine::Ref<Engine::SceneObject>& go);
+    static Engine::Ref<Engine::Canvas> AddLackedCanvas(const Engine::Ref<Engine::SceneObject>& go);
+    static Engine::Ref<Engine::GraphicRaycaster>
+    AddLackedGraphicRaycaster(const Engine::Ref<Engine::SceneObject>& go);
+    /// The screen rectangle between the rectangle's lower-left and upper-right corners.
+    static Engine::Rect ConvertRectTransformToRect(const Engine::Ref<Engine::RectTransform>& rt,
+                                                   const Engine::Ref<Engine::Camera>& cam);
     static void GameExit();
     static void CaptureScreen(const std::string& fileName) {}
 };

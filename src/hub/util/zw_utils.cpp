@@ -4,6 +4,8 @@
 #include "engine/base/error.h"
 #include "engine/base/log.h"
 #include "engine/base/text.h"
+#include "engine/graphics/graphics.h"
+#include "engine/graphics/render_texture.h"
 #include "engine/io/cipher.h"
 #include "engine/java/java_bridge.h"
 #include "engine/platform/device.h"
@@ -17,6 +19,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <execinfo.h>
 #include <filesystem>
 #include <regex>
 
@@ -212,6 +215,32 @@ void ZWUtils::AndroidCallStatic(const std::string& className, const std::string&
     java.CallStatic(java.FindClass(className), methodName, jargs);
 }
 
+Engine::Ref<Engine::Texture2D> ZWUtils::TexToTex2D(const Engine::Ref<Engine::Texture>& tex) {
+    if (!tex) throw Engine::ArgumentNullError("tex is none");
+    const int w = tex->width(), h = tex->height();
+    auto copy = Engine::MakeRef<Engine::Texture2D>(w, h, Engine::TextureFormat::RGBA32, false);
+    auto target = Engine::RenderTexture::GetTemporary(w, h, 0);
+    auto previous = Engine::RenderTexture::active();
+    Engine::Graphics::Blit(tex, target);
+    Engine::RenderTexture::active(target);
+    copy->ReadPixels(Engine::Rect(0, 0, static_cast<float>(w), static_cast<float>(h)), 0, 0);
+    copy->Apply();
+    // The temporary target goes back to the pool: it must not stay the active one.
+    Engine::RenderTexture::active(previous);
+    Engine::RenderTexture::ReleaseTemporary(target);
+    return copy;
+}
+
+std::string ZWUtils::GetStackTrace() {
+    void* frames[64];
+    int n = backtrace(frames, 64);
+    char** names = backtrace_symbols(frames, n);
+    std::string text = "stackTrace:";
+    for (int i = 0; i < n; ++i) text += (i ? "\n<- " : "") + std::string(names ? names[i] : "?");
+    std::free(names);
+    return text;
+}
+
 namespace {
 std::optional<std::vector<float>> HexChannels(const std::string& text, std::size_t digits) {
     static const std::regex six("^#([0-9a-fA-F]{6})$"), eight("^#([0-9a-fA-F]{8})$");
@@ -246,6 +275,11 @@ Engine::Ref<ZWUtilCoroutine> ZWUtilCoroutine::inst() {
     host = root->GetComponent<ZWUtilCoroutine>();
     if (!host) host = root->AddComponent<ZWUtilCoroutine>();
     return host;
+}
+
+Engine::Ref<Engine::SequenceRun> ZWUtilCoroutine::DoCoroutine(Engine::Callback<Engine::Value()> next,
+                                                              Engine::Callback<bool()> done) {
+    return inst()->StartGenerator(std::move(next), std::move(done));
 }
 
 void ZWUtilDepth::SetDepth(const Engine::Ref<Engine::SceneObject>& go, bool isUI, int depth) {

@@ -3,12 +3,14 @@
 // the sequence host ZWUtilCoroutine. Static; main thread (ReplaceChars shares one buffer).
 #pragma once
 #include "engine/base/object.h"
+#include "engine/graphics/texture.h"
 #include "engine/math/color.h"
 #include "engine/math/vector.h"
 #include "engine/reflect/annotations.h"
 #include "engine/reflect/value.h"
 #include "engine/scene/component.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/sequence.h"
 
 #include <cstdint>
 #include <optional>
@@ -70,6 +72,11 @@ public:
     static void AndroidCall(const std::string& methodName, const std::vector<Engine::Value>& args);
     static void AndroidCallStatic(const std::string& className, const std::string& methodName,
                                   const std::vector<Engine::Value>& args);
+    /// A readable RGBA copy of any texture, drawn through a temporary target. The target that was
+    /// active before stays active.
+    static Engine::Ref<Engine::Texture2D> TexToTex2D(const Engine::Ref<Engine::Texture>& tex);
+    /// "stackTrace:" and the native frames, innermost first, joined by a line feed and "<- ".
+    static std::string GetStackTrace();
 };
 
 class SCRIPT(JS) ZWUtilColor {
@@ -103,6 +110,9 @@ class SCRIPT(JS) ZWUtilCoroutine final : public Engine::Component {
 public:
     PROPERTY static Engine::Ref<ZWUtilCoroutine> inst();
     PROPERTY static void inst(Engine::Ref<ZWUtilCoroutine> ignored) {}
+    /// Starts a script's generator (next gives each wait, done ends it) on the host.
+    static Engine::Ref<Engine::SequenceRun> DoCoroutine(Engine::Callback<Engine::Value()> next,
+                                                        Engine::Callback<bool()> done);
 };
 
 /// A component whose steps do nothing.

@@ -83,6 +83,8 @@ TEST_F(HubHttp, TextRequestsMeetSlowAndFailingServers) {
     EXPECT_EQ(get.text, "GET - ");
     EXPECT_EQ(form.text, "POST application/x-www-form-urlencoded k=v+w&n=3");
     EXPECT_EQ(empty.err, "NETWORK_ERROR");
+    EXPECT_EQ(ZWHttpClient::MaskSecrets(R"({"a":1,"ta_appid" : "e85c3a17","b":"ta_appid"})"),
+              R"({"a":1,"ta_appid" : "***","b":"ta_appid"})");
 }
 
 TEST_F(HubHttp, DownloaderTimesOutOnlyWithoutProgress) {

@@ -1,5 +1,7 @@
 // Files, paths, INI text and the small text helpers, in a scratch folder.
 #include "engine/base/error.h"
+#include "engine/graphics/graphics_device.h"
+#include "engine/graphics/render_texture.h"
 #include "engine/platform/folders.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene.h"
@@ -157,7 +159,39 @@ TEST(Depth, EverySetDepthApplies) {
     EXPECT_TRUE(canvas->overrideSorting());
     EXPECT_EQ(canvas->sortingOrder(), 7);
     EXPECT_TRUE(panel->GetComponent<Engine::GraphicRaycaster>());
+
+    auto child = Engine::SceneObject::CreateChild("child", panel->transform());
+    EXPECT_EQ(Yarlo::ZWUtil::GetCanvasInParent(child), canvas);
+    EXPECT_EQ(Yarlo::ZWUtil::AddLackedCanvas(panel), canvas);
+    EXPECT_EQ(Yarlo::ZWUtil::Child(panel, "child"), child);
+    EXPECT_EQ(Yarlo::ZWUtil::Peer(child, "child"), child);
+    Yarlo::ZWUtil::ClearChild(panel->transform());
+    Engine::FrameLoop::Step();
+    EXPECT_EQ(Yarlo::ZWUtil::Child(panel, "child"), nullptr);
     Engine::FrameLoop::Shutdown();
+}
+
+} // namespace
+
+namespace {
+
+TEST(Textures, CopyLeavesTheActiveTargetAsItWas) {
+    Engine::GraphicsOptions o;
+    o.headless = true, o.width = 64, o.height = 64;
+    Engine::GraphicsDevice::Open(o);
+    auto source = Engine::MakeRef<Engine::Texture2D>(4, 2, Engine::TextureFormat::RGBA32, false);
+    std::vector<Engine::Color32> pixels(8, Engine::Color32{200, 100, 50, 255});
+    source->SetPixels32(pixels);
+    source->Apply();
+    auto mine = Engine::RenderTexture::GetTemporary(8, 8, 0);
+    Engine::RenderTexture::active(mine);
+    auto copy = ZWUtils::TexToTex2D(source);
+    EXPECT_EQ(Engine::RenderTexture::active(), mine);
+    EXPECT_EQ(copy->width(), 4);
+    EXPECT_EQ(copy->GetPixels32()[5].r, 200);
+    Engine::RenderTexture::active(nullptr);
+    Engine::RenderTexture::ReleaseTemporary(mine);
+    Engine::GraphicsDevice::Close();
 }
 
 } // namespace

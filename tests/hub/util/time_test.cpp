@@ -56,11 +56,14 @@ TEST_P(Zone, AgreesWithDate) {
 
     long before = std::stol(Date("+%s"));
     std::int64_t unix = ZWUtilTime::TimeUnix();
+    std::int64_t shifted = ZWUtilTime::TimeUnix(hours + 2);
     std::string man = ZWUtilTime::TimeMan(std::optional<std::string>("yyyy-MM-dd HH:mm:ss"));
     long after = std::stol(Date("+%s"));
     EXPECT_GE(unix, before);
     EXPECT_LE(unix, after);
-    EXPECT_EQ(ZWUtilTime::TimeUnix(hours + 2), unix + 7200);
+    // Another zone shifts by the difference of whole hours (a second may pass between the calls).
+    EXPECT_GE(shifted, unix + 7200);
+    EXPECT_LE(shifted, after + 7200);
 
     // TimeMan shows the wall clock in whole-hour zones; with minutes in the offset it keeps to
     // the whole hours.
