@@ -170,6 +170,16 @@ std::string GraphicsDevice::DeviceName() {
     return str(GL_RENDERER) + " / " + str(GL_VERSION);
 }
 
+void GraphicsDevice::ResizeWindow(int width, int height) {
+    if (width < 1 || height < 1) throw ArgumentError("a window needs at least one pixel each way");
+    if (d.window)
+        SDL_SetWindowSize(d.window, width, height);
+    else {
+        d.options.width = width;
+        d.options.height = height;
+    }
+}
+
 int GraphicsDevice::WindowWidth() noexcept {
     if (d.window) {
         int w = 0, h = 0;

@@ -51,6 +51,9 @@ public:
     PROPERTY static std::string DeviceName();
     PROPERTY static int WindowWidth() noexcept;
     PROPERTY static int WindowHeight() noexcept;
+    /// Gives the window (or the headless surface's nominal size) new sides, as turning the
+    /// device does; nothing without a device.
+    NOSCRIPT static void ResizeWindow(int width, int height);
 
     /// Shows the screen image in the window (scaled to it); does nothing headless.
     NOSCRIPT static void Present();

@@ -18,6 +18,7 @@ struct ScreenState {
     GLuint fbo = 0, color = 0, depth = 0;
     int builtW = 0, builtH = 0;
     int rebuilds = 0;
+    int orientation = 0; // none set yet
 };
 ScreenState s;
 
@@ -52,6 +53,25 @@ void Screen::SetResolution(int width, int height, bool fullScreen) {
     s.width = width;
     s.height = height;
     Changed().Invoke();
+}
+
+ScreenOrientation Screen::orientation() noexcept {
+    if (s.orientation != 0) return static_cast<ScreenOrientation>(s.orientation);
+    return width() > height() ? ScreenOrientation::LandscapeLeft : ScreenOrientation::Portrait;
+}
+
+void Screen::orientation(ScreenOrientation value) {
+    const int v = static_cast<int>(value);
+    if (v < 1 || v > 4) throw ArgumentError(fmt::format("no screen orientation {}", v));
+    auto portrait = [](ScreenOrientation o) {
+        return o == ScreenOrientation::Portrait || o == ScreenOrientation::PortraitUpsideDown;
+    };
+    const bool turn = portrait(orientation()) != portrait(value);
+    s.orientation = v;
+    if (!turn) return;
+    const int w = width(), h = height();
+    if (GraphicsDevice::IsOpen()) GraphicsDevice::ResizeWindow(GraphicsDevice::WindowHeight(), GraphicsDevice::WindowWidth());
+    SetResolution(h, w, s.fullScreen);
 }
 
 bool Screen::fullScreen() noexcept {

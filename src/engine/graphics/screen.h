@@ -15,6 +15,9 @@ namespace Engine {
 
 class Texture2D;
 
+/// How the device is held.
+enum class SCRIPT() ScreenOrientation { Portrait = 1, PortraitUpsideDown = 2, LandscapeLeft = 3, LandscapeRight = 4 };
+
 class SCRIPT() Screen {
 public:
     PROPERTY static int width() noexcept;
@@ -23,6 +26,11 @@ public:
     /// refused (ArgumentError). The screen image is rebuilt only when the size really changes.
     static void SetResolution(int width, int height, bool fullScreen = false);
     PROPERTY static bool fullScreen() noexcept;
+    /// The orientation last set; until one is set, landscape when the screen is wider than
+    /// high, else portrait. Turning between portrait and landscape swaps the sides of the
+    /// resolution and of the window; cameras, canvases and touches follow the resolution.
+    PROPERTY static ScreenOrientation orientation() noexcept;
+    PROPERTY static void orientation(ScreenOrientation value);
     /// Dots per inch, from the device profile.
     PROPERTY static float dpi();
     /// A window position (pixels from the window's upper left, as the window reports touches)

@@ -404,7 +404,8 @@ struct WebSocketServer::State : std::enable_shared_from_this<WebSocketServer::St
             ws.async_accept(request, [self](const error_code& ec2) {
                 if (ec2) return self->End();
                 self->open = true;
-                if (self->server->handlers.onOpen) self->server->handlers.onOpen(self->id);
+                if (!self->server->closed && self->server->handlers.onOpen)
+                    self->server->handlers.onOpen(self->id);
                 self->Read();
                 self->Flush();
             });
@@ -417,7 +418,7 @@ struct WebSocketServer::State : std::enable_shared_from_this<WebSocketServer::St
                 const auto* p = static_cast<const std::uint8_t*>(d.data());
                 Bytes data(p, p + d.size());
                 self->buffer.consume(self->buffer.size());
-                if (self->server->handlers.onMessage)
+                if (!self->server->closed && self->server->handlers.onMessage)
                     self->server->handlers.onMessage(self->id, std::move(data), self->ws.got_text());
                 self->Read();
             });
@@ -438,7 +439,8 @@ struct WebSocketServer::State : std::enable_shared_from_this<WebSocketServer::St
             if (ended) return;
             ended = true;
             Drop();
-            if (server->handlers.onClose) server->handlers.onClose(id);
+            // A server that is gone tells nobody: its handlers may refer to what died with it.
+            if (!server->closed && server->handlers.onClose) server->handlers.onClose(id);
         }
         void Send(Bytes data, bool text) override {
             outbox.emplace_back(std::move(data), text);

@@ -20,7 +20,7 @@
 
 namespace Yarlo {
 
-class SCRIPT() ZWByteArray final : public Engine::Object {
+class SCRIPT(JS) ZWByteArray final : public Engine::Object {
 public:
     static constexpr std::int32_t DEFAULT_SIZE = 1024;
 

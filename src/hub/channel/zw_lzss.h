@@ -20,7 +20,7 @@
 
 namespace Yarlo {
 
-class SCRIPT() ZWLZSS {
+class SCRIPT(JS) ZWLZSS {
 public:
     static constexpr std::int32_t N = 4096;
     static constexpr std::int32_t F = 18;

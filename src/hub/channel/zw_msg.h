@@ -28,7 +28,7 @@
 namespace Yarlo {
 
 /// One message: a received payload or a body to send. Plain object.
-class SCRIPT() ZWMsgBase final : public Engine::Object {
+class SCRIPT(JS) ZWMsgBase final : public Engine::Object {
 public:
     explicit ZWMsgBase(Engine::Bytes data)
         : msgData(std::move(data)) {}
@@ -53,7 +53,7 @@ public:
     std::string TypeName() const override { return "ZWMsgBase"; }
 };
 
-class SCRIPT() ZWMsgM {
+class SCRIPT(JS) ZWMsgM {
 public:
     static inline std::map<std::int32_t, std::string> msgID2Name;
     static inline std::map<std::string, std::int32_t> msgName2ID;

@@ -211,6 +211,10 @@ Engine::Ref<ZWNetChannel> ZWNetChannel::inst() {
 ZWNetChannel::ZWNetChannel()
     : shared_(std::make_shared<Shared>()) {}
 
+ZWNetChannel::~ZWNetChannel() {
+    if (attempt_ && attempt_->socket) attempt_->socket->Close();
+}
+
 void ZWNetChannel::OnCreate() {
     _inst = Engine::Ref<ZWNetChannel>(this);
 }

@@ -29,10 +29,9 @@
 
 namespace Yarlo {
 
-class SCRIPT() ZWNetChannel final : public Engine::Component {
+class SCRIPT(JS) ZWNetChannel final : public Engine::Component {
 public:
-    ZWNetChannel();
-    enum class SCRIPT() NetworkEvent : std::int32_t {
+    enum class SCRIPT(JS) NetworkEvent : std::int32_t {
         NETWORK_CONNECTED_SUCCESS = 40,
         NETWORK_DISCONNECT = 41,
         NETWORK_CONNECTED_FAILURE = 43,
@@ -85,6 +84,8 @@ public:
     NOSCRIPT void InjectReceived(std::span<const std::uint8_t> bytes);
 
     std::string TypeName() const override { return "ZWNetChannel"; }
+    ZWNetChannel();
+    ~ZWNetChannel() override;
 
     struct Shared;
     struct Attempt;

@@ -25,7 +25,7 @@
 #include <vector>
 
 /// One received web-socket message.
-class SCRIPT() ReceiveMsg final : public Engine::Object {
+class SCRIPT(JS) ReceiveMsg final : public Engine::Object {
 public:
     /// The text of a message taken as text; this channel never fills it.
     std::string strData;
@@ -35,9 +35,9 @@ public:
 
 namespace Yarlo {
 
-class SCRIPT() ZWNetChannelWebgl final : public Engine::Component {
+class SCRIPT(JS) ZWNetChannelWebgl final : public Engine::Component {
 public:
-    enum class SCRIPT() NetworkEvent : std::int32_t {
+    enum class SCRIPT(JS) NetworkEvent : std::int32_t {
         NETWORK_CONNECTED_SUCCESS = 40,
         NETWORK_DISCONNECT = 41,
         NETWORK_CONNECTED_FAILURE = 43,

@@ -3,15 +3,15 @@
 #include "engine/assets/bundle/packaged_resources.h"
 #include "engine/base/log.h"
 #include "hub/startup/hub_values.h"
+#include "hub/util/zw_util_encrypt.h"
 
 namespace Yarlo {
 
 namespace {
 
-// The resource is enciphered with the hub's scrambler; the cipher lives with the hub's
-// utilities.
-std::string Decipher(std::string text) {
-    return text;
+// The resource is enciphered with the hub's scrambler.
+std::string Decipher(const std::string& text) {
+    return ZWUtilEncrypt::ZWDecrypt(std::optional<std::string>(text)).value_or("");
 }
 
 } // namespace
@@ -82,7 +82,12 @@ ZWBuildConfig::ConfigList ZWBuildConfig::Load() {
         Engine::Log::Error("【Yarlo】配置文件格式错误：没有找到" + resourceName);
         return {};
     }
-    return Parse(Decipher(asset->text()));
+    try {
+        return Parse(Decipher(asset->text()));
+    } catch (const Engine::Error& e) {
+        Engine::Log::Error(std::string("【Yarlo】配置文件格式错误：") + e.what());
+        return {};
+    }
 }
 
 Engine::Value ZWBuildConfig::LoadAll() {

@@ -22,7 +22,7 @@
 
 namespace Yarlo {
 
-class SCRIPT() ZWBuildConfig final : public Engine::Object {
+class SCRIPT(JS) ZWBuildConfig final : public Engine::Object {
 public:
     /// The configurations in the order of the resource: (name, configuration map).
     using ConfigList = std::vector<std::pair<std::string, Engine::Value>>;

@@ -29,7 +29,7 @@ namespace Yarlo {
 
 class ZWVersionConfig;
 
-class SCRIPT() ZWStartLoading final : public Engine::Component {
+class SCRIPT(JS) ZWStartLoading final : public Engine::Component {
 public:
     /// The loading screen of the open hub scene. Throws the assertion error
     /// "没有加载Yarlo场景，无法获取场景中ZWStartLoading" when there is none.
@@ -82,22 +82,30 @@ public:
     std::string TypeName() const override { return "ZWStartLoading"; }
 
 protected:
+    void OnCreate() override;
     void OnStart() override;
+    void OnUpdate() override;
     void OnDestroy() override;
 
 private:
     void Bind();
     void ChooseConfig();
     void RequestVersion();
-    Engine::Sequence StartRoutine(Engine::Ref<ZWStartLoading> self);
+    static Engine::Sequence StartRoutine(Engine::Ref<ZWStartLoading> self);
     void LoadHotCode(std::int32_t codeVersion, std::string md5, std::vector<std::string> urls,
                      Engine::Callback<void()> callback);
+    void Fail(const std::string& text);
     void ShowBar(float value);
+    void RunTweenEnd();
 
     static inline Engine::Ref<ZWStartLoading>& _inst = *new Engine::Ref<ZWStartLoading>();
     float _progress = 0;
     float _curBaseProgress = 0;
     float _lastSetBaseProgress = 0;
+    float shown_ = 0;
+    bool tweening_ = false;
+    float tweenFrom_ = 0, tweenTo_ = 0, tweenTime_ = 0, tweenLength_ = 0;
+    Engine::Callback<void()> tweenDone_;
 };
 
 } // namespace Yarlo

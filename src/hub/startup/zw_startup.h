@@ -20,8 +20,10 @@
 #include "engine/scene/component.h"
 #include "engine/scene/sequence.h"
 #include "engine/ui/event_system.h"
+#include "hub/script_host/zw_puerts_version.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,7 +51,7 @@ enum class SCRIPT() WorkOrderTipType : std::int32_t { NoReply = 0, HasReply = 1 
 /// The name of an entry kind ("MainYarlo"); the number for a value without a name.
 std::string EntryTypeName(EntryType type);
 
-class SCRIPT() ZWStartup final : public Engine::Component {
+class SCRIPT(JS) ZWStartup final : public Engine::Component {
 public:
     /// The single instance; none before DoInstance.
     NOSCRIPT static inline Engine::Ref<ZWStartup>& inst = *new Engine::Ref<ZWStartup>();
@@ -77,6 +79,8 @@ public:
     /// The server configuration of the last version reply; none after a failed one.
     Engine::Ref<ZWVersionConfig> versionConfig;
     Engine::Ref<ZWVersion> zwVersion;
+    /// The script-code updater, added at the first real load.
+    Engine::Ref<ZWPuertsVersion> tsVersion;
     EntryType currEntryType = EntryType::None;
     /// A loading background for this game is on disk, at imgUrl.
     bool isImgDownLoad = false;
@@ -128,11 +132,18 @@ public:
 
     std::string TypeName() const override { return "ZWStartup"; }
 
+protected:
+    void OnDestroy() override;
+
 private:
     bool IsHttpConfigReady() const;
     void CallWorkOrderEvent(std::int32_t tipType);
-    Engine::Sequence LoadSequence(Engine::Ref<ZWStartup> self, Engine::Callback<void()> onLoaded);
-    Engine::Sequence UnloadSequence(Engine::Ref<ZWStartup> self, Engine::Callback<void()> callBack);
+    static Engine::Sequence LoadSequence(Engine::Ref<ZWStartup> self, Engine::Callback<void()> onLoaded);
+    static Engine::Sequence UnloadSequence(Engine::Ref<ZWStartup> self, Engine::Callback<void()> callBack);
+    static Engine::Sequence RequestWorkOrderStatus(Engine::Ref<ZWStartup> self, std::string url,
+                                                   std::int32_t intervalTime);
+    void WorkOrderAnswer(std::optional<std::string> err, std::optional<std::string> reply);
+    static std::int32_t ParsePositiveSeconds(const std::string& text);
 
     Engine::Value _initParams;
     Engine::Value _settingDic;
@@ -145,6 +156,7 @@ private:
     bool loading_ = false;
     bool unloading_ = false;
     bool unloadAfterLoad_ = false;
+    Engine::Callback<void()> pendingUnloadCallback_;
 };
 
 } // namespace Yarlo

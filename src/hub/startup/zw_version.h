@@ -24,7 +24,7 @@
 
 namespace Yarlo {
 
-enum class SCRIPT() ZWBundleType : std::int32_t {
+enum class SCRIPT(JS) ZWBundleType : std::int32_t {
     None = 0,
     AssetDatabase = 1,
     Split = 2,
@@ -33,7 +33,7 @@ enum class SCRIPT() ZWBundleType : std::int32_t {
 };
 
 /// The server configuration of one version reply, as text values. Plain object.
-class SCRIPT() ZWVersionConfig final : public Engine::Object {
+class SCRIPT(JS) ZWVersionConfig final : public Engine::Object {
 public:
     ZWVersionConfig() = default;
 
@@ -59,7 +59,7 @@ private:
 };
 
 /// The version-request component.
-class SCRIPT() ZWVersion final : public Engine::Component {
+class SCRIPT(JS) ZWVersion final : public Engine::Component {
 public:
     /// (failure text or none, configuration or none).
     using Completed = Engine::Callback<void(Engine::Value, Engine::Ref<ZWVersionConfig>)>;
@@ -84,7 +84,9 @@ public:
 
 private:
     struct Attempt;
-    void RetryTip(std::string tipCode, Completed callback, bool needDelay);
+    static Engine::Sequence Request(Engine::Ref<ZWVersion> self, Completed callback, bool needDelay,
+                                    bool showRetryTip);
+    void RetryTip(std::string tipCode, Completed callback);
     void Retry(std::string tipCode, Completed callback, bool needDelay, bool showRetryTip);
     std::int32_t redirects_ = 0;
 };

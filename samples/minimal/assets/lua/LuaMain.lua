@@ -3,8 +3,21 @@
 
 local frames = 0
 
+-- The hub: initialised once, entered and left through its entry interface. The build
+-- configuration "editor" (hub/zw_build_config.json) needs no server.
+local hubInit = [[{"is_debug": true, "game_channel": "sample", "account_id": "", "zwsdk_game_id": "68",
+  "access_token": "", "is_zwsdk_login": false, "game_id": "yarlo", "pay_verify_url": "",
+  "server_type": "test"}]]
+local hubEntry = [[{"entry_id": 0, "zone": "", "role_id": "", "bg_music_open": true,
+  "effect_music_open": true}]]
+
 function Start()
     print("Start: the game runs, version " .. Native.Util.Resource.ResourceHelper.AppVersion)
+    local hub = Native.Yarlo.ApiV1
+    hub.ListenLoaded(function() print("the hub is open") end)
+    hub.ListenUnLoaded(function() print("back from the hub") end)
+    hub.Init(hubInit)
+    hub.Load(hubEntry)
 end
 
 function Update()

@@ -1,0 +1,179 @@
+#include "hub_fixture.h"
+
+#include "hub/channel/zw_net_channel.h"
+#include "hub/sdk/zw_tasdk.h"
+#include "hub/startup/zw_start_loading.h"
+#include "support/allocation_counter.h"
+
+namespace HubTest {
+namespace {
+
+using Yarlo::ApiV1;
+using Yarlo::ZWStartLoading;
+
+class HubEntry : public HubStart {
+protected:
+    void SetUp() override {
+        HubStart::SetUp();
+        ApiV1::ListenLoaded([this] { ++loaded; });
+        ApiV1::ListenUnLoaded([this] { ++unloaded; });
+    }
+    void Enter(const std::string& configs, bool debug = true) {
+        Configs(configs);
+        ApiV1::Init(InitJson(debug, "acc"));
+        ApiV1::Load(EntryJson());
+    }
+    bool Left() {
+        return FramesUntil(
+            [&] { return !startup->IsBusy() && !startup->isIn && !SceneManager::GetSceneByName("Yarlo"); });
+    }
+    /// Clicks the shared box's button, as a finger on it would.
+    static void Click(bool ok) {
+        auto box = ::ZWAlertBox::GetInstance();
+        if (ok)
+            box->OnBtnClickOk();
+        else
+            box->OnBtnClickCancel();
+    }
+    int loaded = 0, unloaded = 0;
+};
+
+const char* kEditor = R"({"editor": {"serverType": "test", "openHot": "0", "version": "1.2"}})";
+
+TEST_F(HubEntry, EntersOverALandscapeHostAndGivesTheScreenBack) {
+    Enter(kEditor);
+    ASSERT_TRUE(FramesUntil([&] { return loaded == 1; }));
+    EXPECT_TRUE(startup->isIn);
+    EXPECT_EQ(Screen::orientation(), ScreenOrientation::Portrait);
+    EXPECT_EQ(Screen::width(), 1080);
+    ASSERT_TRUE(startup->ZWCamera);
+    EXPECT_EQ(startup->ZWCamera->depth(), 4); // over the host's camera
+    EXPECT_EQ(startup->currEntryType, Yarlo::EntryType::MainYarlo);
+    auto loading = ZWStartLoading::Current();
+    ASSERT_TRUE(loading);
+    // The road goes on to the channel and the script host.
+    ASSERT_TRUE(FramesUntil([] { return static_cast<bool>(Yarlo::ZWNetChannel::inst()); })) << log.All();
+    EXPECT_EQ(startup->configName, "editor");
+    ASSERT_TRUE(loading->TextVersion);
+    EXPECT_EQ(loading->TextVersion->text(), "Version: 1.2.0.0");
+    EXPECT_GE(loading->progress(), 0.1f);
+
+    ApiV1::Load(EntryJson()); // refused while entered
+    EXPECT_EQ(log.Errors().back().find("Yarlo场景已加载，不能重复加载"), 0u);
+
+    ApiV1::Unload();
+    ApiV1::Unload(); // a second one while leaving is ignored
+    ASSERT_TRUE(Left());
+    EXPECT_EQ(unloaded, 1);
+    EXPECT_EQ(Screen::orientation(), ScreenOrientation::LandscapeLeft);
+    EXPECT_EQ(Screen::width(), 1920);
+    EXPECT_EQ(startup->currEntryType, Yarlo::EntryType::None);
+    EXPECT_FALSE(ZWStartLoading::Current());
+}
+
+TEST_F(HubEntry, LeavingAtEveryStageLeavesCleanly) {
+    Configs(kEditor);
+    ApiV1::Init(InitJson());
+    for (int stage = 0; stage < 12; ++stage) {
+        const int before = loaded;
+        ApiV1::Load(EntryJson());
+        Frames(stage);
+        ApiV1::Unload();
+        ASSERT_TRUE(Left()) << stage;
+        // Leaving during the load waits for it: the host hears of both, once.
+        EXPECT_EQ(loaded - before, 1) << stage;
+        EXPECT_EQ(unloaded, loaded) << stage;
+        EXPECT_EQ(Screen::width(), 1920) << stage;
+    }
+}
+
+TEST_F(HubEntry, EnteringAndLeavingAHundredTimesKeepsNothing) {
+    Configs(kEditor);
+    ApiV1::Init(InitJson());
+    auto round = [&] {
+        ApiV1::Load(EntryJson());
+        ASSERT_TRUE(
+            FramesUntil([&] { return static_cast<bool>(Yarlo::ZWNetChannel::inst()) && startup->isIn; }));
+        Frames(3);
+        ApiV1::Unload();
+        ASSERT_TRUE(Left());
+        Frames(2);
+    };
+    round();
+    StopCapture();
+    round();
+    ASSERT_TRUE(FramesUntil([] { return ZWTASDK::Instance()->Pending() == 0; }));
+    const auto scenes = SceneManager::OpenScenes().size();
+    const auto kept = SceneManager::KeptScene()->GetRootObjects().size();
+    const long live = ::Testing::CountsAllocations() ? ::Testing::LiveAllocations() : 0;
+    for (int i = 0; i < 100; ++i) round();
+    ASSERT_TRUE(FramesUntil([] { return ZWTASDK::Instance()->Pending() == 0; }));
+    EXPECT_EQ(unloaded, 102);
+    EXPECT_EQ(SceneManager::OpenScenes().size(), scenes);
+    EXPECT_EQ(SceneManager::KeptScene()->GetRootObjects().size(), kept);
+    if (::Testing::CountsAllocations())
+        EXPECT_LE(::Testing::LiveAllocations() - live, 64)
+            << "allocations kept; tracker " << ZWTASDK::Instance()->Pending();
+}
+
+TEST_F(HubEntry, TheFailureBoxesLeadOutOfTheHub) {
+    TestHttpServer server;
+    server.Route("/down", [](const TestHttpRequest&) { return TestHttpReply{.status = 503}; });
+    server.Route("/maintain",
+                 [](const TestHttpRequest&) { return TestHttpReply{.body = R"({"isMaintain": "1"})"}; });
+    server.Route("/badcode", [](const TestHttpRequest&) {
+        return TestHttpReply{.body = R"({"isMaintain": "0", "codeVersion": "v2"})"};
+    });
+    auto configs = [&](const char* path, const char* hot) {
+        return R"({"test": {"serverType": "test", "openHot": ")" + std::string(hot) + R"(", "version": "1",
+                   "serverUrl": [")" +
+               server.Url(path) + R"("]}})";
+    };
+
+    // The version request given up: two retry boxes (code 1001), then the failure text.
+    Enter(configs("/down", "0"));
+    ASSERT_TRUE(FramesUntil([] { return BoxText().find("1001") != std::string::npos; }));
+    Click(true);
+    ASSERT_TRUE(FramesUntil([&] { return server.RequestCount("/down") == 2 && !BoxText().empty(); }));
+    Click(true);
+    // The device speaks English, so the hub does.
+    ASSERT_TRUE(FramesUntil([] { return BoxText() == "Version information request failed!"; }));
+    Click(true);
+    ASSERT_TRUE(Left());
+    EXPECT_EQ(unloaded, 1);
+
+    // Cancel on the retry box leaves at once.
+    ApiV1::Load(EntryJson());
+    ASSERT_TRUE(FramesUntil([] { return BoxText().find("1001") != std::string::npos; }));
+    Click(false);
+    ASSERT_TRUE(Left());
+    EXPECT_EQ(unloaded, 2);
+
+    // Maintenance leaves without a box.
+    Enter(configs("/maintain", "0"));
+    ASSERT_TRUE(Left());
+    EXPECT_EQ(unloaded, 3);
+    EXPECT_EQ(BoxText(), "");
+
+    // A code version that is no number: "INIT_FAIL".
+    Enter(configs("/badcode", "1"));
+    ASSERT_TRUE(FramesUntil([] { return BoxText() == "Initialization failed."; }));
+    Click(true);
+    ASSERT_TRUE(Left());
+    EXPECT_EQ(unloaded, 4);
+
+    // No configuration for the server type: the road stops, the exit button still leaves.
+    Configs(R"({"a": {"serverType": "live"}, "b": {"serverType": "other"}})");
+    ApiV1::Init(InitJson(false, "acc"));
+    ApiV1::Load(EntryJson());
+    ASSERT_TRUE(FramesUntil([&] { return loaded == 5; }));
+    EXPECT_NE(log.All().find("【Yarlo】配置文件格式错误"), std::string::npos);
+    auto exit = ZWStartLoading::Current()->ExitLoadButton;
+    ASSERT_TRUE(exit);
+    exit->sceneObject()->GetComponent<Button>()->onClick.Invoke();
+    ASSERT_TRUE(Left());
+    EXPECT_EQ(unloaded, 5);
+}
+
+} // namespace
+} // namespace HubTest
