@@ -70,7 +70,8 @@ void Screen::orientation(ScreenOrientation value) {
     s.orientation = v;
     if (!turn) return;
     const int w = width(), h = height();
-    if (GraphicsDevice::IsOpen()) GraphicsDevice::ResizeWindow(GraphicsDevice::WindowHeight(), GraphicsDevice::WindowWidth());
+    if (GraphicsDevice::IsOpen())
+        GraphicsDevice::ResizeWindow(GraphicsDevice::WindowHeight(), GraphicsDevice::WindowWidth());
     SetResolution(h, w, s.fullScreen);
 }
 

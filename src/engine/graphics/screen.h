@@ -16,7 +16,12 @@ namespace Engine {
 class Texture2D;
 
 /// How the device is held.
-enum class SCRIPT() ScreenOrientation { Portrait = 1, PortraitUpsideDown = 2, LandscapeLeft = 3, LandscapeRight = 4 };
+enum class SCRIPT() ScreenOrientation {
+    Portrait = 1,
+    PortraitUpsideDown = 2,
+    LandscapeLeft = 3,
+    LandscapeRight = 4
+};
 
 class SCRIPT() Screen {
 public:
