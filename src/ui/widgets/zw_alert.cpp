@@ -28,7 +28,18 @@ std::string NewUuid() {
 
 template <class T>
 Ref<T> Shared(Ref<T>& slot, const char* name) {
-    if (slot && slot->Owner() && !slot->Owner()->IsDestroying()) return slot;
+    if (slot && slot->Owner() && !slot->Owner()->IsDestroying()) {
+        // Made while no canvas was set, or the canvas changed since: it moves under the current one,
+        // or it would be neither drawn nor touched.
+        Ref<Canvas> canvas = ZWAlert::_defaultCanvas;
+        Ref<Transform> t = slot->transform();
+        if (canvas && t->Parent() != canvas->transform().Get()) {
+            t->SetParent(canvas->transform(), false);
+            t->localPosition({0, 0, 0});
+            t->localScale({1, 1, 1});
+        }
+        return slot;
+    }
     slot = ZWAlert::InstantiateAlert<T>(name);
     if (slot) slot->sceneObject()->SetActive(false);
     return slot;

@@ -1,5 +1,8 @@
 #include "hub_fixture.h"
 
+#include "engine/graphics/graphics_device.h"
+#include "engine/input/input.h"
+#include "engine/ui/rect_transform.h"
 #include "hub/channel/zw_net_channel.h"
 #include "hub/sdk/zw_tasdk.h"
 #include "hub/startup/zw_start_loading.h"
@@ -27,13 +30,25 @@ protected:
         return FramesUntil(
             [&] { return !startup->IsBusy() && !startup->isIn && !SceneManager::GetSceneByName("Yarlo"); });
     }
-    /// Clicks the shared box's button, as a finger on it would.
-    static void Click(bool ok) {
+    /// A finger taps the middle of the object, seen through its canvas's camera.
+    void Tap(const Ref<SceneObject>& o) {
+        Frames(2); // a box just shown is laid out when it is first drawn
+        auto rect = Cast<RectTransform>(o->transform());
+        ASSERT_TRUE(rect);
+        Vector3 c[4];
+        rect->GetWorldCorners(c);
+        const Camera* cam = RectTransformUtility::CameraOf(*rect);
+        const Vector2 at = RectTransformUtility::WorldToScreenPoint(cam, (c[0] + c[2]) * 0.5f);
+        Input::PressTouch(1, at);
+        Frames(1);
+        Input::ReleaseTouch(1, at);
+        Frames(1);
+    }
+    /// Taps the shared box's OK or Cancel button.
+    void Click(bool ok) {
         auto box = ::ZWAlertBox::GetInstance();
-        if (ok)
-            box->OnBtnClickOk();
-        else
-            box->OnBtnClickCancel();
+        ASSERT_TRUE(box && box->sceneObject()->activeInHierarchy());
+        Tap(ok ? box->BtnOk : box->BtnCancel);
     }
     int loaded = 0, unloaded = 0;
 };
@@ -117,6 +132,14 @@ TEST_F(HubEntry, EnteringAndLeavingAHundredTimesKeepsNothing) {
 }
 
 TEST_F(HubEntry, TheFailureBoxesLeadOutOfTheHub) {
+    // Fingers need drawn canvases: a headless device draws them.
+    GraphicsOptions device;
+    device.width = 1920;
+    device.height = 1080;
+    GraphicsDevice::Open(device);
+    struct Closed {
+        ~Closed() { GraphicsDevice::Close(); }
+    } closed;
     TestHttpServer server;
     server.Route("/down", [](const TestHttpRequest&) { return TestHttpReply{.status = 503}; });
     server.Route("/maintain",
@@ -170,7 +193,7 @@ TEST_F(HubEntry, TheFailureBoxesLeadOutOfTheHub) {
     EXPECT_NE(log.All().find("【Yarlo】配置文件格式错误"), std::string::npos);
     auto exit = ZWStartLoading::Current()->ExitLoadButton;
     ASSERT_TRUE(exit);
-    exit->sceneObject()->GetComponent<Button>()->onClick.Invoke();
+    Tap(exit->sceneObject());
     ASSERT_TRUE(Left());
     EXPECT_EQ(unloaded, 5);
 }
