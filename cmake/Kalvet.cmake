@@ -34,6 +34,9 @@ function(kalvet_test name)
   set(_label unit)
   if(ARG_THREADED)
     set(_label threaded)
+    if("thread" IN_LIST KALVET_SANITIZE)
+      target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/tsan_suppressions.cpp)
+    endif()
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

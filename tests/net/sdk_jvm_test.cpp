@@ -16,11 +16,6 @@
 
 #include <gtest/gtest.h>
 
-extern "C" const char* __tsan_default_suppressions() {
-    return "called_from_lib:libjvm.so\nrace:libjvm.so\nmutex:libjvm.so\ndeadlock:libjvm.so\nsignal:libjvm."
-           "so\n";
-}
-
 namespace {
 
 using Engine::JavaBridge;

@@ -14,12 +14,6 @@
 
 #include <filesystem>
 
-// The software graphics driver runs threads of its own and is not built for the thread sanitizer,
-// so its own locking looks like races.
-extern "C" const char* __tsan_default_suppressions() {
-    return "race:swrast_dri.so\n";
-}
-
 namespace {
 
 using namespace Engine;

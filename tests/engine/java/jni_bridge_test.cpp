@@ -10,14 +10,6 @@
 #include <mutex>
 #include <thread>
 
-// Under the thread sanitizer: the machine's own code is not instrumented, so its locks and
-// atomics are invisible and what it does inside reads as races. Our side of every hand-over uses
-// locks the sanitizer sees.
-extern "C" const char* __tsan_default_suppressions() {
-    return "called_from_lib:libjvm.so\nrace:libjvm.so\nmutex:libjvm.so\ndeadlock:libjvm.so\nsignal:libjvm."
-           "so\n";
-}
-
 namespace Engine {
 namespace {
 

@@ -17,11 +17,6 @@
 
 #include <filesystem>
 
-extern "C" const char* __tsan_default_suppressions() {
-    return "called_from_lib:libjvm.so\nrace:libjvm.so\nmutex:libjvm.so\ndeadlock:libjvm.so\nsignal:libjvm."
-           "so\n";
-}
-
 namespace {
 
 using Engine::JavaBridge;
