@@ -1,6 +1,7 @@
 // Names of HTTP statuses, for logs and failure texts.
 #pragma once
 #include <string>
+#include <string_view>
 
 namespace Engine {
 
@@ -9,7 +10,8 @@ namespace Engine {
 std::string HttpStatusName(int status);
 
 /// The standard reason phrase: "OK", "No Content", "Not Found"...; "" for a status without one.
-/// A response keeps the phrase that its server sent; this is for servers that send none.
-const char* HttpReasonPhrase(int status) noexcept;
+/// A response keeps the phrase that its server sent; this is for servers that send none. The
+/// text is static.
+std::string_view HttpReasonPhrase(int status) noexcept;
 
 } // namespace Engine

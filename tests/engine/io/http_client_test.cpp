@@ -67,8 +67,13 @@ TEST(HttpStatus, NamesAndPhrases) {
     EXPECT_EQ(HttpStatusName(404), "NotFound");
     EXPECT_EQ(HttpStatusName(416), "RequestedRangeNotSatisfiable");
     EXPECT_EQ(HttpStatusName(799), "799");
-    EXPECT_STREQ(HttpReasonPhrase(500), "Internal Server Error");
-    EXPECT_STREQ(HttpReasonPhrase(799), "");
+    EXPECT_EQ(HttpStatusName(203), "NonAuthoritativeInformation");
+    EXPECT_EQ(HttpStatusName(505), "HttpVersionNotSupported");
+    EXPECT_EQ(HttpStatusName(-1), "-1");
+    EXPECT_EQ(HttpReasonPhrase(500), "Internal Server Error");
+    EXPECT_EQ(HttpReasonPhrase(414), "Request-URI Too Long");
+    EXPECT_EQ(HttpReasonPhrase(799), "");
+    EXPECT_EQ(HttpReasonPhrase(100000), "");
     EXPECT_FLOAT_EQ(ProgressRatio(0, 0), 1.f);
     EXPECT_FLOAT_EQ(ProgressRatio(5, 10), 0.5f);
 }

@@ -124,8 +124,13 @@ protected:
     fs::path Data() const { return work / "data"; }
     fs::path Cache() const {
         // The app's persistent folder below the data folder; found once the first run made it.
-        for (const auto& e : fs::recursive_directory_iterator(Data()))
-            if (e.is_directory() && e.path().filename() == "HotfixCache") return e.path();
+        // The player changes the tree while it is walked, so a vanished entry is no failure.
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(Data(), ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            std::error_code kind;
+            if (it->is_directory(kind) && it->path().filename() == "HotfixCache") return it->path();
+        }
         return {};
     }
 
@@ -180,7 +185,8 @@ TEST_F(Drill, EveryKillIsFollowedByALaunchThatFinishesTheUpdateWithTheServersByt
         for (;;) {
             int status = 0;
             if (::waitpid(pid, &status, WNOHANG) == pid) break; // finished before its moment
-            const fs::path cache = fs::exists(Data()) ? Cache() : fs::path();
+            std::error_code missing;
+            const fs::path cache = fs::exists(Data(), missing) ? Cache() : fs::path();
             if (!cache.empty()) {
                 const bool hit = inDownload ? Bytes(cache / "downloadFile") >= threshold
                                             : Count(cache / "updateFiles") >= threshold;
