@@ -36,6 +36,9 @@ std::u16string ToUtf16(std::string_view text);
 std::string FromUtf16(std::u16string_view text);
 /// Appends the UTF-8 form of one code point (an invalid one is written as U+FFFD).
 void AppendUtf8(std::string& out, char32_t codePoint);
+/// Bytes as a form body or query writes them: letters, digits and "-_.~" stay, a space becomes
+/// '+', every other byte %XX (upper-case hex).
+std::string FormEncode(std::string_view bytes);
 
 /// Whether the bytes are well-formed UTF-8 (no surrogates, no overlong forms).
 bool IsValidUtf8(std::string_view text) noexcept;

@@ -2,6 +2,7 @@
 
 #include "engine/base/json.h"
 #include "engine/base/log.h"
+#include "engine/base/text.h"
 #include "engine/graphics/texture.h"
 #include "engine/io/http_client.h"
 #include "engine/scene/scene.h"
@@ -20,23 +21,6 @@ void Record(const std::string& text) {
 
 std::string Cut512(const std::string& s) {
     return ZWUtils::Trunc(s, 512);
-}
-
-std::string UrlEncode(std::string_view s) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : s) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~')
-            out += static_cast<char>(c);
-        else if (c == ' ')
-            out += '+';
-        else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
 }
 
 std::string ValueText(const Engine::Value& v) {
@@ -120,7 +104,7 @@ void ZWHttpClient::wwwPostForm(const std::string& url, const Engine::Value& dic,
     for (const auto& [key, v] : dic.GetKind() == Engine::Value::Kind::Map ? dic.AsMap() : none) {
         std::string k = ValueText(key);
         shown.Set(k, ValueText(v));
-        body += (body.empty() ? "" : "&") + UrlEncode(k) + "=" + UrlEncode(ValueText(v));
+        body += (body.empty() ? "" : "&") + Engine::FormEncode(k) + "=" + Engine::FormEncode(ValueText(v));
     }
     Record("发送post_form消息：url:" + url + ", msg:" + shown.Dump());
     Engine::HttpRequest request{.url = url, .method = Engine::HttpMethod::Post};

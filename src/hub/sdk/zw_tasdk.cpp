@@ -42,23 +42,6 @@ std::string ValueText(const Engine::Value& v) {
     }
 }
 
-std::string UrlEncode(std::string_view s) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : s) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~')
-            out += static_cast<char>(c);
-        else if (c == ' ')
-            out += '+';
-        else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
 // Set while the tracker writes its own lines, so that they never come back to it as records.
 bool g_ownLine = false;
 void OwnLine(Engine::LogLevel level, const std::string& text) {
@@ -211,7 +194,7 @@ Engine::Sequence ZWTASDK::Upload(Engine::Ref<ZWTASDK> self) {
         self->sendQueue.pop_front();
         if (!isOpenTA || requestUrl.empty()) continue;
         Engine::HttpRequest request{.url = requestUrl, .method = Engine::HttpMethod::Post};
-        request.body = "appid=" + UrlEncode(appId) + "&client=0&data=" + UrlEncode(record);
+        request.body = "appid=" + Engine::FormEncode(appId) + "&client=0&data=" + Engine::FormEncode(record);
         request.contentType = "application/x-www-form-urlencoded";
         Engine::Ref<Engine::HttpTransfer> transfer;
         try {

@@ -10,6 +10,8 @@
 #include "engine/scene/time.h"
 #include "resources/files/file_path_operation.h"
 #include "scripting/util/util_helper.h"
+
+#include "engine/base/text.h"
 #include "scripting/util/util_host.h"
 
 #include <cstdio>
@@ -99,23 +101,8 @@ std::string BodyText(const std::string& body) {
     const bool be = body.size() >= 2 && at(0) == 0xFE && at(1) == 0xFF;
     if (!le && !be) return body;
     std::string out;
-    auto put = [&](std::uint32_t c) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    };
+    auto put = [&](std::uint32_t c) { Engine::AppendUtf8(out, static_cast<char32_t>(c)); };
+
     auto unit = [&](std::size_t i) -> std::uint32_t {
         return le ? at(i) | (at(i + 1) << 8) : (at(i) << 8) | at(i + 1);
     };
