@@ -30,8 +30,7 @@ void YuvPlanes::Resize(int width, int height) {
 }
 
 void YuvPlanes::Send(const Ref<Engine::Texture2D>& t, std::span<const std::uint8_t> plane) {
-    t->CopyRawTextureData(plane);
-    t->Apply(false);
+    t->ApplyRawTextureData(plane);
 }
 
 void YuvPlanes::Upload(const Engine::YuvTexture& picture) {

@@ -375,7 +375,30 @@ void Texture2D::Apply(bool updateMipmaps, bool makeNoLongerReadable) {
     }
 }
 
+void Texture2D::ApplyRawTextureData(std::span<const std::uint8_t> bytes) {
+    std::size_t size = static_cast<std::size_t>(width_) * height_ * Internal::BytesPerPixel(format_);
+    if (bytes.size() != size)
+        throw ArgumentError(
+            fmt::format("ApplyRawTextureData: {} bytes given, the texture holds {}", bytes.size(), size));
+    mipsWanted_ = false;
+    if (!Internal::DeviceReady()) {
+        // Kept until the device opens, as pixels set from code are.
+        data_.assign(bytes.begin(), bytes.end());
+        readable_ = true;
+        dirty_ = true;
+        return;
+    }
+    readable_ = false;
+    data_.clear();
+    data_.shrink_to_fit();
+    Upload(bytes.data());
+}
+
 void Texture2D::Upload() {
+    Upload(data_.empty() ? nullptr : data_.data());
+}
+
+void Texture2D::Upload(const std::uint8_t* pixels) {
     Internal::GlFormat f = Internal::ToGl(format_);
     bool fresh = id_ == 0;
     if (fresh) {
@@ -394,11 +417,11 @@ void Texture2D::Upload() {
     }
     // Size and format change only through a release of the device texture, so a texture that
     // has one keeps its storage and only its pixels are replaced (pictures of a video).
-    if (!fresh && !data_.empty())
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, f.format, f.type, data_.data());
+    if (!fresh && pixels)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, f.format, f.type, pixels);
     else
         glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(f.internalFormat), width_, height_, 0, f.format,
-                     f.type, data_.empty() ? nullptr : data_.data());
+                     f.type, pixels);
     bool filterable = Internal::IsFilterable(f.internalFormat);
     bool mips = mipChain_ && filterable;
     if (mips && mipsWanted_) glGenerateMipmap(GL_TEXTURE_2D);

@@ -127,6 +127,10 @@ public:
     NOSCRIPT void LoadRawTextureData(std::vector<std::uint8_t> bytes);
     /// The same, copied into the pixels the texture holds (no new buffer).
     NOSCRIPT void CopyRawTextureData(std::span<const std::uint8_t> bytes);
+    /// Sends pixels in the format's own layout straight to the device, without keeping a copy:
+    /// the texture is no longer readable afterwards. For pictures replaced every frame, such as a
+    /// video's. While the device is closed the pixels are kept and sent on first use.
+    NOSCRIPT void ApplyRawTextureData(std::span<const std::uint8_t> bytes);
     /// Changes size and format; the pixels become clear.
     void Reinitialize(int width, int height, TextureFormat format, bool mipChain);
 
@@ -152,6 +156,7 @@ private:
     void OnDestroy() override;
     void RequireReadable(const char* what) const;
     void Upload();
+    void Upload(const std::uint8_t* pixels);
 
     int width_, height_;
     TextureFormat format_;

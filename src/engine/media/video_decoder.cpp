@@ -173,11 +173,13 @@ private:
         return hungry && !stalled;
     }
 
+    // Hunger wakes the reader only while there is more of the file to read: at its end the
+    // sound is all decoded, and waking for it would spin until the pictures drain.
     void WaitForRoom() {
         std::unique_lock l(owner_.lock_);
         owner_.changed_.wait(l, stop_, [&] {
             return Stale() || (!waiting_.empty() && owner_.queue_.size() < kQueued) ||
-                   (ended_ && waiting_.empty()) || (Hungry() && !StockFull());
+                   (ended_ && waiting_.empty()) || (!ended_ && Hungry() && !StockFull());
         });
     }
 
