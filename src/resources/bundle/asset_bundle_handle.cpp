@@ -220,6 +220,22 @@ Ref<Engine::Object> AssetBundleHandle::UnSafeLoadAsset(const Ref<AssetInfo>& inf
     return bundle_->LoadWhere(info->Name(), [&](const Engine::Object& o) { return type.Accepts(o); });
 }
 
+// Keeps the request under key until it is done, then runs the callbacks waiting for key.
+bool AssetBundleHandle::TrackRequest(const std::string& key, Ref<Engine::AssetRequest> request) {
+    if (!request) {
+        DebugHelper::LogError("LoadAssetAsync   AssetBundleRequest is null , asset name = " + key);
+        return false;
+    }
+    m_asyncAssetBundleRequestDic[key] = request;
+    Ref<AssetBundleHandle> self(this);
+    Poll([request] { return request->IsDone(); },
+         [self, key] {
+             self->m_asyncAssetBundleRequestDic.erase(key);
+             self->DoAction(key);
+         });
+    return true;
+}
+
 void AssetBundleHandle::UnSafeLoadAssetAsync(const Ref<AssetInfo>& info, AssetAction callback, int priority,
                                              const AssetType& type) {
     if (state_ != AssetBundleHandleState::LoadComplete || !bundle_) return;
@@ -231,20 +247,11 @@ void AssetBundleHandle::UnSafeLoadAssetAsync(const Ref<AssetInfo>& info, AssetAc
             callback(s && type.Accepts(*s) ? s : nullptr);
             return;
         }
-        Ref<Engine::AssetRequest> request = sprite ? bundle_->LoadAllAssetsAsync(nullptr, priority)
-                                                   : bundle_->LoadAssetAsync(key, nullptr, priority);
-        if (!request) {
-            DebugHelper::LogError("LoadAssetAsync   AssetBundleRequest is null , asset name = " + key);
+        if (!TrackRequest(key, sprite ? bundle_->LoadAllAssetsAsync(nullptr, priority)
+                                      : bundle_->LoadAssetAsync(key, nullptr, priority))) {
             callback(nullptr);
             return;
         }
-        m_asyncAssetBundleRequestDic[key] = request;
-        Ref<AssetBundleHandle> self(this);
-        Poll([request] { return request->IsDone(); },
-             [self, key] {
-                 self->m_asyncAssetBundleRequestDic.erase(key);
-                 self->DoAction(key);
-             });
     }
     Ref<Engine::AssetRequest> request = m_asyncAssetBundleRequestDic[key];
     Ref<AssetBundleHandle> self(this);
@@ -279,19 +286,10 @@ void AssetBundleHandle::UnSafeLoadAllAssetAsync(const Ref<AssetInfo>& info, Asse
     if (state_ != AssetBundleHandleState::LoadComplete || !bundle_) return;
     const std::string key = info->Path();
     if (!m_asyncAssetBundleRequestDic.count(key)) {
-        Ref<Engine::AssetRequest> request = bundle_->LoadAllAssetsAsync(nullptr, 0);
-        if (!request) {
-            DebugHelper::LogError("LoadAssetAsync   AssetBundleRequest is null , asset name = " + key);
+        if (!TrackRequest(key, bundle_->LoadAllAssetsAsync(nullptr, 0))) {
             callback(nullptr);
             return;
         }
-        m_asyncAssetBundleRequestDic[key] = request;
-        Ref<AssetBundleHandle> self(this);
-        Poll([request] { return request->IsDone(); },
-             [self, key] {
-                 self->m_asyncAssetBundleRequestDic.erase(key);
-                 self->DoAction(key);
-             });
     }
     Ref<Engine::AssetRequest> request = m_asyncAssetBundleRequestDic[key];
     GetActionList(key).push_back([request, type, callback] {

@@ -93,6 +93,7 @@ private:
     bool asyncBundleLoad(const Engine::Ref<AssetInfo>& info, BundleAction callback, int priority);
     Engine::Ref<Engine::Object> CachedSprite(const std::string& name);
     void CacheSprites();
+    bool TrackRequest(const std::string& key, Engine::Ref<Engine::AssetRequest> request);
 
     Engine::Ref<AssetInfo> assetInfo_;
     bool noRelease_ = false;
