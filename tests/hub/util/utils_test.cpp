@@ -6,12 +6,14 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/canvas.h"
+#include "hub/startup/zw_build_config.h"
 #include "hub/util/zw_util.h"
 #include "hub/util/zw_utils.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -167,6 +169,54 @@ TEST_F(Scripts, ReachTheUtilities) {
     env->Eval("globalThis.kept = Native.Engine.SceneObject.Find('Gone');");
     Engine::SceneObject::DestroyImmediate(gone);
     EXPECT_EQ(env->Eval<std::string>("String(Native.ObjectExtention.IsNull(globalThis.kept))"), "true");
+}
+
+} // namespace
+
+namespace {
+
+// The development tools' configurations: the "game_config" section of each INI file, by name.
+TEST(BuildConfigTools, PrivateConfigsComeFromTheIniFolder) {
+    const auto dir = std::filesystem::temp_directory_path() / "kalvet_private_configs";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "Assets/Editor/build_configs");
+    const auto was = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    auto write = [&](const char* name, const char* text) {
+        std::ofstream(dir / "Assets/Editor/build_configs" / name) << text;
+    };
+    write("test.ini", "[game_config]\nserverType=test\nversion=1.2\n[other]\nx=1\n");
+    write("release.ini", "[game_config]\nserverType=cn\n");
+    write("notes.txt", "not read");
+    std::vector<std::string> errors;
+    Engine::Callback<void(const std::string&, const std::string&, Engine::LogLevel)> listen =
+        [&](const std::string& text, const std::string&, Engine::LogLevel level) {
+            if (level == Engine::LogLevel::Error) errors.push_back(text);
+        };
+    Engine::Log::Notice().Add(listen);
+
+    auto configs = Yarlo::ZWBuildConfig::GetPrivateConfig();
+    ASSERT_TRUE(configs);
+    EXPECT_EQ(configs->size(), 2u);
+    EXPECT_EQ((*configs)["test"]["serverType"], "test");
+    EXPECT_EQ((*configs)["test"]["version"], "1.2");
+    EXPECT_EQ((*configs)["release"]["serverType"], "cn");
+    EXPECT_TRUE(errors.empty());
+
+    write("empty.ini", "");
+    EXPECT_FALSE(Yarlo::ZWBuildConfig::GetPrivateConfig());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "【Yarlo】获取config失败！config内容：，config路径：Assets/Editor/build_configs");
+
+    std::filesystem::remove_all(dir / "Assets");
+    EXPECT_FALSE(Yarlo::ZWBuildConfig::GetPrivateConfig());
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[1],
+              "【Yarlo】获取config失败！config内容：null，config路径：Assets/Editor/build_configs");
+
+    Engine::Log::Notice().Remove(listen);
+    std::filesystem::current_path(was);
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
