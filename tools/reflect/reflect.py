@@ -276,7 +276,7 @@ def check_type(t, role):
             for a in args:
                 check_type(a, "element")
             return
-        if name == "Engine::Value":
+        if name in ("Engine::Value", "Engine::Reflect::SharedBytes"):
             return
         if derives_from_object(decl):
             if role in ("param",) or role == "object-ref":

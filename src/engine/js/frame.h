@@ -29,7 +29,9 @@
 #include <forward_list>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -107,6 +109,9 @@ public:
     void PushFloat(double v);
     void PushString(std::string_view v);
     void PushBytes(std::string_view v);
+    /// A Uint8Array over bytes themselves (writes go both ways); keeper keeps them alive and in
+    /// place until the script's buffer is collected, on whatever thread the collector uses.
+    void PushBytesView(std::span<std::uint8_t> bytes, std::shared_ptr<void> keeper);
     /// The object's wrapper (always the same one while the script holds it); null for none.
     /// type is the static type; the wrapper gets the most derived bound class.
     void PushObject(Object* o, const ClassDef* type = nullptr);

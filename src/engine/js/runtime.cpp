@@ -23,6 +23,7 @@
 #include "engine/scene/time.h"
 
 #include <js/Array.h>
+#include <js/ArrayBuffer.h>
 #include <js/BigInt.h>
 #include <js/CompilationAndEvaluation.h>
 #include <js/Conversions.h>
@@ -2573,6 +2574,23 @@ void Frame::PushBytes(std::string_view v) {
         std::uint8_t* data = JS_GetUint8ArrayData(a, &shared, nogc);
         if (!v.empty()) std::memcpy(data, v.data(), v.size());
     }
+    KALVET_PUSH(JS::ObjectValue(*a));
+}
+void Frame::PushBytesView(std::span<std::uint8_t> bytes, std::shared_ptr<void> keeper) {
+    if (bytes.empty()) return PushBytes({});
+    JSContext* cx = Cx(cx_);
+    // The buffer owns one share of the storage; the collector lets go of it, from any thread.
+    auto* share = new std::shared_ptr<void>(std::move(keeper));
+    JS::RootedObject buffer(
+        cx, JS::NewExternalArrayBuffer(
+                cx, bytes.size(), bytes.data(),
+                [](void*, void* data) { delete static_cast<std::shared_ptr<void>*>(data); }, share));
+    if (!buffer) {
+        delete share;
+        ThrowPending(cx);
+    }
+    JSObject* a = JS_NewUint8ArrayWithBuffer(cx, buffer, 0, -1);
+    if (!a) ThrowPending(cx);
     KALVET_PUSH(JS::ObjectValue(*a));
 }
 void Frame::PushObject(Object* o, const ClassDef* type) {

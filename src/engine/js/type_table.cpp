@@ -208,6 +208,9 @@ public:
     void PushFloat(double v) override { c_.PushFloat(v); }
     void PushString(std::string_view v) override { c_.PushString(v); }
     void PushBytes(std::string_view v) override { c_.PushBytes(v); }
+    void PushBytesView(std::span<std::uint8_t> bytes, std::shared_ptr<void> keeper) override {
+        c_.PushBytesView(bytes, std::move(keeper));
+    }
     void PushObject(Object* o, const TypeInfo* type) override { c_.PushTableObject(o, type); }
     void PushStruct(const void* data, const TypeInfo* type) override { c_.PushRecord(data, type); }
     void PushValue(const Value& v, const TypeRef& type) override { c_.PushValue(v, &type); }

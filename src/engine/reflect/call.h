@@ -9,6 +9,8 @@
 #include "engine/reflect/value.h"
 
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -73,6 +75,13 @@ public:
     virtual void PushFloat(double v) = 0;
     virtual void PushString(std::string_view v) = 0;
     virtual void PushBytes(std::string_view v) = 0;
+    /// Bytes that the script may see live (JavaScript: a Uint8Array over them, so writes go
+    /// both ways); keeper keeps them alive and in place for as long as the script holds the view.
+    /// A language without such views gets a copy.
+    virtual void PushBytesView(std::span<std::uint8_t> bytes, std::shared_ptr<void> keeper) {
+        (void)keeper;
+        PushBytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    }
     /// An object handle; type is its static type (the language may find a more derived one).
     virtual void PushObject(Object* o, const TypeInfo* type) = 0;
     virtual void PushStruct(const void* data, const TypeInfo* type) = 0;

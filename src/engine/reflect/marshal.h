@@ -16,6 +16,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -200,6 +201,34 @@ struct Marshal<std::string_view> {
     static std::string_view Get(Call& c, int i) { return c.GetString(i); }
     static void Push(Call& c, std::string_view v) { c.PushString(v); }
     static Value To(std::string_view v) { return Value(v); }
+};
+
+/// Bytes that scripts see live, where the language can: a result of this type reaches
+/// JavaScript as a Uint8Array over the storage itself. The storage must never change length or
+/// move while anyone shares it; an owner that needs other room makes a new storage instead, and
+/// views of the old one stay valid but no longer live. As an argument or a Value it is a copy.
+struct SharedBytes {
+    std::shared_ptr<Bytes> storage;
+};
+
+template <>
+struct Marshal<SharedBytes> {
+    static constexpr TypeRef type{Kind::Bytes};
+    static SharedBytes Get(Call& c, int i) {
+        auto s = c.GetBytes(i);
+        return {std::make_shared<Bytes>(s.begin(), s.end())};
+    }
+    static void Push(Call& c, const SharedBytes& v) {
+        if (!v.storage) return c.PushNone();
+        c.PushBytesView(std::span<std::uint8_t>(v.storage->data(), v.storage->size()), v.storage);
+    }
+    static SharedBytes From(const Value& v) {
+        const std::string& s = v.AsString();
+        return {std::make_shared<Bytes>(s.begin(), s.end())};
+    }
+    static Value To(const SharedBytes& v) {
+        return v.storage ? Value::FromBytes(std::string(v.storage->begin(), v.storage->end())) : Value();
+    }
 };
 
 template <>

@@ -10,53 +10,53 @@ namespace Yarlo {
 
 void ChannelQueues::RaiseEvent(std::int32_t event, std::string reason) {
     std::lock_guard lock(eventLock_);
-    events_.emplace_back(event, std::move(reason));
+    eventList.emplace_back(event, std::move(reason));
 }
 
 void ChannelQueues::PushMessages(std::vector<Engine::Bytes> payloads) {
     if (payloads.empty()) return;
     std::lock_guard lock(msgLock_);
-    for (auto& p : payloads) messages_.push_back(std::move(p));
+    for (auto& p : payloads) msgList.push_back(std::move(p));
 }
 
 void ChannelQueues::PushMessage(Engine::Bytes payload) {
     std::lock_guard lock(msgLock_);
-    messages_.push_back(std::move(payload));
+    msgList.push_back(std::move(payload));
 }
 
 std::optional<std::pair<std::int32_t, std::string>> ChannelQueues::PopEvent() {
     std::lock_guard lock(eventLock_);
-    if (events_.empty()) return std::nullopt;
-    auto e = std::move(events_.front());
-    events_.pop_front();
+    if (eventList.empty()) return std::nullopt;
+    auto e = std::move(eventList.front());
+    eventList.pop_front();
     return e;
 }
 
 std::optional<Engine::Bytes> ChannelQueues::PopMessage() {
     std::lock_guard lock(msgLock_);
-    if (messages_.empty()) return std::nullopt;
-    auto m = std::move(messages_.front());
-    messages_.pop_front();
+    if (msgList.empty()) return std::nullopt;
+    auto m = std::move(msgList.front());
+    msgList.pop_front();
     return m;
 }
 
 std::size_t ChannelQueues::EventCount() const {
     std::lock_guard lock(eventLock_);
-    return events_.size();
+    return eventList.size();
 }
 
 std::size_t ChannelQueues::MessageCount() const {
     std::lock_guard lock(msgLock_);
-    return messages_.size();
+    return msgList.size();
 }
 
 void ChannelQueues::Clear() {
     {
         std::lock_guard lock(msgLock_);
-        messages_.clear();
+        msgList.clear();
     }
     std::lock_guard lock(eventLock_);
-    events_.clear();
+    eventList.clear();
 }
 
 void DeliverEvents(ChannelQueues& queues, std::int32_t max,

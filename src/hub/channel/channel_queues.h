@@ -31,9 +31,9 @@ public:
 
 private:
     mutable std::mutex eventLock_;
-    std::deque<std::pair<std::int32_t, std::string>> events_;
+    std::deque<std::pair<std::int32_t, std::string>> eventList;
     mutable std::mutex msgLock_;
-    std::deque<Engine::Bytes> messages_;
+    std::deque<Engine::Bytes> msgList;
 };
 
 /// Hands up to max events, one at a time, to receiver when it is set, else to the scripts'

@@ -16,12 +16,12 @@ std::int32_t NextPowerOfTwo(std::int64_t size) {
 
 ZWByteArray::ZWByteArray(std::int32_t size) {
     if (size < 0) throw Engine::OutOfRangeError("ZWByteArray size must not be negative");
-    bytes_.resize(static_cast<std::size_t>(size));
+    bytes_ = std::make_shared<Engine::Bytes>(static_cast<std::size_t>(size));
     initSize_ = size;
 }
 
 ZWByteArray::ZWByteArray(Engine::Bytes defaultBytes)
-    : bytes_(std::move(defaultBytes)) {
+    : bytes_(std::make_shared<Engine::Bytes>(std::move(defaultBytes))) {
     initSize_ = writeIdx_ = capacity();
 }
 
@@ -45,8 +45,8 @@ std::int32_t ZWByteArray::remain() const {
 void ZWByteArray::ReSize(std::int32_t size) {
     const std::int32_t n = length();
     if (size < n || size < initSize_) return;
-    Engine::Bytes fresh(static_cast<std::size_t>(NextPowerOfTwo(size)));
-    std::memcpy(fresh.data(), bytes_.data() + readIdx_, static_cast<std::size_t>(n));
+    auto fresh = std::make_shared<Engine::Bytes>(static_cast<std::size_t>(NextPowerOfTwo(size)));
+    std::memcpy(fresh->data(), Storage().data() + readIdx_, static_cast<std::size_t>(n));
     bytes_ = std::move(fresh);
     readIdx_ = 0;
     writeIdx_ = n;
@@ -55,7 +55,7 @@ void ZWByteArray::ReSize(std::int32_t size) {
 void ZWByteArray::MoveBytes() {
     const std::int32_t n = length();
     if (n > 0 && readIdx_ > 0)
-        std::memmove(bytes_.data(), bytes_.data() + readIdx_, static_cast<std::size_t>(n));
+        std::memmove(Storage().data(), Storage().data() + readIdx_, static_cast<std::size_t>(n));
     readIdx_ = 0;
     writeIdx_ = n;
 }
@@ -78,7 +78,7 @@ std::int32_t ZWByteArray::Write(const Engine::Bytes& bs, std::int32_t offset, st
     }
     if (remain() < count) throw Engine::OverflowError("ZWByteArray cannot grow that far");
     if (count > 0)
-        std::memcpy(bytes_.data() + writeIdx_, bs.data() + offset, static_cast<std::size_t>(count));
+        std::memcpy(Storage().data() + writeIdx_, bs.data() + offset, static_cast<std::size_t>(count));
     writeIdx_ += count;
     return count;
 }
@@ -90,7 +90,7 @@ std::int32_t ZWByteArray::Read(Engine::Bytes& bs, std::int32_t offset, std::int3
     const std::int32_t n = std::min(count, length());
     if (bs.size() < static_cast<std::size_t>(offset) + static_cast<std::size_t>(n))
         bs.resize(static_cast<std::size_t>(offset) + static_cast<std::size_t>(n));
-    if (n > 0) std::memcpy(bs.data() + offset, bytes_.data() + readIdx_, static_cast<std::size_t>(n));
+    if (n > 0) std::memcpy(bs.data() + offset, Storage().data() + readIdx_, static_cast<std::size_t>(n));
     readIdx_ += n;
     CheckAndMoveBytes();
     return n;
@@ -98,7 +98,7 @@ std::int32_t ZWByteArray::Read(Engine::Bytes& bs, std::int32_t offset, std::int3
 
 std::int16_t ZWByteArray::ReadInt16() {
     if (length() < 2) return 0;
-    const auto v = static_cast<std::int16_t>(bytes_[readIdx_] | bytes_[readIdx_ + 1] << 8);
+    const auto v = static_cast<std::int16_t>(Storage()[readIdx_] | Storage()[readIdx_ + 1] << 8);
     readIdx_ += 2;
     CheckAndMoveBytes();
     return v;
@@ -107,7 +107,7 @@ std::int16_t ZWByteArray::ReadInt16() {
 std::int32_t ZWByteArray::ReadInt32() {
     if (length() < 4) return 0;
     std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = v << 8 | bytes_[readIdx_ + i];
+    for (int i = 3; i >= 0; --i) v = v << 8 | Storage()[readIdx_ + i];
     readIdx_ += 4;
     CheckAndMoveBytes();
     return static_cast<std::int32_t>(v);
@@ -115,7 +115,7 @@ std::int32_t ZWByteArray::ReadInt32() {
 
 Engine::Bytes ZWByteArray::Unread() const {
     Check();
-    return Engine::Bytes(bytes_.begin() + readIdx_, bytes_.begin() + writeIdx_);
+    return Engine::Bytes(Storage().begin() + readIdx_, Storage().begin() + writeIdx_);
 }
 
 } // namespace Yarlo

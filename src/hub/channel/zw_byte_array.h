@@ -10,13 +10,20 @@
 //     b->Write(bytes, 0, 6);
 //     std::int16_t id = b->ReadInt16();      // least significant byte first; 0 when short
 //
+// Scripts see bytes live: a Uint8Array over the storage itself, so a script's write is read by
+// Read and a Write is seen by the script. A view stays live while the array keeps its storage;
+// ReSize, a growing Write and setting bytes move to a new storage, and views taken before keep
+// the old bytes (always safe to use, but no longer the array's). Take bytes again after those.
+//
 // Plain object of the main thread: lives while a handle to it exists.
 #pragma once
 #include "engine/base/bytes.h"
 #include "engine/base/object.h"
 #include "engine/reflect/annotations.h"
+#include "engine/reflect/marshal.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace Yarlo {
 
@@ -28,14 +35,15 @@ public:
     /// The bytes as already written: readIdx 0, writeIdx and capacity their length.
     explicit ZWByteArray(Engine::Bytes defaultBytes);
 
-    /// The storage. Setting it keeps the indexes, which must then still fit.
-    PROPERTY Engine::Bytes bytes() const { return bytes_; }
-    PROPERTY void bytes(Engine::Bytes value) { bytes_ = std::move(value); }
+    /// The storage itself (a live view for scripts). Setting it copies the bytes into a new
+    /// storage and keeps the indexes, which must then still fit.
+    PROPERTY Engine::Reflect::SharedBytes bytes() const { return {bytes_}; }
+    PROPERTY void bytes(Engine::Bytes value) { bytes_ = std::make_shared<Engine::Bytes>(std::move(value)); }
     PROPERTY std::int32_t readIdx() const noexcept { return readIdx_; }
     PROPERTY void readIdx(std::int32_t value) { readIdx_ = value; }
     PROPERTY std::int32_t writeIdx() const noexcept { return writeIdx_; }
     PROPERTY void writeIdx(std::int32_t value) { writeIdx_ = value; }
-    NOSCRIPT std::int32_t capacity() const noexcept { return static_cast<std::int32_t>(bytes_.size()); }
+    NOSCRIPT std::int32_t capacity() const noexcept { return static_cast<std::int32_t>(bytes_->size()); }
     NOSCRIPT std::int32_t initSize() const noexcept { return initSize_; }
     /// Unread bytes.
     PROPERTY std::int32_t length() const;
@@ -66,7 +74,10 @@ public:
 private:
     void Check() const;
 
-    Engine::Bytes bytes_;
+    Engine::Bytes& Storage() const noexcept { return *bytes_; }
+
+    // Never resized in place: views share it (see above).
+    std::shared_ptr<Engine::Bytes> bytes_;
     std::int32_t initSize_ = 0;
     std::int32_t readIdx_ = 0;
     std::int32_t writeIdx_ = 0;

@@ -22,12 +22,12 @@ struct Encoder {
     int matchPosition = 0;
     int matchLength = 0;
 
-    void InitTree() {
+    void initTree() {
         for (int i = N + 1; i <= N + 256; ++i) rson[i] = NIL;
         for (int i = 0; i < N; ++i) dad[i] = NIL;
     }
 
-    void InsertNode(int r) {
+    void insertNode(int r) {
         int cmp = 1;
         const std::uint8_t* key = &buffer[r];
         int p = N + 1 + key[0];
@@ -75,7 +75,7 @@ struct Encoder {
         dad[p] = NIL;
     }
 
-    void DeleteNode(int p) {
+    void deleteNode(int p) {
         if (dad[p] == NIL) return;
         int q;
         if (rson[p] == NIL) {
@@ -114,7 +114,7 @@ std::int64_t ZWLZSS::Encode(std::span<const std::uint8_t> data, Engine::Bytes& o
     const std::size_t limit = data.size();
     const std::size_t start = out.size();
     std::size_t in = 0;
-    e.InitTree();
+    e.initTree();
     std::uint8_t code[17];
     code[0] = 0;
     int codePtr = 1;
@@ -123,9 +123,11 @@ std::int64_t ZWLZSS::Encode(std::span<const std::uint8_t> data, Engine::Bytes& o
     int r = N - F;
     for (int i = 0; i < r; ++i) e.buffer[i] = ' ';
     int len = 0;
-    for (; len < F && in < data.size(); ++len) e.buffer[r + len] = data[in++];
-    for (int i = 1; i <= F; ++i) e.InsertNode(r - i);
-    e.InsertNode(r);
+    // The next input byte, or -1 once none remain.
+    const auto getByte = [&]() -> int { return in < data.size() ? data[in++] : -1; };
+    for (int c; len < F && (c = getByte()) >= 0; ++len) e.buffer[r + len] = static_cast<std::uint8_t>(c);
+    for (int i = 1; i <= F; ++i) e.insertNode(r - i);
+    e.insertNode(r);
     do {
         if (e.matchLength > len) e.matchLength = len;
         if (e.matchLength <= THRESHOLD) {
@@ -148,20 +150,20 @@ std::int64_t ZWLZSS::Encode(std::span<const std::uint8_t> data, Engine::Bytes& o
         }
         const int last = e.matchLength;
         int i = 0;
-        for (; i < last && in < data.size(); ++i) {
-            const std::uint8_t c = data[in++];
-            e.DeleteNode(s);
+        for (int next; i < last && (next = getByte()) >= 0; ++i) {
+            const auto c = static_cast<std::uint8_t>(next);
+            e.deleteNode(s);
             e.buffer[s] = c;
             if (s < F - 1) e.buffer[s + N] = c;
             s = (s + 1) & (N - 1);
             r = (r + 1) & (N - 1);
-            e.InsertNode(r);
+            e.insertNode(r);
         }
         while (i++ < last) {
-            e.DeleteNode(s);
+            e.deleteNode(s);
             s = (s + 1) & (N - 1);
             r = (r + 1) & (N - 1);
-            if (--len) e.InsertNode(r);
+            if (--len) e.insertNode(r);
         }
     } while (len > 0);
     if (codePtr > 1) out.insert(out.end(), code, code + codePtr);

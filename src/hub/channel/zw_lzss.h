@@ -25,6 +25,7 @@ public:
     static constexpr std::int32_t N = 4096;
     static constexpr std::int32_t F = 18;
     static constexpr std::int32_t THRESHOLD = 2;
+    /// The tree index that stands for no node.
     static constexpr std::int32_t NIL = N;
     static constexpr std::int32_t TagSize = 1;
     /// No valid code yields more than this many bytes per code byte (a group of eight longest

@@ -35,7 +35,7 @@ struct ZWNetChannel::Attempt {
     std::atomic<bool> linkDown{false}; // event 41 has been raised for this attempt
 
     std::mutex readLock;
-    Engine::Bytes read;
+    Engine::Bytes readBuff;
     std::size_t readIdx = 0, writeIdx = 0;
     std::size_t initSize = 0;
 
@@ -56,7 +56,7 @@ struct ZWNetChannel::Attempt {
     // the limit.
     bool Cut(std::vector<Engine::Bytes>& out) {
         while (Unread() >= ZWMsgBase::HeaderSize + 1) {
-            const std::uint8_t* head = read.data() + readIdx;
+            const std::uint8_t* head = readBuff.data() + readIdx;
             const std::uint32_t length = ZWMsgBase::ReadPacketLength({head, ZWMsgBase::HeaderSize});
             if (length > static_cast<std::uint32_t>(std::max(ZWNetChannel::MAX_PACKET_LENGTH, 0)))
                 return false;
@@ -72,13 +72,14 @@ struct ZWNetChannel::Attempt {
     // to the start, and the buffer takes the power of two not below twice their number when
     // that is at least its first size.
     void MakeRoom(std::size_t wanted) {
-        if (read.size() - writeIdx > 9 && read.size() - writeIdx >= wanted) return;
+        if (readBuff.size() - writeIdx > 9 && readBuff.size() - writeIdx >= wanted) return;
         const std::size_t n = Unread();
-        if (readIdx > 0) std::memmove(read.data(), read.data() + readIdx, n);
+        if (readIdx > 0) std::memmove(readBuff.data(), readBuff.data() + readIdx, n);
         readIdx = 0;
         writeIdx = n;
-        if (2 * n >= initSize) read.resize(std::bit_ceil(std::max<std::size_t>(2 * n, n + 10)));
-        while (read.size() - writeIdx <= 9 || read.size() - writeIdx < wanted) read.resize(read.size() * 2);
+        if (2 * n >= initSize) readBuff.resize(std::bit_ceil(std::max<std::size_t>(2 * n, n + 10)));
+        while (readBuff.size() - writeIdx <= 9 || readBuff.size() - writeIdx < wanted)
+            readBuff.resize(readBuff.size() * 2);
     }
 
     // Appends what arrived and cuts packets; false when the stream is unusable.
@@ -88,7 +89,7 @@ struct ZWNetChannel::Attempt {
         {
             std::lock_guard lock(readLock);
             MakeRoom(data.size());
-            std::memcpy(read.data() + writeIdx, data.data(), data.size());
+            std::memcpy(readBuff.data() + writeIdx, data.data(), data.size());
             writeIdx += data.size();
             ok = Cut(packets);
             if (ok) MakeRoom(1);
@@ -99,7 +100,7 @@ struct ZWNetChannel::Attempt {
 
     std::size_t ReceiveRoom() {
         std::lock_guard lock(readLock);
-        return read.size() - writeIdx;
+        return readBuff.size() - writeIdx;
     }
 };
 
@@ -107,8 +108,8 @@ namespace {
 
 void StartReceive(const std::shared_ptr<ZWNetChannel::Attempt>& a);
 
-void OnReceived(const std::weak_ptr<ZWNetChannel::Attempt>& weak, const Engine::SocketStatus& status,
-                std::span<const std::uint8_t> data) {
+void ReceiveCallback(const std::weak_ptr<ZWNetChannel::Attempt>& weak, const Engine::SocketStatus& status,
+                     std::span<const std::uint8_t> data) {
     auto a = weak.lock();
     if (!a) return;
     if (!a->Current()) {
@@ -135,12 +136,32 @@ void OnReceived(const std::weak_ptr<ZWNetChannel::Attempt>& weak, const Engine::
     StartReceive(a);
 }
 
+void ConnectCallback(const std::weak_ptr<ZWNetChannel::Attempt>& weak, const Engine::SocketStatus& s) {
+    auto at = weak.lock();
+    if (!at) return;
+    if (!at->Current()) {
+        Engine::Log::Plain("忽略旧链接的链接回调");
+        return;
+    }
+    if (!s.Ok()) {
+        Engine::Log::Error("Socket ConnectBack fail " + s.message);
+        at->connecting.store(false);
+        at->shared->queues.RaiseEvent(43, "链接回调失败");
+        return;
+    }
+    Engine::Log::Plain("Socket Connect Succ");
+    // Cleared before the event, so that a send from its handler goes out.
+    at->connecting.store(false);
+    at->shared->queues.RaiseEvent(40, "");
+    StartReceive(at);
+}
+
 void StartReceive(const std::shared_ptr<ZWNetChannel::Attempt>& a) {
     std::weak_ptr<ZWNetChannel::Attempt> weak = a;
     try {
         a->socket->AsyncReceive(a->ReceiveRoom(),
                                 [weak](const Engine::SocketStatus& s, std::span<const std::uint8_t> d) {
-                                    OnReceived(weak, s, d);
+                                    ReceiveCallback(weak, s, d);
                                 });
     } catch (const std::exception& e) {
         Engine::Log::Plain(std::string("Socket Receive fail：") + e.what());
@@ -237,7 +258,7 @@ void ZWNetChannel::Connect(std::string ip, std::int32_t port) {
     a->id = ++shared_->lastId;
     a->shared = shared_;
     a->initSize = static_cast<std::size_t>(std::max(READ_BUF_LENGTH, 16));
-    a->read.resize(a->initSize);
+    a->readBuff.resize(a->initSize);
     a->socket = std::make_unique<Engine::TcpSocket>(Engine::TcpOptions{.noDelay = true});
     shared_->queues.Clear();
     attempt_ = a;
@@ -248,25 +269,7 @@ void ZWNetChannel::Connect(std::string ip, std::int32_t port) {
         a->socket->Open(Engine::AddressFamily::IPv4);
         std::weak_ptr<Attempt> weak = a;
         a->socket->AsyncConnect(std::move(ip), static_cast<std::uint16_t>(port),
-                                [weak](const Engine::SocketStatus& s) {
-                                    auto at = weak.lock();
-                                    if (!at) return;
-                                    if (!at->Current()) {
-                                        Engine::Log::Plain("忽略旧链接的链接回调");
-                                        return;
-                                    }
-                                    if (!s.Ok()) {
-                                        Engine::Log::Error("Socket ConnectBack fail " + s.message);
-                                        at->connecting.store(false);
-                                        at->shared->queues.RaiseEvent(43, "链接回调失败");
-                                        return;
-                                    }
-                                    Engine::Log::Plain("Socket Connect Succ");
-                                    // Cleared before the event, so that a send from its handler goes out.
-                                    at->connecting.store(false);
-                                    at->shared->queues.RaiseEvent(40, "");
-                                    StartReceive(at);
-                                });
+                                [weak](const Engine::SocketStatus& s) { ConnectCallback(weak, s); });
     } catch (const std::exception& e) {
         Engine::Log::Error(std::string("链接失败：") + e.what());
         a->connecting.store(false);
@@ -357,7 +360,7 @@ void ZWNetChannel::InjectReceived(std::span<const std::uint8_t> bytes) {
         a->id = ++shared_->lastId;
         a->shared = shared_;
         a->initSize = static_cast<std::size_t>(std::max(READ_BUF_LENGTH, 16));
-        a->read.resize(a->initSize);
+        a->readBuff.resize(a->initSize);
         attempt_ = a;
         shared_->current.store(a->id);
     }

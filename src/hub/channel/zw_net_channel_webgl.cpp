@@ -62,42 +62,50 @@ void ZWNetChannelWebgl::Connect(std::string host) {
 void ZWNetChannelWebgl::Bind(Engine::WebSocket* socket) {
     // The socket belongs to this component and raises its events only from Update, so the
     // handlers never outlive it.
-    socket->onOpen = [this, socket] {
-        if (!IsCurrent(socket)) {
-            Engine::Log::Plain("忽略旧链接的链接回调");
-            return;
-        }
-        isConnecting_ = false;
-        Engine::Log::Plain("Socket Connect Succ");
-        queues_.RaiseEvent(40, "");
-    };
-    socket->onMessage = [this, socket](Engine::Bytes data, bool) {
-        if (!IsCurrent(socket)) {
-            Engine::Log::Plain("忽略旧链接接收回调");
-            return;
-        }
-        queues_.PushMessage(std::move(data));
-    };
-    socket->onError = [this, socket](std::string what) {
-        if (!IsCurrent(socket)) return;
-        Engine::Log::Plain(what);
-        const int event = isConnecting_ ? 43 : 41;
-        isConnecting_ = false;
-        eventRaised_ = true;
-        queues_.RaiseEvent(event, "WebSocket出错: " + what);
-    };
-    socket->onClose = [this, socket](std::string reason) {
-        if (!IsCurrent(socket)) {
-            Engine::Log::Plain("忽略旧链接关闭回调");
-            return;
-        }
-        Engine::Log::Plain(reason);
-        // A close that no error announced is the server ending the link: the scripts hear of it.
-        if (!eventRaised_) queues_.RaiseEvent(isConnecting_ ? 43 : 41, "WebSocket关闭: " + reason);
-        isConnecting_ = false;
-        eventRaised_ = true;
-        closing_.push_back(std::move(curSocket_));
-    };
+    socket->onOpen = [this, socket] { OnOpen(socket); };
+    socket->onMessage = [this, socket](Engine::Bytes data, bool) { OnBinary(socket, std::move(data)); };
+    socket->onError = [this, socket](std::string what) { OnError(socket, what); };
+    socket->onClose = [this, socket](std::string reason) { OnClosed(socket, reason); };
+}
+
+void ZWNetChannelWebgl::OnOpen(const Engine::WebSocket* socket) {
+    if (!IsCurrent(socket)) {
+        Engine::Log::Plain("忽略旧链接的链接回调");
+        return;
+    }
+    isConnecting_ = false;
+    Engine::Log::Plain("Socket Connect Succ");
+    queues_.RaiseEvent(40, "");
+}
+
+void ZWNetChannelWebgl::OnBinary(const Engine::WebSocket* socket, Engine::Bytes data) {
+    if (!IsCurrent(socket)) {
+        Engine::Log::Plain("忽略旧链接接收回调");
+        return;
+    }
+    queues_.PushMessage(std::move(data));
+}
+
+void ZWNetChannelWebgl::OnError(const Engine::WebSocket* socket, const std::string& what) {
+    if (!IsCurrent(socket)) return;
+    Engine::Log::Plain(what);
+    const int event = isConnecting_ ? 43 : 41;
+    isConnecting_ = false;
+    eventRaised_ = true;
+    queues_.RaiseEvent(event, "WebSocket出错: " + what);
+}
+
+void ZWNetChannelWebgl::OnClosed(const Engine::WebSocket* socket, const std::string& reason) {
+    if (!IsCurrent(socket)) {
+        Engine::Log::Plain("忽略旧链接关闭回调");
+        return;
+    }
+    Engine::Log::Plain(reason);
+    // A close that no error announced is the server ending the link: the scripts hear of it.
+    if (!eventRaised_) queues_.RaiseEvent(isConnecting_ ? 43 : 41, "WebSocket关闭: " + reason);
+    isConnecting_ = false;
+    eventRaised_ = true;
+    closing_.push_back(std::move(curSocket_));
 }
 
 void ZWNetChannelWebgl::DoConnect() {

@@ -86,6 +86,11 @@ protected:
 private:
     void SendUpdate();
     void Bind(Engine::WebSocket* socket);
+    // The socket's events; those of a socket that is no longer the current one are ignored.
+    void OnOpen(const Engine::WebSocket* socket);
+    void OnBinary(const Engine::WebSocket* socket, Engine::Bytes data);
+    void OnError(const Engine::WebSocket* socket, const std::string& what);
+    void OnClosed(const Engine::WebSocket* socket, const std::string& reason);
     void Forget();
     bool IsCurrent(const Engine::WebSocket* socket) const { return socket && socket == curSocket_.get(); }
 

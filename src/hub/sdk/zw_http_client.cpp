@@ -4,6 +4,7 @@
 #include "engine/base/log.h"
 #include "engine/base/text.h"
 #include "engine/graphics/texture.h"
+#include "engine/io/certificate_check.h"
 #include "engine/io/http_client.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
@@ -11,6 +12,8 @@
 #include "hub/util/zw_util_file.h"
 #include "hub/util/zw_utils.h"
 
+#include <algorithm>
+#include <cctype>
 #include <regex>
 
 namespace {
@@ -38,6 +41,13 @@ std::string ValueText(const Engine::Value& v) {
     default:
         return "";
     }
+}
+
+bool SameHeaderName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
 }
 
 Engine::Ref<Engine::HttpTransfer> Send(Engine::HttpRequest request) {
@@ -69,31 +79,38 @@ void ZWHttpClient::wwwGet(const std::string& url,
     Engine::HttpRequest request{.url = url};
     if (header)
         for (const auto& [k, v] : *header) request.headers.emplace_back(k, v);
-    StartSequence(Request(Engine::Ref<ZWHttpClient>(this), Send(std::move(request)), kTextTimeout, Kind::Text,
-                          needNetLog ? "收到http响应消息，err：" : "", "", std::move(onFinishedDownload),
-                          nullptr, nullptr, nullptr));
+    WaitForText(Send(std::move(request)), needNetLog ? "收到http响应消息" : "", false,
+                std::move(onFinishedDownload));
 }
 
-void ZWHttpClient::Post(const std::string& url, const std::optional<std::string>& msg,
-                        OnFinishedDownloadText onFinished) {
+void ZWHttpClient::_wwwPost(const std::string& url, const std::optional<std::string>& msg,
+                            const std::optional<std::map<std::string, std::string>>& headers,
+                            OnFinishedDownloadText onFinished) {
     Record("发送post消息, url:" + url + ", msg:" + MaskSecrets(msg.value_or("")));
     Engine::HttpRequest request{.url = url};
     if (msg && !msg->empty()) {
         request.method = Engine::HttpMethod::Post;
         request.body = *msg;
-        request.contentType = "application/json";
+        if (headers)
+            for (const auto& [k, v] : *headers) {
+                if (SameHeaderName(k, "Content-Type"))
+                    request.contentType = v;
+                else
+                    request.headers.emplace_back(k, v);
+            }
+        else
+            request.contentType = "application/json";
     }
-    StartSequence(Request(Engine::Ref<ZWHttpClient>(this), Send(std::move(request)), kTextTimeout, Kind::Text,
-                          "收到post响应消息，err：", "", std::move(onFinished), nullptr, nullptr, nullptr));
+    WaitForText(Send(std::move(request)), "收到post响应消息", false, std::move(onFinished));
 }
 
 void ZWHttpClient::wwwPostJson(const std::string& url, const std::optional<std::string>& json,
                                OnFinishedDownloadText cb) {
-    Post(url, json, std::move(cb));
+    _wwwPost(url, json, std::nullopt, std::move(cb));
 }
 void ZWHttpClient::wwwPost(const std::string& url, const std::optional<std::string>& msg,
                            OnFinishedDownloadText cb) {
-    Post(url, msg, std::move(cb));
+    _wwwPost(url, msg, std::nullopt, std::move(cb));
 }
 
 void ZWHttpClient::wwwPostForm(const std::string& url, const Engine::Value& dic,
@@ -110,37 +127,78 @@ void ZWHttpClient::wwwPostForm(const std::string& url, const Engine::Value& dic,
     Engine::HttpRequest request{.url = url, .method = Engine::HttpMethod::Post};
     request.body = body;
     request.contentType = "application/x-www-form-urlencoded";
-    StartSequence(Request(Engine::Ref<ZWHttpClient>(this), Send(std::move(request)), kTextTimeout, Kind::Form,
-                          "收到post_form响应消息，err：", "", std::move(onFinishedDownload), nullptr, nullptr,
-                          nullptr));
+    WaitForText(Send(std::move(request)), "收到post_form响应消息", true, std::move(onFinishedDownload));
+}
+
+void ZWHttpClient::WaitForText(Engine::Ref<Engine::HttpTransfer> transfer, std::string logPrefix,
+                               bool emptyIsError, OnFinishedDownloadText onFinished) {
+    OnFinishedDownload done = [transfer, logPrefix, emptyIsError,
+                               onFinished](std::optional<std::string> error) {
+        const std::string body = error ? std::string() : transfer->Response().body;
+        if (!logPrefix.empty())
+            Record(logPrefix + "，err：" + error.value_or("") + "，text：" + Cut512(body));
+        if (!error && emptyIsError && body.empty()) error = "NETWORK_ERROR";
+        if (error)
+            onFinished(error, std::nullopt);
+        else
+            onFinished(std::nullopt, body);
+    };
+    StartSequence(Wait(transfer, kTextTimeout, std::move(done), nullptr));
 }
 
 void ZWHttpClient::wwwDownload(const std::string& url, const std::optional<std::string>& localPath,
                                OnFinishedDownloadBytes onFinishedDownload, OnDownloadProcess onProgress) {
     Record("开始下载, url:" + url);
-    StartSequence(Request(Engine::Ref<ZWHttpClient>(this), Send({.url = url}), 0, Kind::Bytes,
-                          "下载完毕，err：", localPath.value_or(""), nullptr, std::move(onFinishedDownload),
-                          std::move(onProgress), nullptr));
+    Engine::Ref<Engine::HttpTransfer> transfer = Send({.url = url});
+    OnFinishedDownload done = [transfer, url, path = localPath.value_or(""),
+                               onFinishedDownload](std::optional<std::string> error) {
+        Record("下载完毕，err：" + error.value_or("") + "，url：" + url);
+        Engine::Bytes bytes;
+        if (!error) bytes.assign(transfer->Response().body.begin(), transfer->Response().body.end());
+        if (!error && !path.empty() && !ZWUtilFile::IOWriteBytes(path, bytes))
+            error = "WriteFile failed: " + path; // a file that is not there is no success
+        if (error)
+            onFinishedDownload(error, std::nullopt);
+        else
+            onFinishedDownload(std::nullopt, std::move(bytes));
+    };
+    StartSequence(Wait(transfer, 0, std::move(done), std::move(onProgress)));
 }
 
 void ZWHttpClient::DownLoadImage(const std::string& url, OnImageDownload finishCallBack) {
-    Record("下载连接图片：url:" + url);
-    StartSequence(Request(Engine::Ref<ZWHttpClient>(this), Send({.url = url}), 0, Kind::Image, "", "",
-                          nullptr, nullptr, nullptr, std::move(finishCallBack)));
+    StartSequence(DownTexture(url, std::move(finishCallBack)));
 }
 
-Engine::Sequence ZWHttpClient::Request(Engine::Ref<ZWHttpClient> self,
-                                       Engine::Ref<Engine::HttpTransfer> transfer, float timeout, Kind kind,
-                                       std::string logPrefix, std::string localPath,
-                                       OnFinishedDownloadText onText, OnFinishedDownloadBytes onBytes,
-                                       OnDownloadProcess onProgress, OnImageDownload onImage) {
+Engine::Sequence ZWHttpClient::DownTexture(std::string url, OnImageDownload finishCallBack) {
+    Record("下载连接图片：url:" + url);
+    Engine::Ref<Engine::HttpTransfer> transfer = Send({.url = url});
+    while (!transfer->IsDone()) co_await Engine::NextFrame();
+    if (!transfer->Response().IsSuccess()) {
+        Engine::Log::Plain("图片下载失败");
+        co_return;
+    }
+    try {
+        auto texture = Engine::MakeRef<Engine::Texture2D>(2, 2);
+        texture->LoadImage(transfer->Response().body);
+        auto sprite = Engine::Sprite::Create(
+            texture,
+            Engine::Rect(0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())),
+            Engine::Vector2(0.5f, 0.5f));
+        finishCallBack(sprite);
+        Engine::Log::Plain("图片下载成功");
+    } catch (const std::exception& e) {
+        Engine::Log::Plain(std::string("图片下载失败") + e.what());
+    }
+}
+
+Engine::Sequence ZWHttpClient::Wait(Engine::Ref<Engine::HttpTransfer> transfer, float timeout,
+                                    OnFinishedDownload onFinished, OnDownloadProcess onProgress) {
     const int start = ZWUtils::Tick();
-    std::optional<std::string> error;
     for (;;) {
         if (timeout > 0 && static_cast<float>(ZWUtils::Tick() - start) >= timeout * 1000) {
             transfer->Abort(); // its later result is of no use to anyone
-            error = "HTTP TIMEOUT";
-            break;
+            onFinished(std::string("HTTP TIMEOUT"));
+            co_return;
         }
         if (!transfer->IsDone()) {
             onProgress(transfer->DownloadProgress());
@@ -148,56 +206,17 @@ Engine::Sequence ZWHttpClient::Request(Engine::Ref<ZWHttpClient> self,
             continue;
         }
         const Engine::HttpResponse& r = transfer->Response();
-        if (!r.IsSuccess()) {
-            std::string why = r.Describe();
-            Engine::Log::Plain("WWW请求失败！" + transfer->Request().url + ", error: " + why);
-            error = "HTTP ERROR: " + why;
+        if (r.IsSuccess()) {
+            onFinished(std::nullopt);
+            co_return;
         }
-        break;
+        const std::string why = r.Describe();
+        Engine::Log::Plain("WWW请求失败！" + transfer->Request().url + ", error: " + why);
+        onFinished("HTTP ERROR: " + why);
+        co_return;
     }
-    const std::string url = transfer->Request().url;
-    const std::string body = error ? std::string() : transfer->Response().body;
-    switch (kind) {
-    case Kind::Text:
-    case Kind::Form: {
-        if (!logPrefix.empty())
-            Record(logPrefix + "，err：" + error.value_or("") + "，text：" + Cut512(body));
-        if (!error && kind == Kind::Form && body.empty()) error = "NETWORK_ERROR";
-        if (error)
-            onText(error, std::nullopt);
-        else
-            onText(std::nullopt, body);
-        break;
-    }
-    case Kind::Bytes: {
-        Record(logPrefix + error.value_or("") + "，url：" + url);
-        Engine::Bytes bytes(body.begin(), body.end());
-        if (!error && !localPath.empty() && !ZWUtilFile::IOWriteBytes(localPath, bytes))
-            error = "WriteFile failed: " + localPath; // a file that is not there is no success
-        if (error)
-            onBytes(error, std::nullopt);
-        else
-            onBytes(std::nullopt, std::move(bytes));
-        break;
-    }
-    case Kind::Image: {
-        if (error) {
-            Engine::Log::Plain("图片下载失败");
-            break;
-        }
-        try {
-            auto texture = Engine::MakeRef<Engine::Texture2D>(2, 2);
-            texture->LoadImage(body);
-            auto sprite = Engine::Sprite::Create(texture,
-                                                 Engine::Rect(0, 0, static_cast<float>(texture->width()),
-                                                              static_cast<float>(texture->height())),
-                                                 Engine::Vector2(0.5f, 0.5f));
-            onImage(sprite);
-            Engine::Log::Plain("图片下载成功");
-        } catch (const std::exception& e) {
-            Engine::Log::Plain(std::string("图片下载失败") + e.what());
-        }
-        break;
-    }
-    }
+}
+
+bool ZWWebReqSkipCert::ValidateCertificate(const Engine::Bytes& certificateData) const {
+    return Engine::CheckServerCertificate(certificateData, host_);
 }

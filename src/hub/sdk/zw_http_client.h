@@ -8,7 +8,8 @@
 //
 // Errors: "HTTP TIMEOUT" (8 s for texts; the late reply is dropped and its request aborted),
 // "HTTP ERROR: " + the transport's text (an error status or a network failure), "NETWORK_ERROR"
-// (a form POST answered with an empty body). Certificates are always checked. Main thread only.
+// (a form POST answered with an empty body). Certificates are always checked (ZWWebReqSkipCert
+// keeps its name, not what the name says). Main thread only.
 #pragma once
 #include "engine/base/bytes.h"
 #include "engine/base/callback.h"
@@ -35,6 +36,8 @@ public:
         Engine::Callback<void(std::optional<std::string>, std::optional<Engine::Bytes>)>;
     using OnDownloadProcess = Engine::Callback<void(float)>;
     using OnImageDownload = Engine::Callback<void(Engine::Ref<Engine::Sprite>)>;
+    /// The end of a request as the client sees it: none, or the error text.
+    using OnFinishedDownload = Engine::Callback<void(std::optional<std::string>)>;
 
     PROPERTY static Engine::Ref<ZWHttpClient> inst();
 
@@ -51,6 +54,9 @@ public:
     void wwwDownload(const std::string& url, const std::optional<std::string>& localPath,
                      OnFinishedDownloadBytes onFinishedDownload, OnDownloadProcess onProgress);
     void DownLoadImage(const std::string& url, OnImageDownload finishCallBack);
+    /// The image download as a sequence: a whole-texture sprite, pivot at the centre, to
+    /// finishCallBack; a failure is only logged.
+    NOSCRIPT static Engine::Sequence DownTexture(std::string url, OnImageDownload finishCallBack);
 
     NOSCRIPT static constexpr float kTextTimeout = 8;
     /// The text as the tracker may record it: the value of every "ta_appid" member masked.
@@ -58,12 +64,31 @@ public:
     std::string TypeName() const override { return "ZWHttpClient"; }
 
 private:
-    enum class Kind { Text, Form, Bytes, Image };
-    static Engine::Sequence Request(Engine::Ref<ZWHttpClient> self,
-                                    Engine::Ref<Engine::HttpTransfer> transfer, float timeout, Kind kind,
-                                    std::string logPrefix, std::string localPath,
-                                    OnFinishedDownloadText onText, OnFinishedDownloadBytes onBytes,
-                                    OnDownloadProcess onProgress, OnImageDownload onImage);
-    void Post(const std::string& url, const std::optional<std::string>& msg,
-              OnFinishedDownloadText onFinished);
+    /// Waits for the transfer once a frame: "HTTP TIMEOUT" after timeout seconds (0: never; the
+    /// transfer is aborted), "HTTP ERROR: ..." for a failure (logged), none for success.
+    static Engine::Sequence Wait(Engine::Ref<Engine::HttpTransfer> transfer, float timeout,
+                                 OnFinishedDownload onFinished, OnDownloadProcess onProgress);
+    /// A text request's end: recorded under logPrefix (nothing when empty), then handed on.
+    void WaitForText(Engine::Ref<Engine::HttpTransfer> transfer, std::string logPrefix, bool emptyIsError,
+                     OnFinishedDownloadText onFinished);
+    /// POSTs msg with headers (none: Content-Type "application/json"); an empty msg is a GET.
+    void _wwwPost(const std::string& url, const std::optional<std::string>& msg,
+                  const std::optional<std::map<std::string, std::string>>& headers,
+                  OnFinishedDownloadText onFinished);
+};
+
+/// The certificate check that the hub's downloads carry. Whatever its name says, it skips
+/// nothing: a certificate passes only when it chains to a trusted authority, is within its
+/// validity and names the requested host. Transfers are checked so by the transport as well.
+class SCRIPT(JS) ZWWebReqSkipCert final : public Engine::Object {
+public:
+    /// host: the host name that the certificate must name.
+    explicit ZWWebReqSkipCert(std::string host)
+        : host_(std::move(host)) {}
+    /// certificateData: the server's certificate (DER), then any intermediate ones.
+    bool ValidateCertificate(const Engine::Bytes& certificateData) const;
+    std::string TypeName() const override { return "ZWWebReqSkipCert"; }
+
+private:
+    std::string host_;
 };

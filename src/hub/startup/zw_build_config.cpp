@@ -4,6 +4,10 @@
 #include "engine/base/log.h"
 #include "hub/startup/hub_values.h"
 #include "hub/util/zw_util_encrypt.h"
+#include "hub/util/zw_util_file.h"
+
+#include <algorithm>
+#include <filesystem>
 
 namespace Yarlo {
 
@@ -90,10 +94,57 @@ ZWBuildConfig::ConfigList ZWBuildConfig::Load() {
     }
 }
 
-Engine::Value ZWBuildConfig::LoadAll() {
+namespace {
+Engine::Value ToMap(ZWBuildConfig::ConfigList list) {
     Engine::Value map = Engine::Value::EmptyMap();
-    for (auto& [name, cfg] : Load()) map.Set(name, std::move(cfg));
+    for (auto& [name, cfg] : list) map.Set(name, std::move(cfg));
     return map;
+}
+} // namespace
+
+Engine::Value ZWBuildConfig::LoadAll() {
+    return ToMap(Load());
+}
+
+void ZWBuildConfig::LoadAll(Engine::Callback<void(Engine::Value)> callBack) {
+    const std::string path = ZWUtilPath::GetStreamAssetsPathWWW() + "/" + resourceName + ".txt";
+    ZWUtilFile::WWWReadAsyn(path, true, [callBack](std::string text) {
+        const std::string plain = Decipher(text);
+        // Only the label: the configurations hold the build's addresses and ids.
+        Engine::Log::Plain("zw_build_config:");
+        callBack(ToMap(Parse(plain)));
+    });
+}
+
+std::optional<std::map<std::string, std::map<std::string, std::string>>> ZWBuildConfig::GetPrivateConfig() {
+    const std::string folder = "Assets/Editor/build_configs";
+    const auto fail = [&](const char* content) {
+        Engine::Log::Error(std::string("【Yarlo】获取config失败！config内容：") + content + "，config路径：" +
+                           folder);
+        return std::nullopt;
+    };
+    std::error_code ec;
+    std::vector<std::filesystem::path> files;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ".ini") files.push_back(it->path());
+    if (ec) return fail("null");
+    std::sort(files.begin(), files.end());
+    std::map<std::string, std::map<std::string, std::string>> out;
+    for (const auto& file : files) {
+        auto text = ZWUtilFile::IOReadUTF8(file.string());
+        if (!text) return fail("null");
+        if (text->empty()) return fail("");
+        IniFile ini;
+        try {
+            ini = ZWUtilIni::ReadWholeIni(*text);
+        } catch (const Engine::Error&) {
+            return fail("");
+        }
+        const std::string name = file.stem().string();
+        out[name] = ini["game_config"];
+        _privateConfig[name] = std::move(ini);
+    }
+    return out;
 }
 
 } // namespace Yarlo

@@ -12,10 +12,13 @@
 //
 // Main thread only. Plain object: lives while a handle to it exists.
 #pragma once
+#include "engine/base/callback.h"
 #include "engine/base/object.h"
 #include "engine/reflect/annotations.h"
 #include "engine/reflect/value.h"
 
+#include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,14 +57,28 @@ public:
     NOSCRIPT static ConfigList Load();
     /// The same as a script value: a map from name to configuration, in order.
     SCRIPT_NAME("Load") static Engine::Value LoadAll();
+    /// The browser's form: reads "zw_build_config.txt" from the streaming assets without the
+    /// cache, then hands callBack the map that Load gives. The text itself is never logged.
+    SCRIPT_NAME("Load") static void LoadAll(Engine::Callback<void(Engine::Value)> callBack);
     /// Parses the deciphered text of the configurations; the reading half of Load, for tests
     /// and tools.
     NOSCRIPT static ConfigList Parse(std::string_view text);
+
+    /// For the development tools only: the section "game_config" of every ".ini" file in
+    /// "Assets/Editor/build_configs" (below the working folder), by file name without the
+    /// extension. Each file's whole INI is kept in _privateConfig. An empty or unreadable file
+    /// logs an error and gives none; so does a missing folder.
+    using IniFile = std::map<std::string, std::map<std::string, std::string>>;
+    NOSCRIPT static std::optional<std::map<std::string, std::map<std::string, std::string>>>
+    GetPrivateConfig();
 
     /// The resource's logical name.
     static inline const std::string resourceName = "zw_build_config";
 
     std::string TypeName() const override { return "ZWBuildConfig"; }
+
+private:
+    static inline std::map<std::string, IniFile> _privateConfig;
 };
 
 } // namespace Yarlo

@@ -3,6 +3,7 @@
 #include "core/settings/zw_player_prefs.h"
 #include "engine/assets/template.h"
 #include "engine/base/file.h"
+#include "engine/base/format.h"
 #include "engine/base/log.h"
 #include "engine/graphics/sprite.h"
 #include "engine/graphics/texture.h"
@@ -45,9 +46,7 @@ Engine::Ref<Engine::SceneObject> Child(const Engine::Ref<Engine::Transform>& roo
 }
 
 std::string Percent(float v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f%%", static_cast<double>(v) * 100);
-    return text;
+    return Engine::ToText(static_cast<double>(v) * 100, "#0.00") + "%";
 }
 
 void LeaveHub() {
@@ -307,7 +306,7 @@ void ZWStartLoading::ChooseConfig() {
         ZWStartup::IsServerSelectable() || (debug.GetKind() == Engine::Value::Kind::Bool && debug.AsBool());
     if (chooser && configs.size() >= 2) {
         auto list = transform()->Find("List");
-        auto templ = list ? list->Find("Button") : nullptr;
+        auto templ = transform()->Find("List/Button");
         if (!templ) {
             Engine::Log::Error("【Yarlo】配置文件格式错误");
             return;

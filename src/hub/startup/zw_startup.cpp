@@ -377,8 +377,7 @@ void ZWStartup::LoadingImg() {
         Engine::Log::Error("【Yarlo】Loading背景图片名称不合法：" + fileName);
         return;
     }
-    const std::filesystem::path folder =
-        std::filesystem::path(ZWUtilPath::GetDownloadDir()) / "download_imgs";
+    const std::filesystem::path folder = ZWUtilPath::GetDownloadDir() + "/download_imgs";
     const std::filesystem::path local = folder / fileName;
     auto remember = [](const std::string& path) {
         ZWPlayerPrefs::SetString("zw_loading_img", path);

@@ -1,20 +1,27 @@
 #include "hub/util/zw_util.h"
 
+#include "engine/assets/bundle/bundle.h"
 #include "engine/base/base64.h"
 #include "engine/base/error.h"
 #include "engine/io/cipher.h"
 #include "engine/io/stream.h"
+#include "engine/js/environment.h"
 #include "engine/platform/device.h"
 #include "engine/platform/folders.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene_object.h"
+#include "engine/services/web_view.h"
 #include "hub/util/zw_util_encrypt.h"
 #include "hub/util/zw_util_file.h"
+#include "hub/util/zw_utils.h"
 
+#include <algorithm>
 #include <bitset>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <random>
+#include <thread>
 
 namespace Yarlo {
 
@@ -54,10 +61,38 @@ std::string ZWUtil::DataPath() {
     return Engine::Folders::Persistent().string() + "/Yarlo/" + "/";
 }
 std::string ZWUtil::GetRelativePath() {
-    return "file:///" + DataPath();
+    if (ZWUtilPlatform::IsEditor()) {
+        std::string cwd = std::filesystem::current_path().string();
+        std::replace(cwd.begin(), cwd.end(), '\\', '/');
+        return "file://" + cwd + "/Assets/";
+    }
+    if (ZWUtilPlatform::IsMobile()) return "file:///" + DataPath();
+    return "file://" + ZWUtilPath::GetStreamAssetsPathIO() + "/";
 }
 std::string ZWUtil::AppContentPath() {
-    return "jar:file://" + Engine::Folders::Data().string() + "!/assets/";
+    const std::string data = Engine::Folders::Data().string();
+    switch (ZWUtilPlatform::OSPlatform()) {
+    case ZWOSPlatform::ANDROID:
+        return "jar:file://" + data + "!/assets/";
+    case ZWOSPlatform::IOS:
+        return data + "/Raw/";
+    default:
+        return data + "/";
+    }
+}
+int ZWUtil::CheckRuntimeFile() {
+    if (!ZWUtilPlatform::IsEditor()) return 0;
+    // The editor runs from the project's sources: the packed list and the generated bindings
+    // must be there.
+    const std::filesystem::path data = Engine::Folders::Data().string();
+    const auto missingOrEmpty = [](const std::filesystem::path& dir) {
+        std::error_code ec;
+        return !std::filesystem::is_directory(dir, ec) || std::filesystem::is_empty(dir, ec);
+    };
+    const std::filesystem::path streaming = data.string() + "/StreamingAssets/";
+    if (missingOrEmpty(streaming) || !std::filesystem::exists(streaming / "files.txt")) return -1;
+    if (missingOrEmpty(data.string() + "/Yarlo/Source/Generate/")) return -2;
+    return 0;
 }
 
 std::string ZWUtil::GetFileText(const std::string& path) {
@@ -236,6 +271,16 @@ Engine::Rect ZWUtil::ConvertRectTransformToRect(const Engine::Ref<Engine::RectTr
 
 void ZWUtil::GameExit() {
     Engine::FrameLoop::Quit();
+}
+
+void ZWUtil::ClearMemory() {
+    Engine::Bundle::UnloadUnusedAssets();
+    (void)Engine::Js::GetStats(true); // the full collection is all that is wanted here
+}
+
+void ZWUtil::HttpDownload(const std::string& url) {
+    Engine::UrlOpener::Current().Open(url);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
 }
 
 } // namespace Yarlo

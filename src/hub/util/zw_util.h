@@ -36,7 +36,8 @@ public:
     PROPERTY static std::string DataPath();
     static std::string GetRelativePath();
     static std::string AppContentPath();
-    static int CheckRuntimeFile() { return 0; }
+    /// 0 outside the editor.
+    static int CheckRuntimeFile();
     /// IoError for a missing file.
     static std::string GetFileText(const std::string& path);
     static Engine::Bytes ReadFileBytes(const std::string& Path);
@@ -74,6 +75,10 @@ public:
                                                    const Engine::Ref<Engine::Camera>& cam);
     static void GameExit();
     static void CaptureScreen(const std::string& fileName) {}
+    /// Lets go of every asset that nothing holds, then collects the scripts' garbage.
+    static void ClearMemory();
+    /// Hands the address to the system (the browser), then blocks the calling thread 2 seconds.
+    static void HttpDownload(const std::string& url);
 };
 
 } // namespace Yarlo

@@ -18,12 +18,13 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string& BuildConfigPath() {
-    static std::string path = "/YarloV2/Resources/zw_build_config.txt";
+std::string& ZWUtilPath::BuildConfigPathField() {
+    static std::string path = "/YarloV2/Resources/" + ZWUtilPath::buildConfigName;
     return path;
 }
+
+namespace {
+
 const std::string kRootDir = "Assets/YarloV2/";
 
 std::string Persistent() {
@@ -57,10 +58,10 @@ std::string Trim(std::string_view s) {
 } // namespace
 
 std::string ZWUtilPath::buildConfigPath() {
-    return BuildConfigPath();
+    return BuildConfigPathField();
 }
 void ZWUtilPath::buildConfigPath(std::string path) {
-    BuildConfigPath() = std::move(path);
+    BuildConfigPathField() = std::move(path);
 }
 std::string ZWUtilPath::GetDownloadDir() {
     return Persistent();

@@ -41,7 +41,7 @@ public:
     static inline const std::string MAIN_BUNDLE_CONFIG = "main_bundle_config.json";
     static inline const std::string MAIN_BUNDLE_VER = "main_bundle_version_v2.txt";
 
-    /// "/YarloV2/Resources/zw_build_config.txt".
+    /// "/YarloV2/Resources/" + buildConfigName.
     PROPERTY SCRIPT_NAME("ZwBuildConfigPath") static std::string buildConfigPath();
     PROPERTY static void buildConfigPath(std::string path);
 
@@ -67,6 +67,10 @@ public:
     static bool IsZWAtlasSprite(const std::string& assetPath);
     /// From the first "Assets/" (or "Assets\"); none, with an error line, otherwise.
     static std::optional<std::string> FilePathToAssetPath(const std::string& path);
+
+private:
+    static inline const std::string buildConfigName = "zw_build_config.txt";
+    static std::string& BuildConfigPathField();
 };
 
 class SCRIPT(JS) ZWUtilFile {

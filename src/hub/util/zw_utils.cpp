@@ -2,6 +2,7 @@
 
 #include "engine/base/base64.h"
 #include "engine/base/error.h"
+#include "engine/base/format.h"
 #include "engine/base/log.h"
 #include "engine/base/text.h"
 #include "engine/graphics/graphics.h"
@@ -65,18 +66,18 @@ std::string ZWUtils::ReplaceChars(const std::optional<std::string>& str,
     if (oldValues.size() != newValues.size())
         throw Engine::ArgumentError("length of oldValues and newVaules are not same");
     if (!str || str->empty()) return "";
-    std::u16string units = Engine::ToUtf16(*str);
-    for (char16_t& u : units)
+    _replaceBuilder = Engine::ToUtf16(*str);
+    for (char16_t& u : _replaceBuilder)
         for (std::size_t i = 0; i < oldValues.size(); ++i)
             if (u == oldValues[i]) {
                 u = static_cast<char16_t>(newValues[i]);
                 break;
             }
-    return Engine::FromUtf16(units);
+    return Engine::FromUtf16(_replaceBuilder);
 }
 
 std::string ZWUtils::ReplaceJsonSpecialChars(const std::optional<std::string>& str) {
-    return ReplaceChars(str, {U'\'', U'\\', U'/'}, {U'*', U'*', U'*'});
+    return ReplaceChars(str, _jsonSpecialChars, _jsonReplaces);
 }
 
 namespace {
@@ -150,19 +151,44 @@ std::string ZWUtils::GetMD5(const std::optional<std::string>& str) {
     return Engine::Md5Hex(*str);
 }
 
+void ZWUtils::RemoveListNullItems(std::vector<Engine::Value>& list) {
+    std::size_t write = 0;
+    for (std::size_t read = 0; read < list.size(); ++read)
+        if (!list[read].IsNone()) {
+            if (write != read) list[write] = std::move(list[read]);
+            ++write;
+        }
+    list.resize(write);
+}
+
+std::vector<Engine::Value> ZWUtils::ToList(const std::vector<Engine::Value>& ienum) {
+    return ienum;
+}
+
+Engine::Ref<Engine::Component> ZWUtils::RequireComponent(const Engine::Ref<Engine::SceneObject>& gameObject,
+                                                         const Engine::Reflect::TypeInfo* type) {
+    auto c = gameObject.Checked()->GetComponent(type);
+    return c ? c : gameObject->AddComponent(type);
+}
+
 DeviceInfo ZWUtils::DeviceInfo() {
-    static const ::DeviceInfo info = [] {
+    if (!_deviceInfo) {
         const auto& d = Engine::DeviceProfile::Current();
-        return ::DeviceInfo{Cut(ReplaceJsonSpecialChars(d.uniqueIdentifier), 127),
-                            Cut(ReplaceJsonSpecialChars(d.model), 127),
-                            Cut(ReplaceJsonSpecialChars(d.operatingSystem), 127)};
-    }();
-    return info;
+        _deviceInfo = ::DeviceInfo{Cut(ReplaceJsonSpecialChars(d.uniqueIdentifier), 127),
+                                   Cut(ReplaceJsonSpecialChars(d.model), 127),
+                                   Cut(ReplaceJsonSpecialChars(d.operatingSystem), 127)};
+    }
+    return *_deviceInfo;
+}
+
+double ZWUtils::_start() {
+    // The real-time clock of the frame loop: the wall clock, or the stepped one under tests.
+    static const double start = Engine::Time::realtimeSinceStartup();
+    return start;
 }
 
 int ZWUtils::Tick() {
-    // The real-time clock of the frame loop: the wall clock, or the stepped one under tests.
-    static const double start = Engine::Time::realtimeSinceStartup();
+    const double start = _start();
     return static_cast<int>((static_cast<double>(Engine::Time::realtimeSinceStartup()) - start) * 1000);
 }
 
@@ -231,6 +257,76 @@ Engine::Ref<Engine::Texture2D> ZWUtils::TexToTex2D(const Engine::Ref<Engine::Tex
     return copy;
 }
 
+ZWUtils::FrameCapture& ZWUtils::Capture() {
+    // Never destroyed: a capture may still be waiting when the process ends.
+    static FrameCapture& capture = *new FrameCapture();
+    return capture;
+}
+
+void ZWUtils::EndCapture(FrameCapture& capture) {
+    Engine::Ref<Engine::VideoPlayer> player = std::move(capture.player);
+    capture.player = nullptr;
+    if (!player) return;
+    player->frameReady().Remove(capture.onFrame);
+    player->sendFrameReadyEvents(false);
+    player->Stop();
+}
+
+void ZWUtils::GetOneFrameTex(const Engine::Ref<Engine::VideoPlayer>& player, const std::string& filePath,
+                             int frameIndex, Engine::Callback<void(Engine::Ref<Engine::Texture>)> action) {
+    player.Checked();
+    FrameCapture& capture = Capture();
+    // One capture at a time: the one before would otherwise keep counting into this one.
+    if (capture.player && capture.player != player) EndCapture(capture);
+    if (capture.player) capture.player->frameReady().Remove(capture.onFrame);
+    capture.FrameIndex = frameIndex;
+    capture.frameValue = 0;
+    capture.TexAction = std::move(action);
+    capture.player = player;
+    capture.onFrame = [](const Engine::Ref<Engine::VideoPlayer>& source, std::int64_t) {
+        OnFrameReady(source);
+    };
+    player->url(filePath);
+    player->sendFrameReadyEvents(true);
+    player->frameReady().Add(capture.onFrame);
+    player->Play();
+}
+
+void ZWUtils::OnFrameReady(const Engine::Ref<Engine::VideoPlayer>& source) {
+    FrameCapture& capture = Capture();
+    if (source != capture.player) return;
+    if (++capture.frameValue != capture.FrameIndex) return;
+    // The player's picture changes in place as it plays: hand over a copy of this one.
+    Engine::Ref<Engine::Texture2D> frame;
+    if (const auto& picture = source->texture()) {
+        frame = Engine::MakeRef<Engine::Texture2D>(picture->width(), picture->height(),
+                                                   Engine::TextureFormat::RGBA32, false);
+        frame->LoadRawTextureData(picture->ToRgba());
+        frame->Apply();
+    }
+    auto action = std::move(capture.TexAction);
+    capture.TexAction = nullptr;
+    EndCapture(capture);
+    action(frame);
+}
+
+int ZWUtils::CalculateOfText(const std::string& msg, const Engine::Ref<Engine::Text>& text) {
+    Engine::Ref<Engine::Font> font = text.Checked()->font();
+    if (!font) font = Engine::Font::Default();
+    const int size = text->fontSize();
+    const Engine::FontStyle style = text->fontStyle();
+    const bool bold = style == Engine::FontStyle::Bold || style == Engine::FontStyle::BoldAndItalic;
+    const bool italic = style == Engine::FontStyle::Italic || style == Engine::FontStyle::BoldAndItalic;
+    int width = 0;
+    for (char16_t unit : Engine::ToUtf16(msg)) {
+        // Characters outside the basic plane are measured as their halves, one advance each.
+        const Engine::Font::Glyph glyph = font->Resolve(unit);
+        font->Render(glyph, size, bold, italic);
+        width += static_cast<int>(std::lround(font->Advance(glyph, size, false, false)));
+    }
+    return width;
+}
+
 std::string ZWUtils::GetStackTrace() {
     void* frames[64];
     int n = backtrace(frames, 64);
@@ -251,6 +347,14 @@ std::optional<std::vector<float>> HexChannels(const std::string& text, std::size
     return out;
 }
 } // namespace
+
+std::string SVector2::ToString() const {
+    return Engine::Format("[{0}, {1}]", x, y);
+}
+
+std::string SVector3::ToString() const {
+    return Engine::Format("[{0}, {1}, {2}]", x, y, z);
+}
 
 Engine::Color ZWUtilColor::GetColorFromHexWithoutAlpha(const std::string& hexColor) {
     auto c = HexChannels(hexColor, 6);

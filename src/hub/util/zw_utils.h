@@ -1,16 +1,20 @@
-// Small routines the hub's scripts and shell call: ZWUtils (texts, assertion, identifiers,
-// device record, time stamps, Android calls), ZWUtilColor, ZWUtilDeviceId, ZWUtilPlatform and
-// the sequence host ZWUtilCoroutine. Static; main thread (ReplaceChars shares one buffer).
+// Small routines the hub's scripts and shell call: ZWUtils (texts, assertion, lists, component
+// lookup, identifiers, device record, time stamps, Android calls, frame and texture capture, text
+// width), ZWUtilColor, ZWUtilDeviceId, ZWUtilPlatform, the sequence host ZWUtilCoroutine, the
+// extension classes and the dialogue data's vectors SVector2 and SVector3. Static; main thread
+// (ReplaceChars shares one buffer, and one frame capture runs at a time).
 #pragma once
 #include "engine/base/object.h"
 #include "engine/graphics/texture.h"
 #include "engine/math/color.h"
 #include "engine/math/vector.h"
+#include "engine/media/video_player.h"
 #include "engine/reflect/annotations.h"
 #include "engine/reflect/value.h"
 #include "engine/scene/component.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/sequence.h"
+#include "engine/ui/text.h"
 
 #include <cstdint>
 #include <optional>
@@ -28,6 +32,38 @@ struct SCRIPT(JS) DeviceInfo {
         : deviceId(std::move(id))
         , deviceModel(std::move(model))
         , deviceSystem(std::move(system)) {}
+};
+
+/// A point of the dialogue data; converts to and from the engine's vector both ways.
+struct SCRIPT(JS) SVector2 {
+    float x = 0, y = 0;
+    SVector2() = default;
+    SVector2(float x_, float y_)
+        : x(x_)
+        , y(y_) {}
+    SVector2(Engine::Vector2 v)
+        : x(v.x)
+        , y(v.y) {}
+    NOSCRIPT operator Engine::Vector2() const { return {x, y}; }
+    /// "[x, y]" in the default number form.
+    std::string ToString() const;
+};
+
+/// The same in space.
+struct SCRIPT(JS) SVector3 {
+    float x = 0, y = 0, z = 0;
+    SVector3() = default;
+    SVector3(float x_, float y_, float z_)
+        : x(x_)
+        , y(y_)
+        , z(z_) {}
+    SVector3(Engine::Vector3 v)
+        : x(v.x)
+        , y(v.y)
+        , z(v.z) {}
+    NOSCRIPT operator Engine::Vector3() const { return {x, y, z}; }
+    /// "[x, y, z]" in the default number form.
+    std::string ToString() const;
 };
 
 enum class SCRIPT(JS) ZWOSPlatform {
@@ -59,6 +95,17 @@ public:
                                            const std::string& seperator = ";");
     /// Fails for none, "" and false: "ASSERT ERROR: " + errmsg (or "Assert Error").
     static void Assert(const Engine::Value& obj, const std::optional<std::string>& errmsg = std::nullopt);
+    /// Takes out every none, keeping the order of the rest (scripts get the list back).
+    static void RemoveListNullItems(std::vector<Engine::Value>& list);
+    static std::vector<Engine::Value> ToList(const std::vector<Engine::Value>& ienum);
+    /// The object's component of that type, added when it has none.
+    static Engine::Ref<Engine::Component> RequireComponent(const Engine::Ref<Engine::SceneObject>& gameObject,
+                                                           const Engine::Reflect::TypeInfo* type);
+    template <class T>
+    NOSCRIPT static Engine::Ref<T> RequireComponent(const Engine::Ref<Engine::SceneObject>& gameObject) {
+        auto c = gameObject.Checked()->GetComponent<T>();
+        return c ? c : gameObject->AddComponent<T>();
+    }
     static std::string UUID();
     /// Base64 of the working folder's path.
     static std::string GetProjectKey();
@@ -82,8 +129,57 @@ public:
     /// A readable RGBA copy of any texture, drawn through a temporary target. The target that was
     /// active before stays active.
     static Engine::Ref<Engine::Texture2D> TexToTex2D(const Engine::Ref<Engine::Texture>& tex);
+    /// Plays filePath on player and hands action the frameIndex-th picture that it shows
+    /// (counting from 1), as a readable RGBA texture; then stops the player. A capture started
+    /// before the last one has finished takes its place: the earlier player stops reporting
+    /// and stops.
+    static void GetOneFrameTex(const Engine::Ref<Engine::VideoPlayer>& player, const std::string& filePath,
+                               int frameIndex, Engine::Callback<void(Engine::Ref<Engine::Texture>)> action);
+    /// The width in pixels of msg in the text's font and size: the sum of the characters'
+    /// advances in the normal style.
+    static int CalculateOfText(const std::string& msg, const Engine::Ref<Engine::Text>& text);
     /// "stackTrace:" and the native frames, innermost first, joined by a line feed and "<- ".
     static std::string GetStackTrace();
+
+private:
+    // The one running frame capture.
+    struct FrameCapture {
+        int FrameIndex = 0;
+        int frameValue = 0;
+        Engine::Callback<void(Engine::Ref<Engine::Texture>)> TexAction;
+        Engine::Ref<Engine::VideoPlayer> player;
+        Engine::Callback<void(const Engine::Ref<Engine::VideoPlayer>&, std::int64_t)> onFrame;
+    };
+    static FrameCapture& Capture();
+    static void OnFrameReady(const Engine::Ref<Engine::VideoPlayer>& source);
+    static void EndCapture(FrameCapture& capture);
+
+    static inline const std::vector<char32_t> _jsonSpecialChars{U'\'', U'\\', U'/'};
+    static inline const std::vector<char32_t> _jsonReplaces{U'*', U'*', U'*'};
+    static inline std::u16string _replaceBuilder;
+    static inline std::optional<::DeviceInfo> _deviceInfo;
+    static double _start();
+};
+
+/// Component lookup as a method of scene objects.
+class SCRIPT(JS) ZWGameObjectExt {
+public:
+    EXTENSION static Engine::Ref<Engine::Component>
+    ZWRequireComponent(const Engine::Ref<Engine::SceneObject>& go, const Engine::Reflect::TypeInfo* type) {
+        return ZWUtils::RequireComponent(go, type);
+    }
+};
+
+/// True for none and for an object already destroyed.
+class SCRIPT(JS) UnityObjectExt {
+public:
+    static bool IsNull(const Engine::Ref<Engine::Object>& o) { return !o; }
+};
+
+/// The same check under the name older scripts use.
+class SCRIPT(JS) ObjectExtention {
+public:
+    static bool IsNull(const Engine::Ref<Engine::Object>& o) { return !o; }
 };
 
 class SCRIPT(JS) ZWUtilColor {

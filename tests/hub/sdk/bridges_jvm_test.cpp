@@ -11,6 +11,7 @@
 #include "engine/services/handheld.h"
 #include "hub/sdk/zw_application_chrome.h"
 #include "hub/sdk/zw_charge.h"
+#include "hub/startup/zw_startup.h"
 #include "hub/util/zw_utils.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,41 @@ TEST_F(Bridges, PurchasesServiceAndApps) {
     EXPECT_EQ(got, 1);
 
     EXPECT_EQ(ZWUtils::AndroidApiLevel(), 33);
+}
+
+// The overseas server type "tw" takes the abroad SDK for purchases, unfinished orders, customer
+// service and product checks.
+TEST_F(Bridges, OverseasServerTypeTakesTheAbroadSdk) {
+    Yarlo::ZWStartup::DoInstance();
+    auto startup = Yarlo::ZWStartup::inst;
+    startup->isDownloading = true; // entered without loading the hub's scene
+    startup->Load(R"({"is_debug": true, "game_channel": "c", "account_id": "", "zwsdk_game_id": "68",
+                      "access_token": "", "is_zwsdk_login": false, "game_id": "yarlo", "pay_verify_url": "",
+                      "server_type": "tw", "entry_id": 0, "zone": "z", "role_id": "r",
+                      "bg_music_open": true, "effect_music_open": true})",
+                  {}, {}, {});
+    ASSERT_TRUE(startup->isIn);
+    ASSERT_EQ(ZWCharge::ServerType(), "tw");
+
+    ZWCharge::Pay(R"({"productId":"p9","price":30})");
+    EXPECT_EQ(TakeCalls(), "abroad.ZWPlatform.iabPurchase(p9)");
+    EXPECT_EQ(ZWPlayerPrefs::GetString("ZW_Purchase"), R"({"productId":"p9","price":30})");
+    EXPECT_THROW(ZWCharge::Pay(R"({"price":30})"), Engine::KeyError);
+    ZWCharge::PurchaseUpdate();
+    ZW7FishService::OpenService();
+    EXPECT_EQ(TakeCalls(),
+              "abroad.ZWPlatform.iabPurchaseUpdate()\nabroad.ZWPlatform.openServiceChat(aihelp)");
+
+    auto oversea = Yarlo::ZWOverseaManager::inst();
+    EXPECT_THROW(oversea->VerifyProduct("{}"), Engine::StateError); // no store object yet
+    Yarlo::ZWOverseaManager::overseaInst = Engine::JavaObject::Wrap(ZWCharge::Sdk(true));
+    oversea->VerifyProduct(R"({"sku":"p9"})");
+    EXPECT_EQ(TakeCalls(), R"(abroad.ZWPlatform.VerifyProduct({"sku":"p9"}))");
+    std::string query;
+    oversea->queryCallback = [&](std::string data) { query = data; };
+    oversea->DataCallback(R"({"event":"QuerySkuDetailsCallBack","data":"p9:30"})");
+    EXPECT_EQ(query, "p9:30");
+    Yarlo::ZWOverseaManager::overseaInst = nullptr;
 }
 
 TEST_F(Bridges, SystemBarsSendTheirFlags) {

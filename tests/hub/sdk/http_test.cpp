@@ -10,12 +10,14 @@
 #include "hub/download/zw_downloader.h"
 #include "hub/sdk/zw_http_client.h"
 #include "hub/sdk/zw_tasdk.h"
+#include "hub/startup/zw_startup.h"
 #include "hub/util/zw_util_file.h"
 #include "support/test_http_server.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -137,6 +139,40 @@ TEST_F(HubHttp, ScriptsMeetSlowFailingAndBadlyCertifiedServers) {
     std::filesystem::remove_all(folder);
 }
 
+// The downloads' certificate handler checks in full, whatever its name says.
+TEST_F(HubHttp, TheCertificateHandlerSkipsNothing) {
+    const auto folder = std::filesystem::temp_directory_path() / "kalvet_hub_cert_check";
+    Engine::Testing::TestAuthority authority(folder);
+    auto read = [](const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return Engine::Bytes(std::istreambuf_iterator<char>(in), {});
+    };
+    const Engine::Bytes server = read(authority.ServerCertificate()),
+                        rogue = read(authority.RogueCertificate());
+    const auto before = Engine::HttpClient::Settings();
+    // Not yet trusted: the test authority is nobody's.
+    EXPECT_FALSE(ZWWebReqSkipCert("127.0.0.1").ValidateCertificate(server));
+    auto trusting = before;
+    trusting.extraAuthority = authority.AuthorityPem();
+    Engine::HttpClient::Configure(trusting);
+    struct Case {
+        const char* host;
+        const Engine::Bytes* certificate;
+        bool passes;
+    };
+    const Engine::Bytes garbage{1, 2, 3, 4};
+    const Case cases[] = {
+        {"127.0.0.1", &server, true}, {"localhost", &server, true},   {"example.com", &server, false},
+        {"127.0.0.1", &rogue, false}, {"127.0.0.1", &garbage, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        EXPECT_EQ(ZWWebReqSkipCert(c.host).ValidateCertificate(*c.certificate), c.passes);
+    }
+    Engine::HttpClient::Configure(before);
+    std::filesystem::remove_all(folder);
+}
+
 TEST_F(HubHttp, DownloaderTimesOutOnlyWithoutProgress) {
     std::string body(200000, 'x');
     server.Route("/stall", [&](const TestHttpRequest&) {
@@ -200,6 +236,44 @@ TEST_F(HubHttp, TrackerSendsRecordsInOrderAndNeverFeedsItself) {
 } // namespace
 
 namespace {
+
+// The overseas server type sends to the overseas collector, under the overseas app id.
+TEST_F(HubHttp, OverseasTrackerUsesItsOwnCollector) {
+    std::vector<std::string> overseas;
+    std::mutex lock;
+    server.Route("/tw/sync_data", [&](const TestHttpRequest& r) {
+        std::lock_guard hold(lock);
+        overseas.push_back(r.body);
+        return TestHttpReply{};
+    });
+    server.Route("/cn/sync_data", [&](const TestHttpRequest&) {
+        ADD_FAILURE() << "the mainland collector was used";
+        return TestHttpReply{};
+    });
+    Engine::AppManifest::SetCurrent(
+        Engine::AppManifest::Parse(R"({"id": "hub.ta", "hub": {"ta": {"collector": ")" + server.Url("/cn") +
+                                   R"(", "overseasCollector": ")" + server.Url("/tw/") + R"("}}})"));
+    Yarlo::ZWStartup::DoInstance();
+    Engine::Value init = Engine::Value::EmptyMap();
+    for (const char* key :
+         {"game_channel", "account_id", "zwsdk_game_id", "access_token", "game_id", "pay_verify_url"})
+        init.Set(key, "");
+    init.Set("is_debug", true);
+    init.Set("is_zwsdk_login", false);
+    init.Set("server_type", "tw");
+    Yarlo::ZWStartup::inst->InitParams(init);
+    auto ta = ZWTASDK::Instance();
+    ta->Init(true);
+    EXPECT_EQ(ZWTASDK::RequestUrl(), server.Url("/tw/sync_data"));
+    ta->EventString("init", std::string("overseas"));
+    ASSERT_TRUE(FramesUntil([&] { return ta->Pending() == 0; }));
+    std::lock_guard hold(lock);
+    ASSERT_EQ(overseas.size(), 1u);
+    EXPECT_NE(overseas[0].find("appid=7d41b09e2c5f48a3b6e1d07c95f2a3e8&"), std::string::npos);
+    EXPECT_NE(overseas[0].find("overseas"), std::string::npos);
+    ta->Logout();
+    Engine::AppManifest::SetCurrent(Engine::AppManifest());
+}
 
 TEST_F(HubHttp, AsyncReadTriesAgainUntilItGetsTheText) {
     std::atomic<int> asked{0};
