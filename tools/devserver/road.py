@@ -12,6 +12,7 @@ logs devserver.log and player-N.log.
 """
 import argparse
 import filecmp
+import json
 import os
 import re
 import shutil
@@ -29,8 +30,20 @@ STAGE_LINE = re.compile(r"^demo: stage (\S+)")
 DOWNLOADS = re.compile(r"^kalvet-devserver: GET (/content/\S*/AssetBundle/\S+|/hub/\S*zwjs\.bundle) ")
 
 
-def say(text):
-    print(f"run: {text}", flush=True)
+# The server's reader thread and the road write whole lines, one at a time.
+_output = threading.Lock()
+
+
+def say(text, stream=sys.stdout):
+    with _output:
+        stream.write(f"run: {text}\n")
+        stream.flush()
+
+
+def echo(line):
+    with _output:
+        sys.stdout.write(line if line.endswith("\n") else line + "\n")
+        sys.stdout.flush()
 
 
 class RoadError(Exception):
@@ -47,6 +60,8 @@ def run_tool(args, what):
 
 def prepare(bin_dir, source, work):
     """Copies, packs and publishes; the addresses are not part of anything published."""
+    if not (source / "app.json").is_file():
+        raise RoadError(f"no app at {source}: it has no app.json")
     for name in ("v1", "v2", "pack", "server", "app", "shots"):
         shutil.rmtree(work / name, ignore_errors=True)
     (work / "devserver.log").unlink(missing_ok=True)
@@ -85,6 +100,9 @@ class DevServer:
         else:
             self.process.wait()
             raise RoadError("kalvet-devserver did not start:\n" + "".join(self.lines))
+        # One line per far end follows the ready line.
+        for _ in json.loads((work / "addresses.json").read_text()):
+            self.keep(self.process.stdout.readline())
         self.reader = threading.Thread(target=self.read, daemon=True)
         self.reader.start()
 
@@ -93,7 +111,7 @@ class DevServer:
         self.log.write(line)
         self.log.flush()
         if self.echo:
-            print(line, end="", flush=True)
+            echo(line)
 
     def read(self):
         for line in self.process.stdout:
@@ -164,7 +182,7 @@ def play(bin_dir, work, args, n, capture, timeout=None):
         lines.append(line.rstrip("\n"))
         log.write(line)
         if STAGE_LINE.match(line) or ERROR_LINE.match(line):
-            print(f"  {line.rstrip()}", flush=True)
+            echo(f"  {line.rstrip()}")
     code = p.wait()
     if timer:
         timer.cancel()
@@ -223,6 +241,8 @@ def tour(o):
 
 def run(o, player_args):
     prepare(o.bin, o.source, o.work)
+    # A fresh data folder, so that every run shows the update.
+    shutil.rmtree(o.work / "data", ignore_errors=True)
     say("starting kalvet-devserver")
     server = DevServer(o.bin, o.work, echo=True)
     try:
@@ -266,7 +286,7 @@ def main():
             return 0
         return run(o, player_args)
     except RoadError as e:
-        print(f"run: {e}", file=sys.stderr)
+        say(str(e), sys.stderr)
         return 1
     except KeyboardInterrupt:
         return 130
