@@ -375,17 +375,32 @@ void TestHttpServer::AcceptLoop() {
         if (fds[1].revents) return;
         int fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) continue;
-        std::lock_guard lock(lock_);
-        if (stopping_) {
-            ::close(fd);
-            return;
+        // The threads of ended connections are joined as new ones come, so a server that runs
+        // for long keeps only the threads of its open connections.
+        std::vector<std::thread> ended;
+        {
+            std::lock_guard lock(lock_);
+            if (stopping_) {
+                ::close(fd);
+                return;
+            }
+            for (auto it = connections_.begin(); it != connections_.end();) {
+                if (std::find(finished_.begin(), finished_.end(), it->get_id()) != finished_.end()) {
+                    ended.push_back(std::move(*it));
+                    it = connections_.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            finished_.clear();
+            open_.push_back(fd);
+            int now = ++openCount_;
+            int seen = maxOpen_.load();
+            while (now > seen && !maxOpen_.compare_exchange_weak(seen, now)) {
+            }
+            connections_.emplace_back([this, fd] { Serve(fd); });
         }
-        open_.push_back(fd);
-        int now = ++openCount_;
-        int seen = maxOpen_.load();
-        while (now > seen && !maxOpen_.compare_exchange_weak(seen, now)) {
-        }
-        connections_.emplace_back([this, fd] { Serve(fd); });
+        for (auto& t : ended) t.join();
     }
 }
 
@@ -587,6 +602,7 @@ void TestHttpServer::Serve(int fd) {
     ::shutdown(fd, SHUT_RDWR);
     ::close(fd);
     --openCount_;
+    finished_.push_back(std::this_thread::get_id());
 }
 
 } // namespace Engine::Testing

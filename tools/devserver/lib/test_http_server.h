@@ -138,6 +138,7 @@ private:
     std::vector<TestHttpRequest> requests_;
     std::vector<int> open_;
     std::vector<std::thread> connections_;
+    std::vector<std::thread::id> finished_; // threads of connections_ whose connection ended
     std::atomic<int> openCount_{0};
     std::atomic<int> maxOpen_{0};
 };
