@@ -1,5 +1,6 @@
 // The hub's HTTP client and tracker against loopback servers: slow, failing and well-behaved.
 #include "engine/base/log.h"
+#include "engine/base/text.h"
 #include "engine/io/http_client.h"
 #include "engine/js/environment.h"
 #include "engine/platform/app_manifest.h"
@@ -267,10 +268,25 @@ TEST_F(HubHttp, OverseasTrackerUsesItsOwnCollector) {
     EXPECT_EQ(ZWTASDK::RequestUrl(), server.Url("/tw/sync_data"));
     ta->EventString("init", std::string("overseas"));
     ASSERT_TRUE(FramesUntil([&] { return ta->Pending() == 0; }));
+    {
+        std::lock_guard hold(lock);
+        ASSERT_EQ(overseas.size(), 1u);
+        EXPECT_NE(overseas[0].find("appid=7d41b09e2c5f48a3b6e1d07c95f2a3e8&"), std::string::npos);
+        EXPECT_NE(overseas[0].find("overseas"), std::string::npos);
+    }
+    // A recorded reply carries its label once ("收到http响应消息，err：", then the text).
+    server.Route("/hello", [](const TestHttpRequest&) { return TestHttpReply{.body = "hi"}; });
+    bool answered = false;
+    ZWHttpClient::inst()->wwwGet(
+        server.Url("/hello"), std::nullopt,
+        [&](std::optional<std::string>, std::optional<std::string>) { answered = true; }, true);
+    ASSERT_TRUE(FramesUntil([&] { return answered && ta->Pending() == 0; }));
     std::lock_guard hold(lock);
-    ASSERT_EQ(overseas.size(), 1u);
-    EXPECT_NE(overseas[0].find("appid=7d41b09e2c5f48a3b6e1d07c95f2a3e8&"), std::string::npos);
-    EXPECT_NE(overseas[0].find("overseas"), std::string::npos);
+    ASSERT_GE(overseas.size(), 2u);
+    EXPECT_NE(overseas.back().find(Engine::FormEncode(
+                  R"(\u6536\u5230http\u54cd\u5e94\u6d88\u606f\uff0cerr\uff1a\uff0ctext\uff1ahi)")),
+              std::string::npos)
+        << overseas.back();
     ta->Logout();
     Engine::AppManifest::SetCurrent(Engine::AppManifest());
 }
