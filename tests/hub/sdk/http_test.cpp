@@ -4,6 +4,7 @@
 #include "engine/io/http_client.h"
 #include "engine/js/environment.h"
 #include "engine/platform/app_manifest.h"
+#include "engine/platform/folders.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
@@ -11,12 +12,15 @@
 #include "hub/download/zw_downloader.h"
 #include "hub/sdk/zw_http_client.h"
 #include "hub/sdk/zw_tasdk.h"
+#include "hub/startup/zw_build_config.h"
 #include "hub/startup/zw_startup.h"
+#include "hub/util/zw_util_encrypt.h"
 #include "hub/util/zw_util_file.h"
 #include "support/test_http_server.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -289,6 +293,35 @@ TEST_F(HubHttp, OverseasTrackerUsesItsOwnCollector) {
         << overseas.back();
     ta->Logout();
     Engine::AppManifest::SetCurrent(Engine::AppManifest());
+}
+
+// The browser's read of the build configurations: from the streaming assets, deciphered, and
+// logged by its label only.
+TEST_F(HubHttp, BrowserConfigurationsComeFromTheStreamingAssets) {
+    const auto dir = std::filesystem::temp_directory_path() / "kalvet_hub_streaming_configs";
+    std::filesystem::remove_all(dir);
+    Engine::Folders::Setup(dir / "app", "hub.streaming", dir / "data");
+    std::filesystem::create_directories(Engine::Folders::Streaming());
+    const std::string secret = "https://version.example.com";
+    std::ofstream(Engine::Folders::Streaming() / "zw_build_config.txt", std::ios::binary)
+        << *ZWUtilEncrypt::ZWEncrypt(
+               std::optional<std::string>(R"({"test": {"serverType": "test", "serverUrl": [")" + secret +
+                                          R"("]}, "cn": {"serverType": "cn"}})"));
+    Engine::SceneObject::Create("ZWGameObject");
+    std::vector<std::string> lines;
+    Engine::Callback<void(const std::string&, const std::string&, Engine::LogLevel)> listen =
+        [&](const std::string& text, const std::string&, Engine::LogLevel) { lines.push_back(text); };
+    Engine::Log::Notice().Add(listen);
+    std::optional<Engine::Value> got;
+    Yarlo::ZWBuildConfig::LoadAll([&](Engine::Value all) { got = std::move(all); });
+    ASSERT_TRUE(FramesUntil([&] { return got.has_value(); }));
+    Engine::Log::Notice().Remove(listen);
+    ASSERT_EQ(got->GetKind(), Engine::Value::Kind::Map);
+    ASSERT_EQ(got->AsMap().size(), 2u);
+    EXPECT_EQ(got->AsMap()[0].first, Engine::Value("test"));
+    EXPECT_TRUE(std::find(lines.begin(), lines.end(), "zw_build_config:") != lines.end());
+    for (const auto& line : lines) EXPECT_EQ(line.find(secret), std::string::npos) << line;
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(HubHttp, AsyncReadTriesAgainUntilItGetsTheText) {
