@@ -96,13 +96,13 @@ void JSRef::OnDestroy() {
 
 // ---- JSTrigger2D
 
-std::map<Engine::SceneObject*, bool>& JSTrigger2D::Dragging() {
+std::map<Engine::SceneObject*, bool>& JSTrigger2D::_dicDragging() {
     static auto& table = *new std::map<Engine::SceneObject*, bool>();
     return table;
 }
 
 bool JSTrigger2D::isDragging() {
-    return !Dragging().empty();
+    return !_dicDragging().empty();
 }
 
 Engine::Ref<JSTrigger2D> JSTrigger2D::Create(const Engine::Ref<Engine::SceneObject>& anchorGo,
@@ -174,7 +174,7 @@ void JSTrigger2D::Init() {
     if (triggerType == Engine::EventTriggerType::Drag) {
         Engine::SceneObject* key = object.Get();
         _trigger->AddListener(Engine::EventTriggerType::BeginDrag,
-                              [key](Engine::Ref<Engine::BaseEventData>) { Dragging()[key] = true; });
+                              [key](Engine::Ref<Engine::BaseEventData>) { _dicDragging()[key] = true; });
         Engine::Ref<JSTrigger2D> self(this);
         _trigger->AddListener(Engine::EventTriggerType::EndDrag, [self](Engine::Ref<Engine::BaseEventData>) {
             if (self && self->sceneObject() && self->sceneObject()->activeInHierarchy())
@@ -185,12 +185,12 @@ void JSTrigger2D::Init() {
 
 Engine::Sequence JSTrigger2D::EndDragLater(Engine::Ref<Engine::SceneObject> object) {
     co_await Engine::NextFrame();
-    Dragging().erase(object.Get());
+    _dicDragging().erase(object.Get());
 }
 
 void JSTrigger2D::OnDestroy() {
     // An object that goes in the middle of a drag must not leave the table saying so for good.
-    if (auto object = sceneObject()) Dragging().erase(object.Get());
+    if (auto object = sceneObject()) _dicDragging().erase(object.Get());
 }
 
 void JSTrigger2D::DoTrigger() {
@@ -209,7 +209,7 @@ void JSTrigger2D::Handle(const Engine::Ref<Engine::BaseEventData>& data) {
     case T::EndDrag:
         break;
     case T::PointerClick:
-        if (Dragging().count(sceneObject().Get())) return; // a drag does not end in a click
+        if (_dicDragging().count(sceneObject().Get())) return; // a drag does not end in a click
         break;
     default:
         Engine::Log::Error("暂未实现此触发类型：" + std::to_string(static_cast<int>(triggerType)));

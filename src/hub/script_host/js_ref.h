@@ -117,7 +117,7 @@ private:
     void Init();
     void Handle(const Engine::Ref<Engine::BaseEventData>& data);
     static Engine::Sequence EndDragLater(Engine::Ref<Engine::SceneObject> object);
-    static std::map<Engine::SceneObject*, bool>& Dragging();
+    static std::map<Engine::SceneObject*, bool>& _dicDragging();
     bool _inited = false;
 };
 

@@ -72,6 +72,18 @@ public:
     T ZWExecuteModule(const std::string& function) {
         return Env().GetExport<T>(kFunctionCaller, function);
     }
+    /// The export "ResourceLoadAsync", through which localized texts and effects have the
+    /// scripts load an asset: (asset path, requesting component, completion taking the object).
+    using ResourceLoadAsyncFn = Engine::Callback<void(std::string, Engine::Ref<Engine::Component>,
+                                                      Engine::Callback<void(Engine::Ref<Engine::Object>)>)>;
+    NOSCRIPT ResourceLoadAsyncFn ResourceLoadAsync() {
+        return ZWExecuteModule<ResourceLoadAsyncFn>("ResourceLoadAsync");
+    }
+    /// The export "CSharpZWEmoji": (mesh builder, emoji text, none) when an emoji text rebuilds
+    /// its mesh, or (asset path, hyperlink text, completion taking the object) for a link line.
+    using CSharpZWEmojiFn = Engine::Callback<void(Engine::Value, Engine::Ref<Engine::Component>,
+                                                  Engine::Callback<void(Engine::Ref<Engine::Object>)>)>;
+    NOSCRIPT CSharpZWEmojiFn CSharpZWEmoji() { return ZWExecuteModule<CSharpZWEmojiFn>("CSharpZWEmoji"); }
     /// Evaluates the text under the chunk name "chunk" and converts its result; exportee is unused.
     template <class T>
     T ZWEval(const std::string& eval_str, const std::string& exportee) {

@@ -79,7 +79,7 @@ void ZWHttpClient::wwwGet(const std::string& url,
     Engine::HttpRequest request{.url = url};
     if (header)
         for (const auto& [k, v] : *header) request.headers.emplace_back(k, v);
-    WaitForText(Send(std::move(request)), needNetLog ? "收到http响应消息" : "", false,
+    WaitForText(Send(std::move(request)), needNetLog ? "收到http响应消息，err：" : "", false,
                 std::move(onFinishedDownload));
 }
 
@@ -101,7 +101,7 @@ void ZWHttpClient::_wwwPost(const std::string& url, const std::optional<std::str
         else
             request.contentType = "application/json";
     }
-    WaitForText(Send(std::move(request)), "收到post响应消息", false, std::move(onFinished));
+    WaitForText(Send(std::move(request)), "收到post响应消息，err：", false, std::move(onFinished));
 }
 
 void ZWHttpClient::wwwPostJson(const std::string& url, const std::optional<std::string>& json,
@@ -127,7 +127,8 @@ void ZWHttpClient::wwwPostForm(const std::string& url, const Engine::Value& dic,
     Engine::HttpRequest request{.url = url, .method = Engine::HttpMethod::Post};
     request.body = body;
     request.contentType = "application/x-www-form-urlencoded";
-    WaitForText(Send(std::move(request)), "收到post_form响应消息", true, std::move(onFinishedDownload));
+    WaitForText(Send(std::move(request)), "收到post_form响应消息，err：", true,
+                std::move(onFinishedDownload));
 }
 
 void ZWHttpClient::WaitForText(Engine::Ref<Engine::HttpTransfer> transfer, std::string logPrefix,
@@ -135,8 +136,7 @@ void ZWHttpClient::WaitForText(Engine::Ref<Engine::HttpTransfer> transfer, std::
     OnFinishedDownload done = [transfer, logPrefix, emptyIsError,
                                onFinished](std::optional<std::string> error) {
         const std::string body = error ? std::string() : transfer->Response().body;
-        if (!logPrefix.empty())
-            Record(logPrefix + "，err：" + error.value_or("") + "，text：" + Cut512(body));
+        if (!logPrefix.empty()) Record(logPrefix + error.value_or("") + "，text：" + Cut512(body));
         if (!error && emptyIsError && body.empty()) error = "NETWORK_ERROR";
         if (error)
             onFinished(error, std::nullopt);

@@ -36,8 +36,12 @@ std::optional<std::string> ZWUtil::DecryptString(const std::optional<std::string
     return Engine::TextEncoding::UTF8()->GetString(*plain);
 }
 
+const std::array<std::uint8_t, 5>& ZWUtil::_EncryptKeys() {
+    return ZWUtilEncrypt::_dvEncryptKeys(); // the same five bytes
+}
+
 Engine::Bytes ZWUtil::EncryptByte(const Engine::Bytes& rscBytes) {
-    return ZWUtilEncrypt::Scramble(rscBytes, ZWUtilEncrypt::ScrambleKey());
+    return ZWUtilEncrypt::Scramble(rscBytes, _EncryptKeys());
 }
 Engine::Bytes ZWUtil::DecryptByte(const Engine::Bytes& rscBytes) {
     return EncryptByte(rscBytes);
@@ -267,6 +271,32 @@ Engine::Rect ZWUtil::ConvertRectTransformToRect(const Engine::Ref<Engine::RectTr
     Engine::Vector2 a = Engine::RectTransformUtility::WorldToScreenPoint(cam.Get(), corners[0]);
     Engine::Vector2 b = Engine::RectTransformUtility::WorldToScreenPoint(cam.Get(), corners[2]);
     return Engine::Rect(a.x, a.y, b.x - a.x, b.y - a.y);
+}
+
+namespace {
+// The scene object that a scene object, a transform or a component stands for.
+Engine::Ref<Engine::SceneObject> ObjectOf(const Engine::Ref<Engine::Object>& o) {
+    if (!o) return nullptr;
+    if (auto go = Engine::Cast<Engine::SceneObject>(o)) return go;
+    if (auto c = Engine::Cast<Engine::Component>(o)) return c->sceneObject();
+    throw Engine::ArgumentError("a scene object, a transform or a component is wanted");
+}
+} // namespace
+
+Engine::Ref<Engine::Component> ZWUtil::Get(const Engine::Ref<Engine::Object>& go, const std::string& subnode,
+                                           const Engine::Reflect::TypeInfo* type) {
+    auto object = ObjectOf(go);
+    if (!object) return nullptr;
+    auto node = Child(object, subnode);
+    return node ? node->GetComponent(type) : nullptr;
+}
+
+Engine::Ref<Engine::Component> ZWUtil::Add(const Engine::Ref<Engine::Object>& go,
+                                           const Engine::Reflect::TypeInfo* type) {
+    auto object = ObjectOf(go);
+    if (!object) return nullptr;
+    for (const auto& old : object->GetComponents(type)) Engine::SceneObject::DestroyImmediate(old);
+    return object->AddComponent(type);
 }
 
 void ZWUtil::GameExit() {

@@ -14,6 +14,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/rect_transform.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -65,6 +66,15 @@ public:
     static Engine::Ref<Engine::SceneObject> Peer(const Engine::Ref<Engine::SceneObject>& go,
                                                  const std::string& subnode);
     static void ClearChild(const Engine::Ref<Engine::Transform>& go);
+    /// The component of that type on the descendant at subnode below go (a scene object, a
+    /// transform or a component); none when go is none or the descendant is missing.
+    static Engine::Ref<Engine::Component> Get(const Engine::Ref<Engine::Object>& go,
+                                              const std::string& subnode,
+                                              const Engine::Reflect::TypeInfo* type);
+    /// Destroys every component of that type on go (a scene object or a transform's object) and
+    /// adds a new one; none when go is none.
+    static Engine::Ref<Engine::Component> Add(const Engine::Ref<Engine::Object>& go,
+                                              const Engine::Reflect::TypeInfo* type);
     /// The nearest canvas on the object or above it; none when there is none.
     static Engine::Ref<Engine::Canvas> GetCanvasInParent(const Engine::Ref<Engine::SceneObject>& go);
     static Engine::Ref<Engine::Canvas> AddLackedCanvas(const Engine::Ref<Engine::SceneObject>& go);
@@ -79,6 +89,10 @@ public:
     static void ClearMemory();
     /// Hands the address to the system (the browser), then blocks the calling thread 2 seconds.
     static void HttpDownload(const std::string& url);
+
+private:
+    /// The key of this class's scramble pass: that of ZWUtilEncrypt.
+    static const std::array<std::uint8_t, 5>& _EncryptKeys();
 };
 
 } // namespace Yarlo

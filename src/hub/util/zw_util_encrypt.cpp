@@ -60,7 +60,7 @@ void CipherStream(Engine::CipherDirection direction, const Engine::Ref<Engine::S
 
 } // namespace
 
-const std::array<std::uint8_t, 5>& ZWUtilEncrypt::ScrambleKey() {
+const std::array<std::uint8_t, 5>& ZWUtilEncrypt::_dvEncryptKeys() {
     static const auto key = KeySetting<5>("hub.scrambleKey", "5a57d3a1c4");
     return key;
 }
@@ -77,16 +77,16 @@ Engine::Bytes ZWUtilEncrypt::Scramble(const Engine::Bytes& bytes, const std::arr
 }
 
 std::optional<Engine::Bytes> ZWUtilEncrypt::ZWEncrypt(const Engine::Bytes& rscBytes, bool needCompress) {
-    if (!needCompress) return Scramble(rscBytes, ScrambleKey());
+    if (!needCompress) return Scramble(rscBytes, _dvEncryptKeys());
     try {
-        return Scramble(AsBytes(Engine::Compress(Engine::Codec::Zlib, AsText(rscBytes))), ScrambleKey());
+        return Scramble(AsBytes(Engine::Compress(Engine::Codec::Zlib, AsText(rscBytes))), _dvEncryptKeys());
     } catch (const Engine::Error&) {
         return std::nullopt;
     }
 }
 
 std::optional<Engine::Bytes> ZWUtilEncrypt::ZWDecrypt(const Engine::Bytes& rscBytes, bool needDecompress) {
-    Engine::Bytes plain = Scramble(rscBytes, ScrambleKey());
+    Engine::Bytes plain = Scramble(rscBytes, _dvEncryptKeys());
     if (!needDecompress) return plain;
     try {
         return AsBytes(Engine::Decompress(Engine::Codec::Zlib, AsText(plain)));

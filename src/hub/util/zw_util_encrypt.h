@@ -66,6 +66,8 @@ public:
     /// The scramble pass with a given key: its own inverse.
     NOSCRIPT static Engine::Bytes Scramble(const Engine::Bytes& bytes,
                                            const std::array<std::uint8_t, 5>& key);
-    NOSCRIPT static const std::array<std::uint8_t, 5>& ScrambleKey();
+    /// The scramble pass's key: the setting "hub.scrambleKey".
+    /// The scramble pass's key (the setting "hub.scrambleKey").
+    NOSCRIPT static const std::array<std::uint8_t, 5>& _dvEncryptKeys();
     NOSCRIPT static const std::array<std::uint8_t, 8>& DesKey();
 };

@@ -23,6 +23,7 @@
 #include "hub/script_host/zw_puerts_version.h"
 #include "hub/util/zw_util_encrypt.h"
 #include "hub/util/zw_util_file.h"
+#include "hub/util/zw_utils.h"
 #include "hub_bundle.h"
 #include "support/test_http_server.h"
 #include "ui/widgets/zw_alert.h"
@@ -252,6 +253,34 @@ TEST_F(HubScripts, LoaderRulesAndFlatMemory) {
         if (round == 99) EXPECT_LE(stats.gcBytes, first + first / 10);
     }
     EXPECT_EQ(Engine::SceneObject::Find("_ZWPuertsManager"), nullptr);
+
+    // The exports through which texts and effects have the scripts load assets and fill meshes.
+    Write(dir / "app" / "resources" / "zwCode" / "functionCaller.mjs", std::string(kFunctionCaller) + R"(
+export function ResourceLoadAsync(path, component, done) {
+    globalThis.events.push("load " + path + " for " + component.sceneObject.name);
+    done(component.sceneObject);
+}
+export function CSharpZWEmoji(what, text, done) {
+    globalThis.events.push("emoji " + what + " " + text.sceneObject.name + " " + (done ? "link" : "mesh"));
+    if (done) done(text);
+}
+)");
+    Engine::PackagedResources::SetFolder(dir / "app" / "resources");
+    ZWPuertsManager::Init(false);
+    {
+        auto host = ZWPuertsManager::inst();
+        auto label = Engine::SceneObject::Create("Label")->AddComponent<ZWUtilVideo>();
+        Engine::Ref<Engine::Object> loaded, linked;
+        host->ResourceLoadAsync()("fx/spark", label, [&](Engine::Ref<Engine::Object> o) { loaded = o; });
+        host->CSharpZWEmoji()(Engine::Value("icons/link"), label,
+                              [&](Engine::Ref<Engine::Object> o) { linked = o; });
+        host->CSharpZWEmoji()(Engine::Value("builder"), label, nullptr);
+        EXPECT_EQ(loaded, Engine::Ref<Engine::Object>(label->sceneObject()));
+        EXPECT_EQ(linked, Engine::Ref<Engine::Object>(label));
+        EXPECT_EQ(host->ZWEval<std::string>("globalThis.events.slice(-3).join('|')", ""),
+                  "load fx/spark for Label|emoji icons/link Label link|emoji builder Label mesh");
+        host->DestroySelf();
+    }
 
     // A host whose scripts throw in appDestroy still goes.
     Write(dir / "app" / "resources" / "zwCode" / "functionCaller.mjs",

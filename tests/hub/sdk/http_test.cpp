@@ -1,8 +1,10 @@
 // The hub's HTTP client and tracker against loopback servers: slow, failing and well-behaved.
 #include "engine/base/log.h"
+#include "engine/base/text.h"
 #include "engine/io/http_client.h"
 #include "engine/js/environment.h"
 #include "engine/platform/app_manifest.h"
+#include "engine/platform/folders.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
@@ -10,12 +12,15 @@
 #include "hub/download/zw_downloader.h"
 #include "hub/sdk/zw_http_client.h"
 #include "hub/sdk/zw_tasdk.h"
+#include "hub/startup/zw_build_config.h"
 #include "hub/startup/zw_startup.h"
+#include "hub/util/zw_util_encrypt.h"
 #include "hub/util/zw_util_file.h"
 #include "support/test_http_server.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -267,12 +272,56 @@ TEST_F(HubHttp, OverseasTrackerUsesItsOwnCollector) {
     EXPECT_EQ(ZWTASDK::RequestUrl(), server.Url("/tw/sync_data"));
     ta->EventString("init", std::string("overseas"));
     ASSERT_TRUE(FramesUntil([&] { return ta->Pending() == 0; }));
+    {
+        std::lock_guard hold(lock);
+        ASSERT_EQ(overseas.size(), 1u);
+        EXPECT_NE(overseas[0].find("appid=7d41b09e2c5f48a3b6e1d07c95f2a3e8&"), std::string::npos);
+        EXPECT_NE(overseas[0].find("overseas"), std::string::npos);
+    }
+    // A recorded reply carries its label once ("收到http响应消息，err：", then the text).
+    server.Route("/hello", [](const TestHttpRequest&) { return TestHttpReply{.body = "hi"}; });
+    bool answered = false;
+    ZWHttpClient::inst()->wwwGet(
+        server.Url("/hello"), std::nullopt,
+        [&](std::optional<std::string>, std::optional<std::string>) { answered = true; }, true);
+    ASSERT_TRUE(FramesUntil([&] { return answered && ta->Pending() == 0; }));
     std::lock_guard hold(lock);
-    ASSERT_EQ(overseas.size(), 1u);
-    EXPECT_NE(overseas[0].find("appid=7d41b09e2c5f48a3b6e1d07c95f2a3e8&"), std::string::npos);
-    EXPECT_NE(overseas[0].find("overseas"), std::string::npos);
+    ASSERT_GE(overseas.size(), 2u);
+    EXPECT_NE(overseas.back().find(Engine::FormEncode(
+                  R"(\u6536\u5230http\u54cd\u5e94\u6d88\u606f\uff0cerr\uff1a\uff0ctext\uff1ahi)")),
+              std::string::npos)
+        << overseas.back();
     ta->Logout();
     Engine::AppManifest::SetCurrent(Engine::AppManifest());
+}
+
+// The browser's read of the build configurations: from the streaming assets, deciphered, and
+// logged by its label only.
+TEST_F(HubHttp, BrowserConfigurationsComeFromTheStreamingAssets) {
+    const auto dir = std::filesystem::temp_directory_path() / "kalvet_hub_streaming_configs";
+    std::filesystem::remove_all(dir);
+    Engine::Folders::Setup(dir / "app", "hub.streaming", dir / "data");
+    std::filesystem::create_directories(Engine::Folders::Streaming());
+    const std::string secret = "https://version.example.com";
+    std::ofstream(Engine::Folders::Streaming() / "zw_build_config.txt", std::ios::binary)
+        << *ZWUtilEncrypt::ZWEncrypt(
+               std::optional<std::string>(R"({"test": {"serverType": "test", "serverUrl": [")" + secret +
+                                          R"("]}, "cn": {"serverType": "cn"}})"));
+    Engine::SceneObject::Create("ZWGameObject");
+    std::vector<std::string> lines;
+    Engine::Callback<void(const std::string&, const std::string&, Engine::LogLevel)> listen =
+        [&](const std::string& text, const std::string&, Engine::LogLevel) { lines.push_back(text); };
+    Engine::Log::Notice().Add(listen);
+    std::optional<Engine::Value> got;
+    Yarlo::ZWBuildConfig::LoadAll([&](Engine::Value all) { got = std::move(all); });
+    ASSERT_TRUE(FramesUntil([&] { return got.has_value(); }));
+    Engine::Log::Notice().Remove(listen);
+    ASSERT_EQ(got->GetKind(), Engine::Value::Kind::Map);
+    ASSERT_EQ(got->AsMap().size(), 2u);
+    EXPECT_EQ(got->AsMap()[0].first, Engine::Value("test"));
+    EXPECT_TRUE(std::find(lines.begin(), lines.end(), "zw_build_config:") != lines.end());
+    for (const auto& line : lines) EXPECT_EQ(line.find(secret), std::string::npos) << line;
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(HubHttp, AsyncReadTriesAgainUntilItGetsTheText) {

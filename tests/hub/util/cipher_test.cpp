@@ -141,7 +141,7 @@ TEST_F(OpensslCommand, Md5AndRsaAgree) {
 }
 
 TEST(Scrambler, KeyCyclesAndFormsRoundTrip) {
-    const auto& key = ZWUtilEncrypt::ScrambleKey();
+    const auto& key = ZWUtilEncrypt::_dvEncryptKeys();
     Engine::Bytes zeros(7);
     auto scrambled = *ZWUtilEncrypt::ZWEncrypt(zeros);
     for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(scrambled[i], key[i % 5]);

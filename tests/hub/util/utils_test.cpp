@@ -161,6 +161,19 @@ TEST_F(Scripts, ReachTheUtilities) {
          "const b = Native.ZWUtils.RequireComponent(go, Native.Engine.Canvas);"
          "String(a === b) + (go.GetComponents(Native.Engine.Canvas).length)",
          "true1"},
+        {R"((() => {
+            const go = Native.Engine.SceneObject.Find('Holder'), U = Native.Yarlo.ZWUtil, C = Native.Engine.Canvas;
+            const canvas = Native.Engine.SceneObject.CreateChild('c', go.transform).AddComponent(C);
+            return [U.Get(go, 'c', C) === canvas, U.Get(go.transform, 'c', C) === canvas,
+                    U.Get(null, 'c', C) === null, U.Get(go, 'none', C) === null].join();
+         })())",
+         "true,true,true,true"},
+        {R"((() => {
+            const go = Native.Engine.SceneObject.Find('Holder'), U = Native.Yarlo.ZWUtil, C = Native.Engine.Canvas;
+            const before = go.GetComponent(C), made = U.Add(go.transform, C);
+            return [made !== before, go.GetComponents(C).length, U.Add(null, C)].join();
+         })())",
+         "true,1,"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
