@@ -17,7 +17,13 @@
 #include "resources/asset/resource_const.h"
 #include "resources/files/file_path_operation.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <utility>
 
 namespace fs = std::filesystem;
 using Util::DebugTools::DebugHelper;
@@ -143,17 +149,43 @@ bool HotUpdateProcessHelper::ExtractZip(const std::string& zipPath, std::stop_to
     return Engine::ExtractArchive(zipPath, update, options).completed;
 }
 
-void HotUpdateProcessHelper::Worker(std::string path, std::stop_token stop) {
+// Everything extracted reaches the disk before the version file names it: one flush of the
+// whole file system costs far less than one per file.
+void HotUpdateProcessHelper::InstallVersion(const std::string& versionText) {
+    const fs::path update = ResourceConst::Resource_UpdatePath;
+    {
+        const int fd = ::open(update.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0 || ::syncfs(fd) != 0) {
+            const int err = errno;
+            if (fd >= 0) ::close(fd);
+            throw Engine::IoError("cannot flush " + update.string() + ": " + std::strerror(err));
+        }
+        ::close(fd);
+    }
+    // The folder is whole again before it is named.
+    IsUnZiping(false);
+    Engine::WriteFileAtomically(update / VersionFile::FileName, versionText);
+}
+
+void HotUpdateProcessHelper::Worker(std::string path, std::optional<std::string> versionText,
+                                    std::stop_token stop) {
+    bool extracting = false;
     try {
         const std::string version = ZipVersion(path);
         DebugHelper::Log("----------StartUnZip_Thread version = " + version, DebugTypeEnum::DownLoadLog);
-        if (!ExtractZip(path, stop)) return; // cancelled: no result, the mark stays set
+        // Saved before anything is written, so a kill from here on is seen at the next start.
+        IsUnZiping(true);
+        extracting = true;
+        if (!ExtractZip(path, stop) || stop.stop_requested()) return; // cancelled: the mark stays set
+        extracting = false;
+        if (versionText) InstallVersion(*versionText);
         std::lock_guard lock(_lock);
         _unZipSuccessVersion = version;
         DebugHelper::Log("----------UnzipSuccess success version = " + version, DebugTypeEnum::DownLoadLog);
     } catch (const std::exception& e) {
         std::lock_guard lock(_lock);
         _unZipException = Engine::DescribeException(e);
+        _unZipDamaged = extracting;
         _unZipSuccessVersion.reset();
     }
 }
@@ -164,10 +196,12 @@ void HotUpdateProcessHelper::Update() {
         _unZipThread = nullptr;
     }
     std::optional<std::string> version, failure;
+    bool damaged = false;
     {
         std::lock_guard lock(_lock);
         version.swap(_unZipSuccessVersion);
         if (!version) failure.swap(_unZipException);
+        damaged = std::exchange(_unZipDamaged, false);
     }
     if (version) {
         if (_unZipQueue.empty())
@@ -181,8 +215,9 @@ void HotUpdateProcessHelper::Update() {
     }
     if (failure) {
         DebugHelper::LogError(*failure, DebugTypeEnum::DownLoadLog);
-        // A damaged zip of the right length would otherwise count as downloaded for ever.
-        if (!_unZipQueue.empty()) {
+        // A damaged zip of the right length would otherwise count as downloaded for ever; after
+        // a failed save the zip is sound and installs at the next run.
+        if (damaged && !_unZipQueue.empty()) {
             std::error_code ec;
             fs::remove(_unZipQueue.front(), ec);
         }
@@ -191,17 +226,14 @@ void HotUpdateProcessHelper::Update() {
         return;
     }
     if (!_unZipQueue.empty() && !_unZipThread) {
-        // Set before the worker can write anything, so a kill from here on is seen at the next
-        // start. A mark that cannot be saved must not let a worker start.
-        try {
-            IsUnZiping(true);
-        } catch (const std::exception& e) {
-            auto failed = OnZipFailed;
-            failed(Engine::DescribeException(e));
-            return;
+        const std::string path = _unZipQueue.front();
+        std::optional<std::string> versionText;
+        if (OnZipVersionText) {
+            auto text = OnZipVersionText;
+            versionText = text(ZipVersion(path));
         }
         auto worker = Util::ThreadPool::ThreadPoolManager::Instance()->NewThread(
-            [path = _unZipQueue.front()](std::stop_token stop) { Worker(path, stop); });
+            [path, versionText](std::stop_token stop) { Worker(path, versionText, stop); });
         worker->Priority(Util::ThreadPool::ThreadPriority::Highest);
         _unZipThread = worker;
         worker->Start();
@@ -218,10 +250,12 @@ void HotUpdateProcessHelper::ResetUnzipTask() {
         std::lock_guard lock(_lock);
         _unZipSuccessVersion.reset();
         _unZipException.reset();
+        _unZipDamaged = false;
     }
     _unZipQueue.clear();
     OnZipComplete = nullptr;
     OnZipFailed = nullptr;
+    OnZipVersionText = nullptr;
     _unZipTotalCount = 0;
     _unZipCount = 0;
 }

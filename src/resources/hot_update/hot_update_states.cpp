@@ -73,6 +73,19 @@ float Fraction(std::int64_t done, std::int64_t total) {
 
 } // namespace
 
+std::optional<std::string> NextVersionText(const Engine::Ref<HotUpdateData>& data,
+                                           const std::string& version) {
+    const auto& current = data->m_curVersionFile;
+    const auto& server = data->m_downloadFile;
+    if (!current || current->SmallVersion + 1 != ReadInt(version)) return std::nullopt;
+    // The last version takes the server's whole text, code state included.
+    if (server && server->SmallVersion == current->SmallVersion + 1) return server->_VersionStr();
+    auto next = Engine::MakeRef<VersionFile>(current->_VersionStr());
+    next->SmallVersion = current->SmallVersion + 1;
+    next->Refresh(); // as UpdateSmallVersion writes it: five fields, the code state goes
+    return next->_VersionStr();
+}
+
 std::string LocalZipPath(const std::string& url) {
     const std::string base = ResourceConst::CDNUrl_AssetBundle();
     const std::string rest =
@@ -503,6 +516,9 @@ void HotUpdateDownloadAsset::OnDownloadSuccess(const Engine::Ref<HotUpdateData>&
         HotUpdateProcessHelper::OnZipComplete = [self, data](std::string version) {
             if (MachineLive(data)) self->OnUnzipSuccess(data, version);
         };
+        HotUpdateProcessHelper::OnZipVersionText = [data](std::string version) {
+            return MachineLive(data) ? NextVersionText(data, version) : std::nullopt;
+        };
         HotUpdateProcessHelper::OnZipFailed = [data](std::string) {
             if (!MachineLive(data)) return;
             HotUpdateProcessHelper::ResetUnzipTask();
@@ -523,17 +539,8 @@ void HotUpdateDownloadAsset::OnUnzipSuccess(const Engine::Ref<HotUpdateData>& da
         Failure(data);
         return;
     }
-    try {
-        // The version's files are all in: the folder is whole again before it is named.
-        HotUpdateProcessHelper::IsUnZiping(false);
-        current->UpdateSmallVersion(ResourceConst::Resource_UpdatePath, version);
-    } catch (const std::exception& e) {
-        // The zip stays, so the next run installs the version again.
-        DebugHelper::LogError(Engine::DescribeException(e), DebugTypeEnum::DownLoadLog);
-        HotUpdateProcessHelper::ResetUnzipTask();
-        Pause(HotUpdatePauseEnum::UnCompressFailed, HotUpdateStateEnum::Init);
-        return;
-    }
+    // The worker has cleared the mark and saved the version file already.
+    current->_VersionStr(*NextVersionText(data, version));
     // Unlinking a large file can take the file system a while: a worker of lowest priority does it.
     auto remover = Util::ThreadPool::ThreadPoolManager::Instance()->NewThread(
         [zip = ResourceConst::Resource_DownloadPath + "/" + version + ".zip"](std::stop_token) {
@@ -578,7 +585,9 @@ void HotUpdateMoveAssets::Update(const Engine::Ref<HotUpdateData>& data) {
     if (data->m_downloadFile->SmallVersion != data->m_curVersionFile->SmallVersion) return;
     m_done = true;
     try {
-        data->m_downloadFile->Save(ResourceConst::Resource_UpdatePath, false, true);
+        // The last zip's worker wrote the server's text already.
+        if (data->m_curVersionFile->_VersionStr() != data->m_downloadFile->_VersionStr())
+            data->m_downloadFile->Save(ResourceConst::Resource_UpdatePath, false, true);
     } catch (const std::exception& e) {
         DebugHelper::LogError(Engine::DescribeException(e), DebugTypeEnum::DownLoadLog);
         Pause(HotUpdatePauseEnum::UnCompressFailed, HotUpdateStateEnum::Init);

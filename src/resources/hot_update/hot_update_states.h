@@ -146,5 +146,10 @@ private:
 /// The local zip and the background download key of a zip URL.
 std::string LocalZipPath(const std::string& url);
 std::string DownloadKey(const std::string& url);
+/// The version file's text once the zip of version is installed over the record's current
+/// version: the server's text for its own small version, else the current one with the small
+/// version raised. None when version is not the next one.
+std::optional<std::string> NextVersionText(const Engine::Ref<HotUpdateData>& data,
+                                           const std::string& version);
 
 } // namespace Game::HotUpdate
