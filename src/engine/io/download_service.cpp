@@ -5,6 +5,7 @@
 #include "engine/base/json.h"
 #include "engine/base/log.h"
 #include "engine/io/curl_driver.h"
+#include "engine/io/staged_file.h"
 #include "engine/platform/folders.h"
 #include "engine/scene/frame_loop.h"
 
@@ -137,6 +138,9 @@ void DownloadService::State::Load() {
     std::string prefix = registry.filename().string() + ".new-";
     for (const auto& entry : fs::directory_iterator(registry.parent_path(), ec))
         if (entry.path().filename().string().starts_with(prefix)) fs::remove(entry.path(), ec);
+    fs::path staged = registry;
+    staged += StagedFile::Suffix;
+    fs::remove(staged, ec);
 
     if (!fs::exists(registry, ec)) return;
     try {
@@ -207,7 +211,12 @@ void DownloadService::State::SaveIfChanged() {
     }
     bool ok = true;
     try {
-        WriteFileAtomically(registry, text);
+        // Beside and renamed, so a kill never damages it, but not flushed to the disk: a flush
+        // after every change stalled the transfers behind the disk's cache. What a power cut
+        // may lose is the newest status of a download, and the flow finds whole files on disk.
+        StagedFile out(registry);
+        out.Write(text);
+        out.Commit();
     } catch (const Error& e) {
         ok = false;
         Log::Error("the download registry cannot be saved: " + e.Message());

@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -117,7 +118,8 @@ void HotUpdateProcessHelper::UnZip_Enqueue(const std::string& path) {
     _unZipQueue.push_back(path);
 }
 
-bool HotUpdateProcessHelper::ExtractZip(const std::string& zipPath, std::stop_token stop) {
+bool HotUpdateProcessHelper::ExtractZip(const std::string& zipPath, std::stop_token stop,
+                                        std::vector<fs::path>* written) {
     const fs::path update = ResourceConst::Resource_UpdatePath;
     const fs::path conflict = ResourceConst::Resource_ConflictPath;
     Engine::CreateFolders(update);
@@ -131,10 +133,12 @@ bool HotUpdateProcessHelper::ExtractZip(const std::string& zipPath, std::stop_to
     options.skip = [](const Engine::ZipEntry& e) { return e.name == VersionFile::FileName; };
     options.onEntry = [&](const Engine::ExtractedEntry& e) {
         _unZipCount.fetch_add(1, std::memory_order_relaxed);
+        if (e.entry.isFolder) return;
+        if (written) written->push_back(e.path);
         // A copy that an earlier failure put aside must never be laid over this newer file.
-        if (!e.entry.isFolder && e.path.native().starts_with(update.native())) {
+        if (e.path.native().starts_with(update.native())) {
             std::error_code ec;
-            fs::remove(conflict / fs::relative(e.path, update, ec), ec);
+            fs::remove(conflict / e.path.lexically_relative(update), ec);
         }
     };
     options.onWriteFailure = [&](const fs::path& target, const Engine::IoError&) -> std::optional<fs::path> {
@@ -149,22 +153,59 @@ bool HotUpdateProcessHelper::ExtractZip(const std::string& zipPath, std::stop_to
     return Engine::ExtractArchive(zipPath, update, options).completed;
 }
 
-// Everything extracted reaches the disk before the version file names it: one flush of the
-// whole file system costs far less than one per file.
-void HotUpdateProcessHelper::InstallVersion(const std::string& versionText) {
-    const fs::path update = ResourceConst::Resource_UpdatePath;
-    {
-        const int fd = ::open(update.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0 || ::syncfs(fd) != 0) {
-            const int err = errno;
-            if (fd >= 0) ::close(fd);
-            throw Engine::IoError("cannot flush " + update.string() + ": " + std::strerror(err));
+namespace {
+
+// Opens a file or folder for flushing; throws IoError.
+int OpenToFlush(const fs::path& path, int flags) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
+    if (fd < 0) throw Engine::IoError("cannot flush " + path.string() + ": " + std::strerror(errno));
+    return fd;
+}
+
+// The data of every file goes to the disk (written out as one stream, without a journal commit
+// for each), then the folders are flushed: that commits the names and the disk's cache.
+void FlushFiles(const std::vector<fs::path>& files) {
+    constexpr std::size_t Batch = 256; // files open at a time
+    std::set<fs::path> folders;
+    for (std::size_t from = 0; from < files.size(); from += Batch) {
+        const std::size_t to = std::min(files.size(), from + Batch);
+        std::vector<int> fds;
+        try {
+            for (std::size_t i = from; i < to; ++i) {
+                fds.push_back(OpenToFlush(files[i], 0));
+                ::sync_file_range(fds.back(), 0, 0, SYNC_FILE_RANGE_WRITE);
+                folders.insert(files[i].parent_path());
+            }
+            for (std::size_t i = from; i < to; ++i)
+                if (::sync_file_range(fds[i - from], 0, 0,
+                                      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                          SYNC_FILE_RANGE_WAIT_AFTER) != 0)
+                    throw Engine::IoError("cannot flush " + files[i].string() + ": " + std::strerror(errno));
+        } catch (...) {
+            for (int fd : fds) ::close(fd);
+            throw;
         }
-        ::close(fd);
+        for (int fd : fds) ::close(fd);
     }
+    for (const auto& folder : folders) {
+        const int fd = OpenToFlush(folder, O_DIRECTORY);
+        const int result = ::fsync(fd);
+        const int err = errno;
+        ::close(fd);
+        if (result != 0) throw Engine::IoError("cannot flush " + folder.string() + ": " + std::strerror(err));
+    }
+}
+
+} // namespace
+
+// Everything extracted reaches the disk before the version file names it.
+void HotUpdateProcessHelper::InstallVersion(const std::vector<fs::path>& written,
+                                            const std::string& versionText) {
+    FlushFiles(written);
     // The folder is whole again before it is named.
     IsUnZiping(false);
-    Engine::WriteFileAtomically(update / VersionFile::FileName, versionText);
+    Engine::WriteFileAtomically(fs::path(ResourceConst::Resource_UpdatePath) / VersionFile::FileName,
+                                versionText);
 }
 
 void HotUpdateProcessHelper::Worker(std::string path, std::optional<std::string> versionText,
@@ -176,9 +217,11 @@ void HotUpdateProcessHelper::Worker(std::string path, std::optional<std::string>
         // Saved before anything is written, so a kill from here on is seen at the next start.
         IsUnZiping(true);
         extracting = true;
-        if (!ExtractZip(path, stop) || stop.stop_requested()) return; // cancelled: the mark stays set
+        std::vector<fs::path> written;
+        if (!ExtractZip(path, stop, &written) || stop.stop_requested())
+            return; // cancelled: the mark stays set
         extracting = false;
-        if (versionText) InstallVersion(*versionText);
+        if (versionText) InstallVersion(written, *versionText);
         std::lock_guard lock(_lock);
         _unZipSuccessVersion = version;
         DebugHelper::Log("----------UnzipSuccess success version = " + version, DebugTypeEnum::DownLoadLog);

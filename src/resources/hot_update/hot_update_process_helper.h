@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -86,11 +87,14 @@ public:
     /// Extracts one zip into the update folder as the worker does, on the calling thread:
     /// entries that cannot be written at their place go to the conflict folder, an entry
     /// written at its place removes its conflict copy. Throws IoError; false when stopped.
-    NOSCRIPT static bool ExtractZip(const std::string& zipPath, std::stop_token stop);
+    /// Files written are added to written, when given.
+    NOSCRIPT static bool ExtractZip(const std::string& zipPath, std::stop_token stop,
+                                    std::vector<std::filesystem::path>* written = nullptr);
 
 private:
     static void Worker(std::string path, std::optional<std::string> versionText, std::stop_token stop);
-    static void InstallVersion(const std::string& versionText);
+    static void InstallVersion(const std::vector<std::filesystem::path>& written,
+                               const std::string& versionText);
 
     static inline std::mutex _lock;
     static inline std::optional<std::string> _unZipSuccessVersion; // under _lock
