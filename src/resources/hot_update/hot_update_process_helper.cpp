@@ -104,6 +104,13 @@ void HotUpdateProcessHelper::IsUnZiping(bool value) {
     prefs.Save();
 }
 
+bool HotUpdateProcessHelper::IsDiskFull(const std::string& failure) {
+    // The errors reach here as text: that of the system's own message for each cause.
+    for (int err : {ENOSPC, EDQUOT, EFBIG})
+        if (failure.find(std::strerror(err)) != std::string::npos) return true;
+    return false;
+}
+
 std::string HotUpdateProcessHelper::ZipVersion(const std::string& path) {
     const std::string stem = fs::path(path).stem().string();
     const auto dash = stem.rfind('-');
@@ -259,8 +266,8 @@ void HotUpdateProcessHelper::Update() {
     if (failure) {
         DebugHelper::LogError(*failure, DebugTypeEnum::DownLoadLog);
         // A damaged zip of the right length would otherwise count as downloaded for ever; after
-        // a failed save the zip is sound and installs at the next run.
-        if (damaged && !_unZipQueue.empty()) {
+        // a failed save or on a full disk the zip is sound and installs at the next run.
+        if (damaged && !IsDiskFull(*failure) && !_unZipQueue.empty()) {
             std::error_code ec;
             fs::remove(_unZipQueue.front(), ec);
         }

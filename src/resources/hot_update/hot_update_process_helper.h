@@ -82,6 +82,9 @@ public:
     NOSCRIPT static inline std::deque<std::string> _unZipQueue;
     NOSCRIPT static inline Engine::Ref<Util::ThreadPool::WorkerThread> _unZipThread;
 
+    /// Whether a failure's text says that the disk (or the file size allowed) is full.
+    NOSCRIPT static bool IsDiskFull(const std::string& failure);
+
     /// The version a zip's file name gives: its stem's last '-' piece ("3-12.zip" gives "12").
     static std::string ZipVersion(const std::string& path);
     /// Extracts one zip into the update folder as the worker does, on the calling thread:

@@ -379,8 +379,16 @@ void HotUpdateDownloadAsset::StartDownload(const Engine::Ref<HotUpdateData>& dat
     BackgroundDownloadHelper::onComplete = [self, data, visit](std::string path, std::string url) {
         if (self->Live(data, visit)) self->OnDownloadSuccess(data, path, url);
     };
-    BackgroundDownloadHelper::onFailed = [self, data, visit](std::string) {
+    BackgroundDownloadHelper::onFailed = [self, data, visit](std::string key) {
         if (!self->Live(data, visit)) return;
+        // A write that found the disk full: the bytes so far stay, and the run waits for space.
+        if (auto d = Engine::DownloadService::Instance().Find(key);
+            d && HotUpdateProcessHelper::IsDiskFull(d->error)) {
+            DebugHelper::LogError(d->error, DebugTypeEnum::DownLoadLog);
+            self->m_step = DownloadStep::PreDownload;
+            Pause(HotUpdatePauseEnum::DisSpaceError, HotUpdateStateEnum::Init);
+            return;
+        }
         HotUpdateProcessHelper::EventReport("Hotfix_DownloadFailed", "downloadFailed");
         self->Failure(data);
     };
@@ -519,10 +527,12 @@ void HotUpdateDownloadAsset::OnDownloadSuccess(const Engine::Ref<HotUpdateData>&
         HotUpdateProcessHelper::OnZipVersionText = [data](std::string version) {
             return MachineLive(data) ? NextVersionText(data, version) : std::nullopt;
         };
-        HotUpdateProcessHelper::OnZipFailed = [data](std::string) {
+        HotUpdateProcessHelper::OnZipFailed = [data](std::string failure) {
             if (!MachineLive(data)) return;
             HotUpdateProcessHelper::ResetUnzipTask();
-            Pause(HotUpdatePauseEnum::UnCompressFailed, HotUpdateStateEnum::Init);
+            Pause(HotUpdateProcessHelper::IsDiskFull(failure) ? HotUpdatePauseEnum::DisSpaceError
+                                                              : HotUpdatePauseEnum::UnCompressFailed,
+                  HotUpdateStateEnum::Init);
         };
         DebugHelper::Log("Download Success " + first, DebugTypeEnum::Base);
     }
