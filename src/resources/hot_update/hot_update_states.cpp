@@ -7,6 +7,7 @@
 #include "engine/base/log.h"
 #include "engine/io/download_service.h"
 #include "engine/scene/time.h"
+#include "render/material/mat_helper.h"
 #include "resources/asset/asset_info.h"
 #include "resources/asset/resource_const.h"
 #include "resources/bundle/asset_bundle_handle.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <utility>
 
 namespace fs = std::filesystem;
 using Util::DebugTools::DebugHelper;
@@ -261,6 +263,7 @@ void HotUpdateOverState::Enter(const Engine::Ref<HotUpdateData>&, const Util::St
     m_needRestart = false;
     m_done = false;
     _shaderTotalCount = 0;
+    _shaderVCList.clear();
     if (!args.empty())
         if (auto flag = std::any_cast<bool>(&args.front())) m_needRestart = *flag;
     if (m_needRestart) {
@@ -287,14 +290,40 @@ void HotUpdateOverState::Preload() {
     // their absence is noted and the run goes on.
     if (!storage->FindAssetBundleInfo("UI_Default"))
         DebugHelper::LogWarning("LoadPreLoad 没有找到资源 UI_Default", DebugTypeEnum::ResourseLog);
-    if (!storage->FindAssetBundleInfo("shaders_kalvet"))
+    if (auto shaders = storage->FindAssetBundleInfo("shaders_kalvet")) {
+        try {
+            for (const auto& asset :
+                 AssetBundleHandleStroage::GetHandle(shaders->Path())->UnSafeLoadAllAsset(shaders, true)) {
+                if (auto collection = Engine::Cast<Engine::ShaderVariantCollection>(asset)) {
+                    if (!collection->isWarmedUp()) _shaderVCList.push_back(collection);
+                } else if (auto shader = Engine::Cast<Engine::Shader>(asset)) {
+                    ShaderContainer::AddShader(shader);
+                }
+            }
+        } catch (const std::exception& e) {
+            DebugHelper::LogError("LoadPreLoad shaders_kalvet " + Engine::DescribeException(e),
+                                  DebugTypeEnum::ResourseLog);
+        }
+        _shaderTotalCount = static_cast<std::int32_t>(_shaderVCList.size());
+    } else {
         DebugHelper::LogWarning("LoadPreLoad 没有找到资源 shaders_kalvet", DebugTypeEnum::ResourseLog);
+    }
     if (auto root = ::GameStart::Instance()) root->StartSequence(Util::Lua::LuaManager::WarnUp());
 }
 
 void HotUpdateOverState::Update(const Engine::Ref<HotUpdateData>& data) {
     if (m_done) return;
     m_done = true;
+    // All in this one step: the game shows its loading screen meanwhile.
+    const auto collections = std::exchange(_shaderVCList, {});
+    for (const auto& collection : collections) {
+        try {
+            collection->WarmUp();
+        } catch (const std::exception& e) {
+            DebugHelper::LogError(Engine::DescribeException(e), DebugTypeEnum::ResourseLog);
+        }
+    }
+    if (_shaderTotalCount > 0) Progress(HotUpdateProEnum::UpdateOver, 1);
     if (data->m_manager) data->m_manager->WorkOver(m_needRestart);
 }
 

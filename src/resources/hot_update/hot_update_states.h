@@ -8,6 +8,7 @@
 // Main thread only.
 #pragma once
 #include "engine/base/json.h"
+#include "engine/graphics/shader.h"
 #include "resources/hot_update/hot_update_manager.h"
 
 #include <cstdint>
@@ -85,6 +86,8 @@ public:
     void Update(const Engine::Ref<HotUpdateData>& data) override;
     bool m_needRestart = false;
     std::int32_t _shaderTotalCount = 0;
+    /// The shader bundle's variant collections still to warm up, in the step after the preload.
+    std::vector<Engine::Ref<Engine::ShaderVariantCollection>> _shaderVCList;
 
 private:
     void Preload();

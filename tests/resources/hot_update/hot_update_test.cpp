@@ -431,6 +431,25 @@ TEST_F(FullDiskTest, WhileUnzippingTheRunPausesAndTheZipIsKeptForWhenSpaceReturn
     Run(std::string(1200000, 'k'), 1); // a small zip, a large file
 }
 
+TEST_F(HotUpdateTest, TheUpdateServersAccountComesFromTheAppsSettings) {
+    Write("app.json", R"({ "name": "Game", "id": "com.example.resources-test", "version": "2.1.0",
+        "bundles": { "bitCount": 64 },
+        "hotUpdate": { "serverAccount": "publisher", "serverPassword": "s3cret" } })");
+    Write("assets/lua/LuaMain.lua", R"(
+results = {}
+function Start()
+    local define = Native.Game.HotUpdate.HotUpdateDefine
+    results.account = define.ServerAccount
+    results.password = define.ServerPassword
+end
+function Update() end
+)");
+    Play();
+    ASSERT_TRUE(StepUntil([] { return !LuaResult("password").IsNone(); }));
+    EXPECT_EQ(LuaResult("account").AsString(), "publisher");
+    EXPECT_EQ(LuaResult("password").AsString(), "s3cret");
+}
+
 TEST_F(HotUpdateTest, ABadCertificateIsAFailedVersionRequest) {
     TestAuthority authority(work / "certs");
     Engine::HttpClient::Configure({.extraAuthority = authority.AuthorityPem()});
