@@ -607,6 +607,48 @@ TEST_F(HotUpdateTest, CataloguesUpdateAndKeysDownloadOnlyWholeCheckedBundles) {
 // Store asset packs, with a folder standing in for the store: fetched before the content server,
 // or, when a pack fails, the flow falls back to the content server and skips the packs until the
 // app version changes.
+TEST_F(HotUpdateTest, LuaAsksThePacksSizeAndFetchesThemAllWithAReportPerStatus) {
+    using Type = HotUpdateAABHelper::EAssetPackType;
+    const auto shipped = HotUpdateAABHelper::_assetPackDict;
+    HotUpdateAABHelper::_assetPackDict = {{"install_time", {Type::EInstallTime, 8}},
+                                          {"levels", {Type::EFastFollow, 0}},
+                                          {"voices", {Type::EOnDemand, 0}}};
+    Write("../store/levels/level1.ab", "level one"); // the store has no "voices"
+    HotUpdateAABHelper::store =
+        std::make_shared<FolderAssetPackStore>((work / "store").string(), (work / "delivered").string());
+    Write("assets/lua/LuaMain.lua", R"(
+results = { reports = "" }
+local aab = Native.HotUpdateAABHelper
+function Start()
+    aab.GetAssetPackSizeAsync(function(size, needDownload)
+        results.size = size
+        results.needDownload = needDownload
+        aab.DownloadAllAssetPack(function(info)
+            results.reports = results.reports .. info.name .. "=" .. info.status .. ","
+        end)
+    end)
+end
+function Update() end
+)");
+    Play();
+    ASSERT_TRUE(StepUntil([] {
+        const auto reports = LuaResult("reports");
+        return !reports.IsNone() && reports.AsString().find("voices=5") != std::string::npos;
+    }));
+    EXPECT_EQ(LuaResult("size").AsInt(), 9);
+    EXPECT_TRUE(LuaResult("needDownload").AsBool());
+    const std::string reports = LuaResult("reports").AsString();
+    EXPECT_NE(reports.find("levels=4,"), std::string::npos) << reports;
+    EXPECT_EQ(reports.find("levels=4,"), reports.rfind("levels=4,")) << "one report per status: " << reports;
+    std::string path;
+    ASSERT_TRUE(HotUpdateAABHelper::TryGetPath("level1.ab", path));
+    EXPECT_EQ(Engine::ReadFile(path), "level one");
+    HotUpdateAABHelper::CancelDownloadAllAssetPack(); // nothing left running: no effect
+    HotUpdateAABHelper::_assetPackDict = shipped;
+    HotUpdateAABHelper::store = nullptr;
+    HotUpdateAABHelper::AssetPackPathsList.clear();
+}
+
 TEST_F(HotUpdateTest, StoreAssetPacksComeFirstAndAFailureFallsBackToTheContentServer) {
     using Type = HotUpdateAABHelper::EAssetPackType;
     const auto shipped = HotUpdateAABHelper::_assetPackDict;
