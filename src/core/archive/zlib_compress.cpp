@@ -50,6 +50,33 @@ std::optional<Engine::Bytes> ZlibCompress::DecompressBytes(const Engine::Bytes& 
     }
 }
 
+namespace {
+// The stream form of a byte codec: the rest of the source through it into a new memory stream.
+Engine::Ref<Engine::MemoryStream> ThroughStream(const Engine::Ref<Engine::Stream>& source,
+                                                std::optional<Engine::Bytes> (*codec)(const Engine::Bytes&)) {
+    try {
+        if (!source) return {};
+        auto result = codec(source->ReadToEnd());
+        if (!result) return {};
+        auto out = Engine::MakeRef<Engine::MemoryStream>(std::move(*result));
+        out->Position(out->Length());
+        return out;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+} // namespace
+
+Engine::Ref<Engine::MemoryStream>
+ZlibCompress::CompressStream(const Engine::Ref<Engine::Stream>& SourceStream) {
+    return ThroughStream(SourceStream, &CompressBytes);
+}
+
+Engine::Ref<Engine::MemoryStream>
+ZlibCompress::DecompressStream(const Engine::Ref<Engine::Stream>& SourceStream) {
+    return ThroughStream(SourceStream, &DecompressBytes);
+}
+
 std::optional<std::string> ZlibCompress::CompressString(const std::string& SourceString) {
     auto packed = CompressBytes(ToBytes(SourceString));
     if (!packed) return std::nullopt;

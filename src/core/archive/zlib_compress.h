@@ -7,6 +7,7 @@
 // Static and stateless: any thread.
 #pragma once
 #include "engine/base/bytes.h"
+#include "engine/io/stream.h"
 #include "engine/reflect/annotations.h"
 
 #include <optional>
@@ -23,6 +24,12 @@ public:
     /// none on failure (for decompression: a damaged or cut stream).
     static std::optional<Engine::Bytes> CompressBytes(const Engine::Bytes& SourceByte);
     static std::optional<Engine::Bytes> DecompressBytes(const Engine::Bytes& SourceByte);
+    /// A new memory stream, positioned at its end, holding the zlib stream of the source from
+    /// its position to its end (which it reaches); none on any failure.
+    static Engine::Ref<Engine::MemoryStream> CompressStream(const Engine::Ref<Engine::Stream>& SourceStream);
+    /// The same with the bytes that the source's zlib stream holds.
+    static Engine::Ref<Engine::MemoryStream>
+    DecompressStream(const Engine::Ref<Engine::Stream>& SourceStream);
     /// Base64 of the zlib stream of the text; none on failure.
     static std::optional<std::string> CompressString(const std::string& SourceString);
     /// Throws FormatError for text that is not Base64; none when it is no zlib stream.

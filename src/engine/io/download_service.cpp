@@ -5,6 +5,7 @@
 #include "engine/base/json.h"
 #include "engine/base/log.h"
 #include "engine/io/curl_driver.h"
+#include "engine/io/staged_file.h"
 #include "engine/platform/folders.h"
 #include "engine/scene/frame_loop.h"
 
@@ -72,6 +73,60 @@ fs::path PartOf(const fs::path& destination) {
     part += ".part";
     return part;
 }
+
+// The validator of the answer that a ".part" began with: "<destination>.part.validator". It
+// lives beside the ".part" rather than in the registry, so that a download disposed and
+// started again still resumes with it.
+fs::path ValidatorOf(const fs::path& part) {
+    fs::path file = part;
+    file += ".validator";
+    return file;
+}
+
+// What identifies this version of the file: a strong ETag, else Last-Modified; a weak ETag
+// cannot vouch for the bytes of a range.
+std::string ValidatorIn(const HttpResponse& head) {
+    if (auto tag = head.Header("ETag"); tag && !tag->empty() && !tag->starts_with("W/")) return *tag;
+    if (auto date = head.Header("Last-Modified"); date && !date->empty()) return *date;
+    return {};
+}
+
+void RemovePart(const fs::path& part) {
+    std::error_code ec;
+    fs::remove(part, ec);
+    fs::remove(ValidatorOf(part), ec);
+}
+
+// A file sink that keeps the validator of the answer its bytes came from beside the ".part",
+// so a later resume asks for the rest of that same file only (If-Range). When the file has
+// changed, the server answers with the whole new file, which the file sink writes from byte 0.
+class PartSink final : public HttpBodySink {
+public:
+    PartSink(fs::path part, std::int64_t resumeFrom)
+        : file(part, resumeFrom)
+        , validator_(ValidatorOf(part)) {}
+
+    void Begin(const HttpResponse& head) override {
+        file.Begin(head);
+        if (file.Offset() != 0) return; // appended to the bytes that the validator vouches for
+        std::error_code ec;
+        const std::string validator = ValidatorIn(head);
+        if (validator.empty()) {
+            fs::remove(validator_, ec);
+            return;
+        }
+        StagedFile out(validator_);
+        out.Write(validator);
+        out.Commit();
+    }
+    void Write(std::string_view bytes) override { file.Write(bytes); }
+    void End(const HttpResponse& result) override { file.End(result); }
+
+    HttpFileSink file;
+
+private:
+    fs::path validator_;
+};
 } // namespace
 
 struct DownloadService::State {
@@ -87,7 +142,7 @@ struct DownloadService::State {
         std::string url;
         std::int64_t expectedSize;
         fs::path destination;
-        std::shared_ptr<HttpFileSink> sink;
+        std::shared_ptr<PartSink> sink;
         std::int64_t offset;
         std::shared_ptr<IoDetail::CurlTransfer> transfer;
     };
@@ -137,6 +192,9 @@ void DownloadService::State::Load() {
     std::string prefix = registry.filename().string() + ".new-";
     for (const auto& entry : fs::directory_iterator(registry.parent_path(), ec))
         if (entry.path().filename().string().starts_with(prefix)) fs::remove(entry.path(), ec);
+    fs::path staged = registry;
+    staged += StagedFile::Suffix;
+    fs::remove(staged, ec);
 
     if (!fs::exists(registry, ec)) return;
     try {
@@ -207,7 +265,12 @@ void DownloadService::State::SaveIfChanged() {
     }
     bool ok = true;
     try {
-        WriteFileAtomically(registry, text);
+        // Beside and renamed, so a kill never damages it, but not flushed to the disk: a flush
+        // after every change stalled the transfers behind the disk's cache. What a power cut
+        // may lose is the newest status of a download, and the flow finds whole files on disk.
+        StagedFile out(registry);
+        out.Write(text);
+        out.Commit();
     } catch (const Error& e) {
         ok = false;
         Log::Error("the download registry cannot be saved: " + e.Message());
@@ -249,20 +312,24 @@ void DownloadService::State::BeginJob(const std::string& key, std::uint64_t gen)
     try {
         CreateFolders(dest.parent_path());
         std::error_code ec;
+        fs::path staged = ValidatorOf(part);
+        staged += StagedFile::Suffix; // left by a kill
+        fs::remove(staged, ec);
         fs::remove(dest, ec);
         if (ec) throw IoError(fmt::format("cannot delete {}: {}", dest.string(), ec.message()));
         if (size <= 0) {
-            fs::remove(part, ec);
+            RemovePart(part);
         } else {
             offset = std::max<std::int64_t>(FileLength(part), 0);
             if (offset == size) {
                 // Whole already: an earlier run got every byte but not the rename.
                 fs::rename(part, dest);
+                fs::remove(ValidatorOf(part), ec);
                 Settle(key, gen, Status::Done, size, size, {});
                 return;
             }
             if (offset > size) {
-                fs::remove(part, ec);
+                RemovePart(part);
                 offset = 0;
             }
         }
@@ -274,10 +341,19 @@ void DownloadService::State::BeginJob(const std::string& key, std::uint64_t gen)
     HttpRequest request;
     request.url = url;
     request.rangeFrom = offset > 0 ? offset : -1;
+    if (offset > 0) {
+        // Only the rest of the file these bytes came from; a file published anew since comes whole.
+        std::string validator;
+        try {
+            validator = ReadFile(ValidatorOf(part));
+        } catch (const IoError&) {
+        }
+        if (!validator.empty()) request.headers.emplace_back("If-Range", validator);
+    }
     request.connectTimeout = ConnectTimeout;
     request.responseTimeout = ResponseTimeout;
     request.readTimeout = ReadTimeout;
-    auto sink = std::make_shared<HttpFileSink>(part, offset);
+    auto sink = std::make_shared<PartSink>(part, offset);
     request.sink = sink;
     try {
         auto transfer =
@@ -299,25 +375,28 @@ void DownloadService::State::EndJob(Job& job) {
         Settle(job.key, job.generation, Status::Failed, have, total, r.Describe());
         return;
     }
-    if (r.status == 416) fs::remove(part, ec); // the server has no such range: start afresh next time
+    if (r.status == 416) RemovePart(part); // the server has no such range: start afresh next time
     if (!r.IsSuccess()) {
         Settle(job.key, job.generation, Status::Failed, r.status == 416 ? 0 : have, total,
                fmt::format("{} ({})", r.Describe(), r.url));
         return;
     }
-    if (job.sink->Offset() < 0) fs::remove(part, ec); // an empty success wrote no file
-    have = job.sink->Offset() < 0 ? 0 : job.sink->Offset() + job.sink->Written();
+    const HttpFileSink& file = job.sink->file;
+    if (file.Offset() < 0) RemovePart(part); // an empty success wrote no file
+    have = file.Offset() < 0 ? 0 : file.Offset() + file.Written();
     if (job.expectedSize > 0 && have != job.expectedSize) {
-        if (have > job.expectedSize) fs::remove(part, ec);
+        if (have > job.expectedSize) RemovePart(part);
         Settle(job.key, job.generation, Status::Failed, have > job.expectedSize ? 0 : have, total,
                fmt::format("{} bytes arrived of {} ({})", have, job.expectedSize, job.url));
         return;
     }
     try {
-        if (job.sink->Offset() < 0)
+        if (file.Offset() < 0) {
             WriteFileAtomically(job.destination, {});
-        else
+        } else {
             fs::rename(part, job.destination);
+            fs::remove(ValidatorOf(part), ec);
+        }
     } catch (const std::exception& e) {
         Settle(job.key, job.generation, Status::Failed, have, total, DescribeException(e));
         return;
@@ -364,8 +443,9 @@ void DownloadService::State::Run() {
                 if (i == records.size() || generation[i] != job.generation) continue;
                 Download& d = records[i];
                 HttpProgress p = job.transfer->Progress();
-                std::int64_t base = job.sink->Offset() >= 0 ? job.sink->Offset() : job.offset;
-                d.received = base + job.sink->Written();
+                const HttpFileSink& file = job.sink->file;
+                std::int64_t base = file.Offset() >= 0 ? file.Offset() : job.offset;
+                d.received = base + file.Written();
                 if (job.expectedSize > 0)
                     d.total = job.expectedSize;
                 else if (p.expected >= 0)

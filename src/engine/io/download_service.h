@@ -12,7 +12,10 @@
 //   and the transfer resumes from its end with a byte range; a ".part" that already has the
 //   expected size is finished without any request; a longer one is deleted. Without an
 //   expected size (0) the ".part" is deleted and the download starts from byte 0.
-// - A server that answers a ranged request with the whole file (200) is written from byte 0.
+// - A resumed request carries If-Range with the validator of the answer the ".part" began with
+//   (a strong ETag, else Last-Modified; kept beside it as "<destination>.part.validator"), so a
+//   file published anew since is sent whole. A server that answers a ranged request with the
+//   whole file (200) is written from byte 0.
 // - A download ends Done when its bytes are all there (the expected size, when given) and
 //   Failed otherwise; a failed one keeps its ".part" for a later resume, unless the ".part" is
 //   longer than the file. Ended downloads stay registered, with their status, until Dispose.

@@ -1,6 +1,7 @@
 #include "resources/hot_update/hot_update_aab_helper.h"
 
 #include "core/app/game_start.h"
+#include "core/async/async_operation_manager.h"
 #include "core/async/coroutine_loader.h"
 #include "core/log/debug_helper.h"
 #include "engine/base/error.h"
@@ -12,6 +13,8 @@
 #include "resources/hot_update/hot_update_process_helper.h"
 
 #include <filesystem>
+#include <map>
+#include <memory>
 
 namespace fs = std::filesystem;
 using Util::DebugTools::DebugHelper;
@@ -202,6 +205,83 @@ void HotUpdateAABHelper::AddAssetPackPath(const std::string& assetPackName) {
 
 void HotUpdateAABHelper::CancelAssetPackDownload(const std::string& assetPackName) {
     if (store) store->Cancel(assetPackName);
+}
+
+void HotUpdateAABHelper::GetAssetPackSizeAsync(Engine::Callback<void(std::uint64_t, bool)> callback) {
+    // The store answers in a later frame.
+    Engine::MakeRef<Util::BaseAsyncOperation>(
+        [callback] {
+            const auto packs = DownloadAssetPackNamesArray();
+            std::uint64_t size = 0;
+            if (store)
+                for (const auto& name : packs)
+                    size += static_cast<std::uint64_t>(store->DownloadSize(name).first);
+            DebugHelper::LogWarning(
+                Engine::Format("-------AndroidAssetPacks.GetAssetPackStateAsync size = {0}", size),
+                DebugTypeEnum::Base);
+            bool needDownload = false;
+            for (const auto& name : packs) {
+                if (!store || !store->IsDownloaded(name)) {
+                    needDownload = true;
+                    break;
+                }
+                TryAddAssetPackPath(name);
+            }
+            callback(size, needDownload);
+            return true;
+        },
+        Engine::Callback<void()>());
+}
+
+namespace {
+// The store's pack statuses that the reports carry.
+constexpr std::int32_t Downloading = 2, Completed = 4, Failed = 5, Canceled = 6, WaitingForWifi = 7;
+
+std::int32_t StatusOf(const AssetPackStore::Request& r) {
+    if (r.error == AssetPackStore::Canceled) return Canceled;
+    if (r.error != AssetPackStore::NoError) return Failed;
+    if (r.done) return Completed;
+    return r.waitsForWifi ? WaitingForWifi : Downloading;
+}
+} // namespace
+
+void HotUpdateAABHelper::DownloadAllAssetPack(Engine::Callback<void(AssetPackDownloadInfo)> callback) {
+    if (!store) return;
+    const auto packs = DownloadAssetPackNamesArray();
+    std::map<std::string, std::int64_t> sizes;
+    for (const auto& name : packs) sizes[name] = store->DownloadSize(name).first;
+    store->StartBatch(packs);
+    auto last = std::make_shared<std::map<std::string, std::int32_t>>();
+    Engine::MakeRef<Util::BaseAsyncOperation>(
+        [callback, sizes, last] {
+            if (!store) return true;
+            bool ended = true;
+            for (const auto& r : store->Poll()) {
+                AssetPackDownloadInfo info{.name = r.name, .status = StatusOf(r)};
+                const auto size = sizes.find(r.name);
+                info.totalSize = size == sizes.end() ? 0 : size->second;
+                info.bytesDownloaded =
+                    static_cast<std::int64_t>(r.progress * static_cast<float>(info.totalSize));
+                if (info.status == Downloading || info.status == WaitingForWifi) ended = false;
+                auto& seen = (*last)[r.name];
+                if (seen == info.status) continue;
+                seen = info.status;
+                DebugHelper::LogWarning(
+                    Engine::Format(
+                        "-------AndroidAssetPacks.DownloadAssetPackAsync name = {0} status = {1} ({2}/{3})",
+                        info.name, info.status, info.bytesDownloaded, info.totalSize),
+                    DebugTypeEnum::Base);
+                if (info.status == Completed) TryAddAssetPackPath(info.name);
+                callback(info);
+            }
+            return ended;
+        },
+        Engine::Callback<void()>());
+}
+
+void HotUpdateAABHelper::CancelDownloadAllAssetPack() {
+    if (!store) return;
+    for (const auto& name : DownloadAssetPackNamesArray()) store->Cancel(name);
 }
 
 void HotUpdateAABHelper::CancelCoLoadAssetPackBatch() {

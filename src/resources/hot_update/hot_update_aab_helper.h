@@ -80,6 +80,16 @@ private:
     std::vector<Request> batch_;
 };
 
+/// One status report of a pack that DownloadAllAssetPack fetches.
+struct SCRIPT(Lua) AssetPackDownloadInfo {
+    std::string name;
+    /// The store's pack status: 2 downloading, 4 completed, 5 failed, 6 cancelled, 7 waiting
+    /// for Wi-Fi.
+    std::int32_t status = 0;
+    std::int64_t bytesDownloaded = 0;
+    std::int64_t totalSize = 0;
+};
+
 class SCRIPT(Lua) HotUpdateAABHelper {
 public:
     enum class SCRIPT(Lua) EAssetPackType : std::int32_t { EInstallTime = 0, EFastFollow = 1, EOnDemand = 2 };
@@ -102,6 +112,13 @@ public:
     static bool CheckAssetPackReady();
     static void AddAssetPackPath(const std::string& assetPackName);
     static void CancelAssetPackDownload(const std::string& assetPackName);
+    /// The packs' states, in a later frame: callback(bytes the packs still need, whether any is
+    /// not there). The folders of the packs up to the first missing one are added to the paths.
+    static void GetAssetPackSizeAsync(Engine::Callback<void(std::uint64_t, bool)> callback);
+    /// Fetches every pack that is not install-time; each change of a pack's status is reported
+    /// (a completed pack's folder is added first), until every pack has ended.
+    static void DownloadAllAssetPack(Engine::Callback<void(AssetPackDownloadInfo)> callback);
+    static void CancelDownloadAllAssetPack();
     /// Asks the store to remove every pack that is not install-time.
     static void CancelCoLoadAssetPackBatch();
     /// The batch: sizes, onStart(total), onProgress(bytes) each frame, onComplete(error).

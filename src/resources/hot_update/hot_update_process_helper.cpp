@@ -17,7 +17,14 @@
 #include "resources/asset/resource_const.h"
 #include "resources/files/file_path_operation.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <set>
+#include <utility>
 
 namespace fs = std::filesystem;
 using Util::DebugTools::DebugHelper;
@@ -97,6 +104,13 @@ void HotUpdateProcessHelper::IsUnZiping(bool value) {
     prefs.Save();
 }
 
+bool HotUpdateProcessHelper::IsDiskFull(const std::string& failure) {
+    // The errors reach here as text: that of the system's own message for each cause.
+    for (int err : {ENOSPC, EDQUOT, EFBIG})
+        if (failure.find(std::strerror(err)) != std::string::npos) return true;
+    return false;
+}
+
 std::string HotUpdateProcessHelper::ZipVersion(const std::string& path) {
     const std::string stem = fs::path(path).stem().string();
     const auto dash = stem.rfind('-');
@@ -111,7 +125,8 @@ void HotUpdateProcessHelper::UnZip_Enqueue(const std::string& path) {
     _unZipQueue.push_back(path);
 }
 
-bool HotUpdateProcessHelper::ExtractZip(const std::string& zipPath, std::stop_token stop) {
+bool HotUpdateProcessHelper::ExtractZip(const std::string& zipPath, std::stop_token stop,
+                                        std::vector<fs::path>* written) {
     const fs::path update = ResourceConst::Resource_UpdatePath;
     const fs::path conflict = ResourceConst::Resource_ConflictPath;
     Engine::CreateFolders(update);
@@ -125,10 +140,12 @@ bool HotUpdateProcessHelper::ExtractZip(const std::string& zipPath, std::stop_to
     options.skip = [](const Engine::ZipEntry& e) { return e.name == VersionFile::FileName; };
     options.onEntry = [&](const Engine::ExtractedEntry& e) {
         _unZipCount.fetch_add(1, std::memory_order_relaxed);
+        if (e.entry.isFolder) return;
+        if (written) written->push_back(e.path);
         // A copy that an earlier failure put aside must never be laid over this newer file.
-        if (!e.entry.isFolder && e.path.native().starts_with(update.native())) {
+        if (e.path.native().starts_with(update.native())) {
             std::error_code ec;
-            fs::remove(conflict / fs::relative(e.path, update, ec), ec);
+            fs::remove(conflict / e.path.lexically_relative(update), ec);
         }
     };
     options.onWriteFailure = [&](const fs::path& target, const Engine::IoError&) -> std::optional<fs::path> {
@@ -143,17 +160,82 @@ bool HotUpdateProcessHelper::ExtractZip(const std::string& zipPath, std::stop_to
     return Engine::ExtractArchive(zipPath, update, options).completed;
 }
 
-void HotUpdateProcessHelper::Worker(std::string path, std::stop_token stop) {
+namespace {
+
+// Opens a file or folder for flushing; throws IoError.
+int OpenToFlush(const fs::path& path, int flags) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
+    if (fd < 0) throw Engine::IoError("cannot flush " + path.string() + ": " + std::strerror(errno));
+    return fd;
+}
+
+// The data of every file goes to the disk (written out as one stream, without a journal commit
+// for each), then the folders are flushed: that commits the names and the disk's cache.
+void FlushFiles(const std::vector<fs::path>& files) {
+    constexpr std::size_t Batch = 256; // files open at a time
+    std::set<fs::path> folders;
+    for (std::size_t from = 0; from < files.size(); from += Batch) {
+        const std::size_t to = std::min(files.size(), from + Batch);
+        std::vector<int> fds;
+        try {
+            for (std::size_t i = from; i < to; ++i) {
+                fds.push_back(OpenToFlush(files[i], 0));
+                ::sync_file_range(fds.back(), 0, 0, SYNC_FILE_RANGE_WRITE);
+                folders.insert(files[i].parent_path());
+            }
+            for (std::size_t i = from; i < to; ++i)
+                if (::sync_file_range(fds[i - from], 0, 0,
+                                      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                          SYNC_FILE_RANGE_WAIT_AFTER) != 0)
+                    throw Engine::IoError("cannot flush " + files[i].string() + ": " + std::strerror(errno));
+        } catch (...) {
+            for (int fd : fds) ::close(fd);
+            throw;
+        }
+        for (int fd : fds) ::close(fd);
+    }
+    for (const auto& folder : folders) {
+        const int fd = OpenToFlush(folder, O_DIRECTORY);
+        const int result = ::fsync(fd);
+        const int err = errno;
+        ::close(fd);
+        if (result != 0) throw Engine::IoError("cannot flush " + folder.string() + ": " + std::strerror(err));
+    }
+}
+
+} // namespace
+
+// Everything extracted reaches the disk before the version file names it.
+void HotUpdateProcessHelper::InstallVersion(const std::vector<fs::path>& written,
+                                            const std::string& versionText) {
+    FlushFiles(written);
+    // The folder is whole again before it is named.
+    IsUnZiping(false);
+    Engine::WriteFileAtomically(fs::path(ResourceConst::Resource_UpdatePath) / VersionFile::FileName,
+                                versionText);
+}
+
+void HotUpdateProcessHelper::Worker(std::string path, std::optional<std::string> versionText,
+                                    std::stop_token stop) {
+    bool extracting = false;
     try {
         const std::string version = ZipVersion(path);
         DebugHelper::Log("----------StartUnZip_Thread version = " + version, DebugTypeEnum::DownLoadLog);
-        if (!ExtractZip(path, stop)) return; // cancelled: no result, the mark stays set
+        // Saved before anything is written, so a kill from here on is seen at the next start.
+        IsUnZiping(true);
+        extracting = true;
+        std::vector<fs::path> written;
+        if (!ExtractZip(path, stop, &written) || stop.stop_requested())
+            return; // cancelled: the mark stays set
+        extracting = false;
+        if (versionText) InstallVersion(written, *versionText);
         std::lock_guard lock(_lock);
         _unZipSuccessVersion = version;
         DebugHelper::Log("----------UnzipSuccess success version = " + version, DebugTypeEnum::DownLoadLog);
     } catch (const std::exception& e) {
         std::lock_guard lock(_lock);
         _unZipException = Engine::DescribeException(e);
+        _unZipDamaged = extracting;
         _unZipSuccessVersion.reset();
     }
 }
@@ -164,10 +246,12 @@ void HotUpdateProcessHelper::Update() {
         _unZipThread = nullptr;
     }
     std::optional<std::string> version, failure;
+    bool damaged = false;
     {
         std::lock_guard lock(_lock);
         version.swap(_unZipSuccessVersion);
         if (!version) failure.swap(_unZipException);
+        damaged = std::exchange(_unZipDamaged, false);
     }
     if (version) {
         if (_unZipQueue.empty())
@@ -181,8 +265,9 @@ void HotUpdateProcessHelper::Update() {
     }
     if (failure) {
         DebugHelper::LogError(*failure, DebugTypeEnum::DownLoadLog);
-        // A damaged zip of the right length would otherwise count as downloaded for ever.
-        if (!_unZipQueue.empty()) {
+        // A damaged zip of the right length would otherwise count as downloaded for ever; after
+        // a failed save or on a full disk the zip is sound and installs at the next run.
+        if (damaged && !IsDiskFull(*failure) && !_unZipQueue.empty()) {
             std::error_code ec;
             fs::remove(_unZipQueue.front(), ec);
         }
@@ -191,17 +276,14 @@ void HotUpdateProcessHelper::Update() {
         return;
     }
     if (!_unZipQueue.empty() && !_unZipThread) {
-        // Set before the worker can write anything, so a kill from here on is seen at the next
-        // start. A mark that cannot be saved must not let a worker start.
-        try {
-            IsUnZiping(true);
-        } catch (const std::exception& e) {
-            auto failed = OnZipFailed;
-            failed(Engine::DescribeException(e));
-            return;
+        const std::string path = _unZipQueue.front();
+        std::optional<std::string> versionText;
+        if (OnZipVersionText) {
+            auto text = OnZipVersionText;
+            versionText = text(ZipVersion(path));
         }
         auto worker = Util::ThreadPool::ThreadPoolManager::Instance()->NewThread(
-            [path = _unZipQueue.front()](std::stop_token stop) { Worker(path, stop); });
+            [path, versionText](std::stop_token stop) { Worker(path, versionText, stop); });
         worker->Priority(Util::ThreadPool::ThreadPriority::Highest);
         _unZipThread = worker;
         worker->Start();
@@ -218,10 +300,12 @@ void HotUpdateProcessHelper::ResetUnzipTask() {
         std::lock_guard lock(_lock);
         _unZipSuccessVersion.reset();
         _unZipException.reset();
+        _unZipDamaged = false;
     }
     _unZipQueue.clear();
     OnZipComplete = nullptr;
     OnZipFailed = nullptr;
+    OnZipVersionText = nullptr;
     _unZipTotalCount = 0;
     _unZipCount = 0;
 }

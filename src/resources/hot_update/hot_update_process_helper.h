@@ -9,9 +9,12 @@
 //
 // The unzip queue extracts one zip at a time into the update folder. While a worker may be
 // writing there the mark "HotUpdateProcessHelper.UnZiping" is 1 in the preference store, saved
-// before the worker starts; a cut or failed extraction leaves it set, so the next start takes
-// the resource list and bundles from the package alone until a run installs the version again.
-// Results are taken over on the main thread by Update, once per frame.
+// by the worker before it writes anything; a cut or failed extraction leaves it set, so the next
+// start takes the resource list and bundles from the package alone until a run installs the
+// version again. The worker also installs its version: once every extracted file is on the disk
+// it clears the mark and replaces the update folder's version file (written beside and renamed),
+// so the main thread never waits for the disk. Results are taken over on the main thread by
+// Update, once per frame.
 //
 // Both classes are static and main-thread only, apart from the worker, which shares only the
 // entry counter and the result slot (under a lock) with the main thread.
@@ -27,6 +30,7 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -50,7 +54,7 @@ public:
     /// Hands a finished result to OnZipComplete or OnZipFailed (outside the lock) or starts
     /// the next worker. Once per frame, while extracting.
     static void Update();
-    /// Stops and joins the worker, forgets both results, empties the queue, unbinds both
+    /// Stops and joins the worker, forgets both results, empties the queue, unbinds the
     /// callbacks and zeroes the counters. The unzipping mark stays as it is: a cut extraction
     /// leaves the update folder mixed until the version is installed again.
     static void ResetUnzipTask();
@@ -65,7 +69,12 @@ public:
     /// Entries extracted; written by the worker.
     NOSCRIPT static inline std::atomic<std::int64_t> _unZipCount{0};
     /// The version of the zip the worker finished (n of n.zip, or the last '-' piece of its name).
+    /// When OnZipVersionText gave a text, the version file holds it already.
     NOSCRIPT static inline Engine::Callback<void(std::string)> OnZipComplete;
+    /// Asked on the main thread as a worker starts, with the version of its zip: the text of the
+    /// version file that the worker saves once the zip is whole, or none (out of order) to
+    /// extract without installing the version. Unbound: nothing is saved.
+    NOSCRIPT static inline Engine::Callback<std::optional<std::string>(std::string)> OnZipVersionText;
     /// The failure text; the failed zip has been deleted.
     NOSCRIPT static inline Engine::Callback<void(std::string)> OnZipFailed;
 
@@ -73,19 +82,28 @@ public:
     NOSCRIPT static inline std::deque<std::string> _unZipQueue;
     NOSCRIPT static inline Engine::Ref<Util::ThreadPool::WorkerThread> _unZipThread;
 
+    /// Whether a failure's text says that the disk (or the file size allowed) is full.
+    NOSCRIPT static bool IsDiskFull(const std::string& failure);
+
     /// The version a zip's file name gives: its stem's last '-' piece ("3-12.zip" gives "12").
     static std::string ZipVersion(const std::string& path);
     /// Extracts one zip into the update folder as the worker does, on the calling thread:
     /// entries that cannot be written at their place go to the conflict folder, an entry
     /// written at its place removes its conflict copy. Throws IoError; false when stopped.
-    NOSCRIPT static bool ExtractZip(const std::string& zipPath, std::stop_token stop);
+    /// Files written are added to written, when given.
+    NOSCRIPT static bool ExtractZip(const std::string& zipPath, std::stop_token stop,
+                                    std::vector<std::filesystem::path>* written = nullptr);
 
 private:
-    static void Worker(std::string path, std::stop_token stop);
+    static void Worker(std::string path, std::optional<std::string> versionText, std::stop_token stop);
+    static void InstallVersion(const std::vector<std::filesystem::path>& written,
+                               const std::string& versionText);
 
     static inline std::mutex _lock;
     static inline std::optional<std::string> _unZipSuccessVersion; // under _lock
     static inline std::optional<std::string> _unZipException;      // under _lock
+    /// The failure lies in the zip itself, which is then deleted; under _lock.
+    static inline bool _unZipDamaged = false;
 };
 
 /// Downloads of the hot update, keyed by their destination relative to the persistent data

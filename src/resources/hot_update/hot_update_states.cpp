@@ -7,6 +7,7 @@
 #include "engine/base/log.h"
 #include "engine/io/download_service.h"
 #include "engine/scene/time.h"
+#include "render/material/mat_helper.h"
 #include "resources/asset/asset_info.h"
 #include "resources/asset/resource_const.h"
 #include "resources/bundle/asset_bundle_handle.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <utility>
 
 namespace fs = std::filesystem;
 using Util::DebugTools::DebugHelper;
@@ -72,6 +74,19 @@ float Fraction(std::int64_t done, std::int64_t total) {
 }
 
 } // namespace
+
+std::optional<std::string> NextVersionText(const Engine::Ref<HotUpdateData>& data,
+                                           const std::string& version) {
+    const auto& current = data->m_curVersionFile;
+    const auto& server = data->m_downloadFile;
+    if (!current || current->SmallVersion + 1 != ReadInt(version)) return std::nullopt;
+    // The last version takes the server's whole text, code state included.
+    if (server && server->SmallVersion == current->SmallVersion + 1) return server->_VersionStr();
+    auto next = Engine::MakeRef<VersionFile>(current->_VersionStr());
+    next->SmallVersion = current->SmallVersion + 1;
+    next->Refresh(); // as UpdateSmallVersion writes it: five fields, the code state goes
+    return next->_VersionStr();
+}
 
 std::string LocalZipPath(const std::string& url) {
     const std::string base = ResourceConst::CDNUrl_AssetBundle();
@@ -248,6 +263,7 @@ void HotUpdateOverState::Enter(const Engine::Ref<HotUpdateData>&, const Util::St
     m_needRestart = false;
     m_done = false;
     _shaderTotalCount = 0;
+    _shaderVCList.clear();
     if (!args.empty())
         if (auto flag = std::any_cast<bool>(&args.front())) m_needRestart = *flag;
     if (m_needRestart) {
@@ -274,14 +290,40 @@ void HotUpdateOverState::Preload() {
     // their absence is noted and the run goes on.
     if (!storage->FindAssetBundleInfo("UI_Default"))
         DebugHelper::LogWarning("LoadPreLoad 没有找到资源 UI_Default", DebugTypeEnum::ResourseLog);
-    if (!storage->FindAssetBundleInfo("shaders_kalvet"))
+    if (auto shaders = storage->FindAssetBundleInfo("shaders_kalvet")) {
+        try {
+            for (const auto& asset :
+                 AssetBundleHandleStroage::GetHandle(shaders->Path())->UnSafeLoadAllAsset(shaders, true)) {
+                if (auto collection = Engine::Cast<Engine::ShaderVariantCollection>(asset)) {
+                    if (!collection->isWarmedUp()) _shaderVCList.push_back(collection);
+                } else if (auto shader = Engine::Cast<Engine::Shader>(asset)) {
+                    ShaderContainer::AddShader(shader);
+                }
+            }
+        } catch (const std::exception& e) {
+            DebugHelper::LogError("LoadPreLoad shaders_kalvet " + Engine::DescribeException(e),
+                                  DebugTypeEnum::ResourseLog);
+        }
+        _shaderTotalCount = static_cast<std::int32_t>(_shaderVCList.size());
+    } else {
         DebugHelper::LogWarning("LoadPreLoad 没有找到资源 shaders_kalvet", DebugTypeEnum::ResourseLog);
+    }
     if (auto root = ::GameStart::Instance()) root->StartSequence(Util::Lua::LuaManager::WarnUp());
 }
 
 void HotUpdateOverState::Update(const Engine::Ref<HotUpdateData>& data) {
     if (m_done) return;
     m_done = true;
+    // All in this one step: the game shows its loading screen meanwhile.
+    const auto collections = std::exchange(_shaderVCList, {});
+    for (const auto& collection : collections) {
+        try {
+            collection->WarmUp();
+        } catch (const std::exception& e) {
+            DebugHelper::LogError(Engine::DescribeException(e), DebugTypeEnum::ResourseLog);
+        }
+    }
+    if (_shaderTotalCount > 0) Progress(HotUpdateProEnum::UpdateOver, 1);
     if (data->m_manager) data->m_manager->WorkOver(m_needRestart);
 }
 
@@ -366,8 +408,16 @@ void HotUpdateDownloadAsset::StartDownload(const Engine::Ref<HotUpdateData>& dat
     BackgroundDownloadHelper::onComplete = [self, data, visit](std::string path, std::string url) {
         if (self->Live(data, visit)) self->OnDownloadSuccess(data, path, url);
     };
-    BackgroundDownloadHelper::onFailed = [self, data, visit](std::string) {
+    BackgroundDownloadHelper::onFailed = [self, data, visit](std::string key) {
         if (!self->Live(data, visit)) return;
+        // A write that found the disk full: the bytes so far stay, and the run waits for space.
+        if (auto d = Engine::DownloadService::Instance().Find(key);
+            d && HotUpdateProcessHelper::IsDiskFull(d->error)) {
+            DebugHelper::LogError(d->error, DebugTypeEnum::DownLoadLog);
+            self->m_step = DownloadStep::PreDownload;
+            Pause(HotUpdatePauseEnum::DisSpaceError, HotUpdateStateEnum::Init);
+            return;
+        }
         HotUpdateProcessHelper::EventReport("Hotfix_DownloadFailed", "downloadFailed");
         self->Failure(data);
     };
@@ -503,10 +553,15 @@ void HotUpdateDownloadAsset::OnDownloadSuccess(const Engine::Ref<HotUpdateData>&
         HotUpdateProcessHelper::OnZipComplete = [self, data](std::string version) {
             if (MachineLive(data)) self->OnUnzipSuccess(data, version);
         };
-        HotUpdateProcessHelper::OnZipFailed = [data](std::string) {
+        HotUpdateProcessHelper::OnZipVersionText = [data](std::string version) {
+            return MachineLive(data) ? NextVersionText(data, version) : std::nullopt;
+        };
+        HotUpdateProcessHelper::OnZipFailed = [data](std::string failure) {
             if (!MachineLive(data)) return;
             HotUpdateProcessHelper::ResetUnzipTask();
-            Pause(HotUpdatePauseEnum::UnCompressFailed, HotUpdateStateEnum::Init);
+            Pause(HotUpdateProcessHelper::IsDiskFull(failure) ? HotUpdatePauseEnum::DisSpaceError
+                                                              : HotUpdatePauseEnum::UnCompressFailed,
+                  HotUpdateStateEnum::Init);
         };
         DebugHelper::Log("Download Success " + first, DebugTypeEnum::Base);
     }
@@ -523,17 +578,8 @@ void HotUpdateDownloadAsset::OnUnzipSuccess(const Engine::Ref<HotUpdateData>& da
         Failure(data);
         return;
     }
-    try {
-        // The version's files are all in: the folder is whole again before it is named.
-        HotUpdateProcessHelper::IsUnZiping(false);
-        current->UpdateSmallVersion(ResourceConst::Resource_UpdatePath, version);
-    } catch (const std::exception& e) {
-        // The zip stays, so the next run installs the version again.
-        DebugHelper::LogError(Engine::DescribeException(e), DebugTypeEnum::DownLoadLog);
-        HotUpdateProcessHelper::ResetUnzipTask();
-        Pause(HotUpdatePauseEnum::UnCompressFailed, HotUpdateStateEnum::Init);
-        return;
-    }
+    // The worker has cleared the mark and saved the version file already.
+    current->_VersionStr(*NextVersionText(data, version));
     // Unlinking a large file can take the file system a while: a worker of lowest priority does it.
     auto remover = Util::ThreadPool::ThreadPoolManager::Instance()->NewThread(
         [zip = ResourceConst::Resource_DownloadPath + "/" + version + ".zip"](std::stop_token) {
@@ -578,7 +624,9 @@ void HotUpdateMoveAssets::Update(const Engine::Ref<HotUpdateData>& data) {
     if (data->m_downloadFile->SmallVersion != data->m_curVersionFile->SmallVersion) return;
     m_done = true;
     try {
-        data->m_downloadFile->Save(ResourceConst::Resource_UpdatePath, false, true);
+        // The last zip's worker wrote the server's text already.
+        if (data->m_curVersionFile->_VersionStr() != data->m_downloadFile->_VersionStr())
+            data->m_downloadFile->Save(ResourceConst::Resource_UpdatePath, false, true);
     } catch (const std::exception& e) {
         DebugHelper::LogError(Engine::DescribeException(e), DebugTypeEnum::DownLoadLog);
         Pause(HotUpdatePauseEnum::UnCompressFailed, HotUpdateStateEnum::Init);

@@ -8,6 +8,7 @@
 // Main thread only.
 #pragma once
 #include "engine/base/json.h"
+#include "engine/graphics/shader.h"
 #include "resources/hot_update/hot_update_manager.h"
 
 #include <cstdint>
@@ -85,6 +86,8 @@ public:
     void Update(const Engine::Ref<HotUpdateData>& data) override;
     bool m_needRestart = false;
     std::int32_t _shaderTotalCount = 0;
+    /// The shader bundle's variant collections still to warm up, in the step after the preload.
+    std::vector<Engine::Ref<Engine::ShaderVariantCollection>> _shaderVCList;
 
 private:
     void Preload();
@@ -146,5 +149,10 @@ private:
 /// The local zip and the background download key of a zip URL.
 std::string LocalZipPath(const std::string& url);
 std::string DownloadKey(const std::string& url);
+/// The version file's text once the zip of version is installed over the record's current
+/// version: the server's text for its own small version, else the current one with the small
+/// version raised. None when version is not the next one.
+std::optional<std::string> NextVersionText(const Engine::Ref<HotUpdateData>& data,
+                                           const std::string& version);
 
 } // namespace Game::HotUpdate

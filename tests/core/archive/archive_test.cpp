@@ -93,6 +93,24 @@ TEST_F(Archives, ZlibFormsOfTextBytesAndFiles) {
     EXPECT_FALSE(ZlibCompress::DecompressString("aGVsbG8=").has_value()) << "Base64, but no zlib stream";
     EXPECT_THROW(ZlibCompress::DecompressString("not base64!"), Engine::Error);
 
+    // Streams: from the source's position to its end, into a memory stream left at its end.
+    auto source = Engine::MakeRef<Engine::MemoryStream>(B("skip:hello stream"));
+    source->Position(5);
+    auto zipped = ZlibCompress::CompressStream(source);
+    ASSERT_TRUE(zipped);
+    EXPECT_EQ(zipped->Position(), zipped->Length());
+    EXPECT_EQ(source->Position(), source->Length());
+    zipped->Position(0);
+    auto back = ZlibCompress::DecompressStream(zipped);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->ToArray(), B("hello stream"));
+    auto empty = ZlibCompress::CompressStream(source); // at its end: header and trailer only
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(ZlibCompress::DecompressBytes(empty->ToArray()), Engine::Bytes());
+    EXPECT_FALSE(ZlibCompress::DecompressStream(Engine::MakeRef<Engine::MemoryStream>(B("no zlib"))));
+    source->Close();
+    EXPECT_FALSE(ZlibCompress::CompressStream(source)) << "a closed stream";
+
     Put("a.txt", std::string(10000, 'a'));
     Put("keep.z", "old");
     EXPECT_TRUE(ZlibCompress::CompressFile((dir / "a.txt").string(), (dir / "a.z").string()));

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 using namespace Engine;
 using namespace Engine::Testing;
 namespace fs = std::filesystem;
@@ -197,4 +201,72 @@ TEST_F(Downloads, DisposeStopsARunningDownloadAndKeepsItsBytes) {
     ASSERT_TRUE(s->Start(server.Url("/stall.zip"), "s.zip", size));
     ASSERT_EQ(Finish(*s, "s.zip"), Status::Done);
     EXPECT_EQ(ReadFile(dir.Path() / "s.zip"), content);
+}
+
+TEST_F(Downloads, AResumeAsksForTheRestOfTheSameFileAndAFilePublishedAnewComesWhole) {
+    struct Version {
+        std::string body, etag, lastModified;
+    };
+    std::string other = content;
+    std::reverse(other.begin(), other.end());
+    const std::string monday = "Mon, 28 Dec 2026 10:00:00 GMT", tuesday = "Tue, 29 Dec 2026 10:00:00 GMT";
+    struct Case {
+        const char* why;
+        Version first, then;
+        std::optional<std::string> ifRange;
+    };
+    const Case cases[] = {
+        {"unchanged: the rest", {content, "\"v1\"", monday}, {content, "\"v1\"", monday}, "\"v1\""},
+        {"published anew", {content, "\"v1\"", monday}, {other, "\"v2\"", monday}, "\"v1\""},
+        {"no ETag: the date", {content, "", monday}, {other, "", tuesday}, monday},
+        {"a weak ETag: the date", {content, "W/\"v1\"", monday}, {other, "W/\"v2\"", tuesday}, monday},
+        {"no validator: a plain range", {content, "", ""}, {content, "", ""}, std::nullopt},
+    };
+    constexpr std::size_t cut = 120000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const Version* live = &c.first;
+        bool cutNext = true;
+        server.Route("/pub.zip", [&](const TestHttpRequest& r) {
+            TestHttpReply reply{.body = live->body};
+            if (!live->etag.empty()) reply.headers.emplace_back("ETag", live->etag);
+            if (!live->lastModified.empty()) reply.headers.emplace_back("Last-Modified", live->lastModified);
+            if (std::exchange(cutNext, false)) {
+                reply.misbehave = Misbehave::CutBody;
+                reply.bodyBytes = cut;
+                return reply;
+            }
+            const auto range = r.Header("Range");
+            const auto ifRange = r.Header("If-Range");
+            const bool same =
+                !ifRange || (*ifRange == (live->etag.empty() ? live->lastModified : live->etag) &&
+                             !ifRange->starts_with("W/"));
+            if (range && same) {
+                const std::size_t from = std::stoul(range->substr(6));
+                reply.status = 206;
+                reply.headers.emplace_back("Content-Range", "bytes " + std::to_string(from) + "-" +
+                                                                std::to_string(live->body.size() - 1) + "/" +
+                                                                std::to_string(live->body.size()));
+                reply.body = live->body.substr(from);
+            }
+            return reply;
+        });
+        fs::remove_all(dir.Path() / "pub");
+        auto s = Open();
+        const auto size = static_cast<std::int64_t>(content.size());
+        ASSERT_TRUE(s->Start(server.Url("/pub.zip"), "pub/a.zip", size));
+        ASSERT_EQ(Finish(*s, "pub/a.zip"), Status::Failed);
+        ASSERT_EQ(fs::file_size(Part("pub/a.zip")), cut);
+        s->Dispose("pub/a.zip");
+
+        live = &c.then;
+        ASSERT_TRUE(s->Start(server.Url("/pub.zip"), "pub/a.zip", size));
+        ASSERT_EQ(Finish(*s, "pub/a.zip"), Status::Done) << s->Find("pub/a.zip")->error;
+        EXPECT_EQ(server.Requests().back().Header("Range"), "bytes=" + std::to_string(cut) + "-");
+        EXPECT_EQ(server.Requests().back().Header("If-Range"), c.ifRange);
+        EXPECT_TRUE(ReadFile(dir.Path() / "pub/a.zip") == c.then.body);
+        // Nothing is left beside the finished file.
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path() / "pub"), fs::directory_iterator()), 1);
+        s->Dispose("pub/a.zip");
+    }
 }

@@ -18,11 +18,13 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <map>
 #include <memory>
 #include <random>
@@ -357,6 +359,97 @@ const BadServer kBadServers[] = {
 INSTANTIATE_TEST_SUITE_P(Server, HotUpdatePauseTest, ::testing::ValuesIn(kBadServers),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A real failing write: the process may write no file larger than the limit (and is not
+// killed for trying), which a write meets as a full disk does.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { Lift(); }
+    void Lift() {
+        if (lifted_) return;
+        lifted_ = true;
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldSignal_);
+    }
+
+private:
+    rlimit old_{};
+    void (*oldSignal_)(int) = SIG_DFL;
+    bool lifted_ = false;
+};
+
+// Version 5's one large file is big; the process may write no file over 600,000 bytes until
+// the limit is lifted. The run must pause as for a full disk, keep an older version, and once
+// space returns end with the server's content, having fetched version 5 that many times.
+class FullDiskTest : public HotUpdateTest {
+protected:
+    void Run(const std::string& big, std::size_t fetches) {
+        server = std::make_unique<TestHttpServer>();
+        std::map<int, Files> versions = kVersions;
+        versions[5]["bundles/map.ab"] = big;
+        Engine::Json info = Engine::Json::Object();
+        Files expected;
+        for (const auto& [n, files] : versions) {
+            const std::string zip = MakeZip(files, n);
+            server->ServeFile(ZipPath(n), zip);
+            info.Set(std::to_string(n), Engine::Json(static_cast<std::int64_t>(zip.size())));
+            for (const auto& [name, bytes] : files) expected[name] = bytes;
+        }
+        expected["VersionFile.txt"] = "2.1.6_0_0";
+        server->ServeFile(InfoPath(), info.Dump());
+        server->ServeFile(VersionPath(), "2.1.6_0_0");
+
+        FileSizeLimit full(600000);
+        Launch();
+        ASSERT_TRUE(HotUpdateTest::Run([] { return !Pauses().empty(); }, 2000));
+        EXPECT_EQ(Pauses(), Reason(HotUpdatePauseEnum::DisSpaceError));
+        // Version 5 is not installed: the folder keeps an older version, and a mixed one is marked.
+        const int installed = VersionFile::GetCurrentVersion()->SmallVersion;
+        EXPECT_LT(installed, 5);
+        if (installed == 4) EXPECT_TRUE(HotUpdateProcessHelper::IsUnZiping());
+
+        full.Lift();
+        HotUpdateManager::Instance()->Restart(true);
+        ASSERT_TRUE(HotUpdateTest::Run([] { return Completes() == 1; })) << "pauses: " << Pauses();
+        EXPECT_EQ(ReadTree(UpdateFolder()), expected);
+        EXPECT_FALSE(HotUpdateProcessHelper::IsUnZiping());
+        EXPECT_EQ(server->RequestCount(ZipPath(5)), fetches);
+    }
+};
+
+TEST_F(FullDiskTest, WhileDownloadingTheRunPausesAndTheDownloadResumesOnceSpaceReturns) {
+    Run(Noise(1200000, 5), 2);
+}
+
+TEST_F(FullDiskTest, WhileUnzippingTheRunPausesAndTheZipIsKeptForWhenSpaceReturns) {
+    Run(std::string(1200000, 'k'), 1); // a small zip, a large file
+}
+
+TEST_F(HotUpdateTest, TheUpdateServersAccountComesFromTheAppsSettings) {
+    Write("app.json", R"({ "name": "Game", "id": "com.example.resources-test", "version": "2.1.0",
+        "bundles": { "bitCount": 64 },
+        "hotUpdate": { "serverAccount": "publisher", "serverPassword": "s3cret" } })");
+    Write("assets/lua/LuaMain.lua", R"(
+results = {}
+function Start()
+    local define = Native.Game.HotUpdate.HotUpdateDefine
+    results.account = define.ServerAccount
+    results.password = define.ServerPassword
+end
+function Update() end
+)");
+    Play();
+    ASSERT_TRUE(StepUntil([] { return !LuaResult("password").IsNone(); }));
+    EXPECT_EQ(LuaResult("account").AsString(), "publisher");
+    EXPECT_EQ(LuaResult("password").AsString(), "s3cret");
+}
+
 TEST_F(HotUpdateTest, ABadCertificateIsAFailedVersionRequest) {
     TestAuthority authority(work / "certs");
     Engine::HttpClient::Configure({.extraAuthority = authority.AuthorityPem()});
@@ -514,6 +607,48 @@ TEST_F(HotUpdateTest, CataloguesUpdateAndKeysDownloadOnlyWholeCheckedBundles) {
 // Store asset packs, with a folder standing in for the store: fetched before the content server,
 // or, when a pack fails, the flow falls back to the content server and skips the packs until the
 // app version changes.
+TEST_F(HotUpdateTest, LuaAsksThePacksSizeAndFetchesThemAllWithAReportPerStatus) {
+    using Type = HotUpdateAABHelper::EAssetPackType;
+    const auto shipped = HotUpdateAABHelper::_assetPackDict;
+    HotUpdateAABHelper::_assetPackDict = {{"install_time", {Type::EInstallTime, 8}},
+                                          {"levels", {Type::EFastFollow, 0}},
+                                          {"voices", {Type::EOnDemand, 0}}};
+    Write("../store/levels/level1.ab", "level one"); // the store has no "voices"
+    HotUpdateAABHelper::store =
+        std::make_shared<FolderAssetPackStore>((work / "store").string(), (work / "delivered").string());
+    Write("assets/lua/LuaMain.lua", R"(
+results = { reports = "" }
+local aab = Native.HotUpdateAABHelper
+function Start()
+    aab.GetAssetPackSizeAsync(function(size, needDownload)
+        results.size = size
+        results.needDownload = needDownload
+        aab.DownloadAllAssetPack(function(info)
+            results.reports = results.reports .. info.name .. "=" .. info.status .. ","
+        end)
+    end)
+end
+function Update() end
+)");
+    Play();
+    ASSERT_TRUE(StepUntil([] {
+        const auto reports = LuaResult("reports");
+        return !reports.IsNone() && reports.AsString().find("voices=5") != std::string::npos;
+    }));
+    EXPECT_EQ(LuaResult("size").AsInt(), 9);
+    EXPECT_TRUE(LuaResult("needDownload").AsBool());
+    const std::string reports = LuaResult("reports").AsString();
+    EXPECT_NE(reports.find("levels=4,"), std::string::npos) << reports;
+    EXPECT_EQ(reports.find("levels=4,"), reports.rfind("levels=4,")) << "one report per status: " << reports;
+    std::string path;
+    ASSERT_TRUE(HotUpdateAABHelper::TryGetPath("level1.ab", path));
+    EXPECT_EQ(Engine::ReadFile(path), "level one");
+    HotUpdateAABHelper::CancelDownloadAllAssetPack(); // nothing left running: no effect
+    HotUpdateAABHelper::_assetPackDict = shipped;
+    HotUpdateAABHelper::store = nullptr;
+    HotUpdateAABHelper::AssetPackPathsList.clear();
+}
+
 TEST_F(HotUpdateTest, StoreAssetPacksComeFirstAndAFailureFallsBackToTheContentServer) {
     using Type = HotUpdateAABHelper::EAssetPackType;
     const auto shipped = HotUpdateAABHelper::_assetPackDict;
