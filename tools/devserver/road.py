@@ -167,11 +167,9 @@ def window_size(desktop, phone=(1080, 1920)):
 def play(bin_dir, work, args, n, capture, timeout=None):
     """Plays the app; returns (exit code, lines of its output)."""
     cmd = [str(bin_dir / "kalvet-player"), str(work / "app"), "--data", str(work / "data")] + args
-    log = open(work / f"player-{n}.log", "w", encoding="utf-8")
     if not capture:
-        code = subprocess.call(cmd)
-        log.close()
-        return code, []
+        return subprocess.call(cmd), []
+    log = open(work / f"player-{n}.log", "w", encoding="utf-8")
     lines = []
     started = time.monotonic()
     p = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
@@ -197,16 +195,12 @@ def check_run(lines, stages, n, downloads):
     faults = [line for line in lines if ERROR_LINE.match(line)]
     if faults:
         raise RoadError(f"run {n} logged errors:\n  " + "\n  ".join(faults))
+    # One line per stage as it is reached: exactly the list, in order (a second run skips the
+    # update's progress, as it has nothing to download).
     seen = [m.group(1) for m in map(STAGE_LINE.match, lines) if m]
     expected = [s for s in stages if n == 1 or s != "update-progress"]
-    at = 0
-    for s in seen:
-        if at < len(expected) and s == expected[at]:
-            at += 1
-    if at < len(expected):
-        raise RoadError(f"run {n} did not reach stage '{expected[at]}' in order; it reached: {' '.join(seen)}")
-    if n > 1 and "update-progress" in seen:
-        raise RoadError(f"run {n} downloaded the update again")
+    if seen != expected:
+        raise RoadError(f"run {n} reached the stages\n  {' '.join(seen)}\nbut the tour is\n  {' '.join(expected)}")
     if n > 1 and downloads:
         raise RoadError(f"run {n} downloaded again:\n  " + "\n  ".join(downloads))
 
