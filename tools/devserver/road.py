@@ -181,12 +181,15 @@ def play(bin_dir, work, args, n, capture, timeout=None):
         log.write(line)
         if STAGE_LINE.match(line) or ERROR_LINE.match(line):
             echo(f"  {line.rstrip()}")
-    code = p.wait()
+    _, status, usage = os.wait4(p.pid, 0)
+    code = p.returncode = os.waitstatus_to_exitcode(status)
+    elapsed = time.monotonic() - started
     if timer:
         timer.cancel()
     log.close()
-    if timeout and time.monotonic() - started >= timeout:
+    if timeout and elapsed >= timeout:
         raise RoadError(f"the player did not end within {timeout} s (see {work}/player-{n}.log)")
+    say(f"the player ran {elapsed:.1f} s, peak memory {usage.ru_maxrss / 1024:.0f} MiB")
     return code, lines
 
 
