@@ -220,9 +220,9 @@ def tour(o):
         try:
             pack_app(o.bin, o.work)
             say(f"tour, run {n} ({'empty' if n == 1 else 'the same'} data folder)")
-            shot = o.work / "shots" / f"run{n}.png"
-            shot.parent.mkdir(parents=True, exist_ok=True)
-            code, lines = play(o.bin, o.work, args + ["--screenshot", str(shot)], n, capture=True,
+            shots = o.work / "shots" / f"run{n}"
+            shots.mkdir(parents=True, exist_ok=True)
+            code, lines = play(o.bin, o.work, args + ["--stage-shots", str(shots)], n, capture=True,
                                timeout=o.timeout)
         finally:
             server_code = server.stop()
@@ -232,6 +232,9 @@ def tour(o):
             raise RoadError(f"run {n}: kalvet-devserver ended with exit code {server_code}")
         downloads = [line.rstrip() for line in server.lines if DOWNLOADS.match(line)]
         check_run(lines, stages, n, downloads)
+        pictures = sorted(p.name for p in shots.glob("*.png"))
+        if len(pictures) != len([line for line in lines if STAGE_LINE.match(line)]):
+            raise RoadError(f"run {n}: a screenshot for each stage was expected in {shots}, found {pictures}")
         say(f"run {n}: every stage reached, no error; {len(downloads)} downloads")
     say(f"the screenshots are in {o.work / 'shots'}")
 
@@ -251,14 +254,14 @@ def run(o, player_args):
             code, _ = play(o.bin, o.work, extra + player_args, 1, capture=False)
         else:
             tour_input = o.source / "tour.input"
-            shot = o.work / "shots" / "tour.png"
-            shot.parent.mkdir(parents=True, exist_ok=True)
-            args = ["--headless", "--screenshot", str(shot)]
+            shots = o.work / "shots"
+            shots.mkdir(parents=True, exist_ok=True)
+            args = ["--headless", "--stage-shots", str(shots)]
             if tour_input.is_file():
                 args += ["--input", str(tour_input)]
             say("no display: playing the recorded tour headless")
             code, _ = play(o.bin, o.work, args + player_args, 1, capture=True, timeout=o.timeout)
-            say(f"the screenshots are in {shot.parent}")
+            say(f"the screenshots of the stages are in {shots}")
     finally:
         say("stopping kalvet-devserver")
         server.stop()

@@ -20,10 +20,13 @@
 #include "net/host/net_services.h"
 #include "resources/hot_update/hot_update_manager.h"
 
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -45,6 +48,8 @@ void CheckApp(const Player::Options& o) {
         Refuse("'" + o.app + "' is not an app: it has no app.json");
     if (!o.device.empty() && !fs::is_regular_file(o.device, ec))
         Refuse("no device profile at '" + o.device + "'");
+    if (!o.stageShots.empty() && !fs::is_directory(o.stageShots, ec))
+        Refuse("no folder for the stage screenshots at '" + o.stageShots + "'");
     if (!o.screenshot.empty()) {
         auto dir = fs::path(o.screenshot).parent_path();
         if (!dir.empty() && !fs::is_directory(dir, ec))
@@ -97,6 +102,32 @@ int main(int argc, char** argv) {
         if (g_stop) Engine::FrameLoop::Quit();
         if (input) input->Tick();
     });
+    // A tour's pictures: the frame in which each line "...: stage NAME" was logged, as
+    // DIR/NN-NAME.png in the order of the stages.
+    std::vector<std::string> stagesToShoot;
+    int stageShots = 0;
+    if (!options.stageShots.empty()) {
+        Engine::Log::Notice().Add([&](const std::string& text, const std::string&, Engine::LogLevel) {
+            const auto at = text.find(": stage ");
+            if (at != std::string::npos) stagesToShoot.push_back(text.substr(at + 8));
+        });
+        Engine::FrameLoop::EndOfFrame().Add([&] {
+            for (std::string name : stagesToShoot) {
+                for (char& c : name)
+                    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '_';
+                char number[16];
+                std::snprintf(number, sizeof number, "%02d-", ++stageShots);
+                try {
+                    Engine::ScreenCapture::WriteScreenshot(std::filesystem::path(options.stageShots) /
+                                                           (number + name + ".png"));
+                } catch (const Engine::Error& e) {
+                    std::fprintf(stderr, "kalvet-player: the stage screenshot cannot be written: %s\n",
+                                 e.Message().c_str());
+                }
+            }
+            stagesToShoot.clear();
+        });
+    }
     // The window, or with --headless a context that draws to memory only.
     try {
         Engine::GraphicsOptions graphics;
