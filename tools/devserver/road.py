@@ -193,15 +193,18 @@ def play(bin_dir, work, args, n, capture, timeout=None):
     return code, lines
 
 
+# The stages of installing the update: a second run has nothing to install.
+FIRST_RUN_ONLY = ("update-progress", "reset")
+
+
 def check_run(lines, stages, n, downloads):
     """Every stage in order, no error line; on a second run nothing downloaded again."""
     faults = [line for line in lines if ERROR_LINE.match(line)]
     if faults:
         raise RoadError(f"run {n} logged errors:\n  " + "\n  ".join(faults))
-    # One line per stage as it is reached: exactly the list, in order (a second run skips the
-    # update's progress, as it has nothing to download).
+    # One line per stage as it is reached: exactly the list, in order.
     seen = [m.group(1) for m in map(STAGE_LINE.match, lines) if m]
-    expected = [s for s in stages if n == 1 or s != "update-progress"]
+    expected = [s for s in stages if n == 1 or s not in FIRST_RUN_ONLY]
     if seen != expected:
         raise RoadError(f"run {n} reached the stages\n  {' '.join(seen)}\nbut the tour is\n  {' '.join(expected)}")
     if n > 1 and downloads:
