@@ -167,29 +167,39 @@ def window_size(desktop, phone=(1080, 1920)):
 def play(bin_dir, work, args, n, capture, timeout=None):
     """Plays the app; returns (exit code, lines of its output)."""
     cmd = [str(bin_dir / "kalvet-player"), str(work / "app"), "--data", str(work / "data")] + args
-    log = open(work / f"player-{n}.log", "w", encoding="utf-8")
     if not capture:
-        code = subprocess.call(cmd)
-        log.close()
-        return code, []
+        return subprocess.call(cmd), []
+    log = open(work / f"player-{n}.log", "w", encoding="utf-8")
     lines = []
     started = time.monotonic()
     p = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     timer = threading.Timer(timeout, p.kill) if timeout else None
     if timer:
         timer.start()
+    first_stage = None
     for line in p.stdout:
         lines.append(line.rstrip("\n"))
         log.write(line)
+        if STAGE_LINE.match(line) and first_stage is None:
+            first_stage = time.monotonic() - started
         if STAGE_LINE.match(line) or ERROR_LINE.match(line):
             echo(f"  {line.rstrip()}")
-    code = p.wait()
+    _, status, usage = os.wait4(p.pid, 0)
+    code = p.returncode = os.waitstatus_to_exitcode(status)
+    elapsed = time.monotonic() - started
     if timer:
         timer.cancel()
     log.close()
-    if timeout and time.monotonic() - started >= timeout:
+    if timeout and elapsed >= timeout:
         raise RoadError(f"the player did not end within {timeout} s (see {work}/player-{n}.log)")
+    first = f", its first stage after {first_stage:.2f} s" if first_stage is not None else ""
+    say(f"the player ran {elapsed:.1f} s{first}, peak memory {usage.ru_maxrss / 1024:.0f} MiB;"
+        f" its output is in {work}/player-{n}.log")
     return code, lines
+
+
+# The stages of installing the update: a second run has nothing to install.
+FIRST_RUN_ONLY = ("update-progress", "reset")
 
 
 def check_run(lines, stages, n, downloads):
@@ -197,16 +207,11 @@ def check_run(lines, stages, n, downloads):
     faults = [line for line in lines if ERROR_LINE.match(line)]
     if faults:
         raise RoadError(f"run {n} logged errors:\n  " + "\n  ".join(faults))
+    # One line per stage as it is reached: exactly the list, in order.
     seen = [m.group(1) for m in map(STAGE_LINE.match, lines) if m]
-    expected = [s for s in stages if n == 1 or s != "update-progress"]
-    at = 0
-    for s in seen:
-        if at < len(expected) and s == expected[at]:
-            at += 1
-    if at < len(expected):
-        raise RoadError(f"run {n} did not reach stage '{expected[at]}' in order; it reached: {' '.join(seen)}")
-    if n > 1 and "update-progress" in seen:
-        raise RoadError(f"run {n} downloaded the update again")
+    expected = [s for s in stages if n == 1 or s not in FIRST_RUN_ONLY]
+    if seen != expected:
+        raise RoadError(f"run {n} reached the stages\n  {' '.join(seen)}\nbut the tour is\n  {' '.join(expected)}")
     if n > 1 and downloads:
         raise RoadError(f"run {n} downloaded again:\n  " + "\n  ".join(downloads))
 
@@ -223,9 +228,9 @@ def tour(o):
         try:
             pack_app(o.bin, o.work)
             say(f"tour, run {n} ({'empty' if n == 1 else 'the same'} data folder)")
-            shot = o.work / "shots" / f"run{n}.png"
-            shot.parent.mkdir(parents=True, exist_ok=True)
-            code, lines = play(o.bin, o.work, args + ["--screenshot", str(shot)], n, capture=True,
+            shots = o.work / "shots" / f"run{n}"
+            shots.mkdir(parents=True, exist_ok=True)
+            code, lines = play(o.bin, o.work, args + ["--stage-shots", str(shots)], n, capture=True,
                                timeout=o.timeout)
         finally:
             server_code = server.stop()
@@ -235,6 +240,9 @@ def tour(o):
             raise RoadError(f"run {n}: kalvet-devserver ended with exit code {server_code}")
         downloads = [line.rstrip() for line in server.lines if DOWNLOADS.match(line)]
         check_run(lines, stages, n, downloads)
+        pictures = sorted(p.name for p in shots.glob("*.png"))
+        if len(pictures) != len([line for line in lines if STAGE_LINE.match(line)]):
+            raise RoadError(f"run {n}: a screenshot for each stage was expected in {shots}, found {pictures}")
         say(f"run {n}: every stage reached, no error; {len(downloads)} downloads")
     say(f"the screenshots are in {o.work / 'shots'}")
 
@@ -250,18 +258,18 @@ def run(o, player_args):
         if os.environ.get("DISPLAY") and "--headless" not in player_args:
             size = desktop_size()
             extra = [] if size is None or "--size" in player_args else ["--size", window_size(size)]
-            say(f"playing in a window {extra[1] if extra else ''} (close it to end)")
+            say(f"playing in a window{' of ' + extra[1] if extra else ''} (close it to end)")
             code, _ = play(o.bin, o.work, extra + player_args, 1, capture=False)
         else:
             tour_input = o.source / "tour.input"
-            shot = o.work / "shots" / "tour.png"
-            shot.parent.mkdir(parents=True, exist_ok=True)
-            args = ["--headless", "--screenshot", str(shot)]
+            shots = o.work / "shots"
+            shots.mkdir(parents=True, exist_ok=True)
+            args = ["--headless", "--stage-shots", str(shots)]
             if tour_input.is_file():
                 args += ["--input", str(tour_input)]
             say("no display: playing the recorded tour headless")
             code, _ = play(o.bin, o.work, args + player_args, 1, capture=True, timeout=o.timeout)
-            say(f"the screenshots are in {shot.parent}")
+            say(f"the screenshots of the stages are in {shots}")
     finally:
         say("stopping kalvet-devserver")
         server.stop()

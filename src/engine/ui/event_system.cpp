@@ -164,7 +164,7 @@ bool ExecuteEvents::Handles(const Component* c, EventTriggerType type) {
 bool ExecuteEvents::CanHandleEvent(Ref<SceneObject> target, EventTriggerType type) {
     if (!target) return false;
     for (const Ref<Component>& c : target->Components())
-        if (c->isActiveAndEnabled() && Handles(c.Get(), type)) return true;
+        if (c && c->isActiveAndEnabled() && Handles(c.Get(), type)) return true;
     return false;
 }
 
@@ -173,7 +173,8 @@ bool ExecuteEvents::Execute(Ref<SceneObject> target, Ref<BaseEventData> data, Ev
     auto comps = target->Components();
     bool any = false;
     for (const Ref<Component>& c : comps) {
-        if (!c->IsAlive() || !c->isActiveAndEnabled() || !Handles(c.Get(), type)) continue;
+        // A component destroyed earlier in its object's teardown is passed over, not touched.
+        if (!c || !c->isActiveAndEnabled() || !Handles(c.Get(), type)) continue;
         try {
             any |= Dispatch(c.Get(), data, type);
         } catch (...) {
