@@ -312,7 +312,7 @@ pages.lobby = {
 
         -- The tool row.
         local row = E.UI.CreateObject("Tools", p.transform)
-        UI.Place(row.sceneObject, 0.5, 1, 0, -1510, 1000, 96)
+        UI.Place(row.sceneObject, 0.5, 1, 0, -1100, 1000, 90)
         local h = row.sceneObject:AddComponent(E.HorizontalLayoutGroup)
         h.spacing = 16
         h.childControlHeight = true
@@ -325,17 +325,17 @@ pages.lobby = {
             return label
         end
         L.musicLabel = tool("Music", function() L.toggleMusic() end)
-        L.qualityLabel = tool("Quality", function() L.switchQuality() end)
+        L.qualityLabel = tool("Quality: High", function() L.switchQuality() end)
         tool("Drop link", function() L.drop() end)
         tool("Hub", function() L.openHub() end)
 
         -- The rooms: a scrolling list, filled by the server's LobbyReply.
         local head = UI.Text(p, "Rooms", UI.size.heading, C.text, E.TextAnchor.MiddleLeft)
-        UI.Place(head.sceneObject, 0, 0, 40, 720, 600, 80)
+        UI.Place(head.sceneObject, 0, 0, 40, 640, 600, 80)
         local motd = UI.Text(p, "", UI.size.small, C.muted, E.TextAnchor.MiddleRight)
-        UI.Place(motd.sceneObject, 1, 0, -40, 720, 600, 80)
+        UI.Place(motd.sceneObject, 1, 0, -40, 640, 600, 80)
         local scroll = E.DefaultControls.CreateScrollView(p.transform)
-        UI.Place(scroll, 0.5, 0, 0, 330, 1000, 380)
+        UI.Place(scroll, 0.5, 0, 0, 300, 1000, 330)
         scroll:GetComponent(E.Image).color = C.slate
         local sr = scroll:GetComponent(E.ScrollRect)
         sr.horizontal = false
@@ -357,10 +357,10 @@ pages.lobby = {
                 local full = (room.players or 0) >= (room.capacity or 1)
                 local n = UI.Text(item, string.format("%02d   %s", room.id or i, room.name or ""), UI.size.body,
                     C.text, E.TextAnchor.MiddleLeft)
-                UI.Fill(n.sceneObject, 24)
+                UI.Fill(n.sceneObject, 24, 0)
                 local c = UI.Text(item, string.format("%d / %d", room.players or 0, room.capacity or 0),
                     UI.size.body, full and C.coral or C.teal, E.TextAnchor.MiddleRight)
-                UI.Fill(c.sceneObject, 24)
+                UI.Fill(c.sceneObject, 24, 0)
             end
             head.text = string.format("Rooms  <size=32><color=#9AA5C0>%d open</color></size>", #(reply.rooms or {}))
             stage("list")
