@@ -27,28 +27,24 @@ end
 local timers = {}
 local function after(seconds, f) timers[#timers + 1] = { at = E.Time.unscaledTime + seconds, f = f } end
 
+-- The guided button: the same place on every page, its caption says what comes next. A page
+-- sets it with action(caption, f) and clears it with action(nil).
+local actionObject, actionLabel, actionHandler
+local function action(caption, f)
+    actionHandler = f
+    actionObject:SetActive(caption ~= nil)
+    if caption then actionLabel.text = caption end
+end
+
 local pages = {}
 
 -- A reset keeps the objects that scripts made: the game takes its own away before it resets,
--- and a start after a reset it did not ask for finds them by name.
--- (Destroying them in the frame of the reset is what a reset's own teardown trips over, so they
--- are put aside first and destroyed by the next start.)
+-- and a start after a reset it did not ask for (a Lua error) finds them by name.
 local leftovers = { "DemoUI", "DemoAction", "DemoEvents", "LobbyStage" }
-local function putAside()
-    for _, o in ipairs({ UI.root, UI.actionRoot, UI.events, Stage3D.root }) do
-        if o and o:IsAlive() then o.name = o.name .. " (old)" end
-    end
-end
 local function cleanUp()
     for _, name in ipairs(leftovers) do
-        for _, suffix in ipairs({ "", " (old)" }) do
-            local o = E.SceneObject.Find(name .. suffix)
-            while o do
-                E.SceneObject.Destroy(o)
-                o.name = "destroyed"
-                o = E.SceneObject.Find(name .. suffix)
-            end
-        end
+        local o = E.SceneObject.Find(name)
+        if o then E.SceneObject.Destroy(o) end
     end
 end
 local current, currentName = nil, nil
@@ -57,16 +53,8 @@ local function go(name, ...)
     if current and current.object and current.object:IsAlive() then E.SceneObject.Destroy(current.object) end
     current, currentName = pages[name], name
     current.object = nil
+    action(nil)
     current.enter(...)
-end
-
--- The guided button: the same place on every page, its caption says what comes next. A page
--- sets it with action(caption, f) and clears it with action(nil).
-local actionObject, actionLabel, actionHandler
-local function action(caption, f)
-    actionHandler = f
-    actionObject:SetActive(caption ~= nil)
-    if caption then actionLabel.text = caption end
 end
 
 local function buildAction()
@@ -205,10 +193,10 @@ pages.update = {
                 percent.text = "100 %"
                 info.text = "The game restarts with it"
                 after(1, function()
-                    putAside()
+                    cleanUp()
                     E.Preferences.SetInt("demo.afterUpdate", 1)
                     E.Preferences.Save()
-                    after(0.1, function() Native.GameStart.Instance:OnReset(false, false) end)
+                    Native.GameStart.Instance:OnReset(false, false)
                 end)
             else
                 title.text = "Content is up to date"
