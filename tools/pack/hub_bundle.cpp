@@ -41,7 +41,10 @@ int PackHub(const fs::path& source, const fs::path& out) {
             Engine::ZipWriter zip(out / "streaming" / "yarlo_release" / "zwjs.bundle", 9);
             for (const auto& file : FilesBelow(hub / "scripts")) {
                 current = file;
-                zip.AddBytes(fs::relative(file, hub / "scripts").generic_string(), Sealed(file));
+                // One fixed time (1980-01-01, the earliest a zip holds): the same scripts make the
+                // same bundle, so its digest, which the hub's version reply names, changes only
+                // with them.
+                zip.AddBytes(fs::relative(file, hub / "scripts").generic_string(), Sealed(file), 315532800);
                 ++scripts;
             }
             zip.Close();

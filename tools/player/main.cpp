@@ -20,10 +20,13 @@
 #include "net/host/net_services.h"
 #include "resources/hot_update/hot_update_manager.h"
 
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -45,6 +48,8 @@ void CheckApp(const Player::Options& o) {
         Refuse("'" + o.app + "' is not an app: it has no app.json");
     if (!o.device.empty() && !fs::is_regular_file(o.device, ec))
         Refuse("no device profile at '" + o.device + "'");
+    if (!o.stageShots.empty() && !fs::is_directory(o.stageShots, ec))
+        Refuse("no folder for the stage screenshots at '" + o.stageShots + "'");
     if (!o.screenshot.empty()) {
         auto dir = fs::path(o.screenshot).parent_path();
         if (!dir.empty() && !fs::is_directory(dir, ec))
@@ -97,6 +102,41 @@ int main(int argc, char** argv) {
         if (g_stop) Engine::FrameLoop::Quit();
         if (input) input->Tick();
     });
+    // A tour's pictures: for each line "...: stage NAME" logged, DIR/NN-NAME.png in the order of
+    // the stages, taken twenty frames later, when the page has drawn what the stage brought (or at
+    // the end, when the player ends first).
+    struct PendingShot {
+        std::filesystem::path file;
+        int frames;
+    };
+    std::vector<PendingShot> pendingShots;
+    int stageShots = 0;
+    auto shoot = [&](const std::filesystem::path& file) {
+        try {
+            Engine::ScreenCapture::WriteScreenshot(file);
+        } catch (const Engine::Error& e) {
+            std::fprintf(stderr, "kalvet-player: the stage screenshot cannot be written: %s\n",
+                         e.Message().c_str());
+        }
+    };
+    if (!options.stageShots.empty()) {
+        Engine::Log::Notice().Add([&](const std::string& text, const std::string&, Engine::LogLevel) {
+            const auto at = text.find(": stage ");
+            if (at == std::string::npos) return;
+            std::string name = text.substr(at + 8);
+            for (char& c : name)
+                if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '_';
+            char number[16];
+            std::snprintf(number, sizeof number, "%02d-", ++stageShots);
+            pendingShots.push_back(
+                {std::filesystem::path(options.stageShots) / (number + name + ".png"), 20});
+        });
+        Engine::FrameLoop::EndOfFrame().Add([&] {
+            for (auto& p : pendingShots)
+                if (--p.frames == 0) shoot(p.file);
+            std::erase_if(pendingShots, [](const PendingShot& p) { return p.frames <= 0; });
+        });
+    }
     // The window, or with --headless a context that draws to memory only.
     try {
         Engine::GraphicsOptions graphics;
@@ -129,6 +169,7 @@ int main(int argc, char** argv) {
         }
     }
     Engine::FrameLoop::Run(options.frames);
+    for (const auto& p : pendingShots) shoot(p.file);
     int code = 0;
     if (!options.screenshot.empty()) {
         try {

@@ -63,6 +63,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
             o.input = value();
         } else if (a == "--screenshot") {
             o.screenshot = value();
+        } else if (a == "--stage-shots") {
+            o.stageShots = value();
         } else if (a.starts_with("-")) {
             throw ArgumentError("unknown option '" + a + "'");
         } else if (o.app.empty()) {
@@ -77,7 +79,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
 
 const char* Usage() {
     return "usage: kalvet-player APP [--data DIR] [--headless] [--size WxH] [--frames N] [--step SECONDS]\n"
-           "                     [--device FILE] [--input FILE] [--screenshot FILE]\n";
+           "                     [--device FILE] [--input FILE] [--screenshot FILE] [--stage-shots DIR]\n";
 }
 
 } // namespace Player

@@ -1,7 +1,7 @@
 // The options of kalvet-player.
 //
 //   kalvet-player APP [--data DIR] [--headless] [--size WxH] [--frames N] [--step SECONDS]
-//                     [--device FILE] [--input FILE] [--screenshot FILE]
+//                     [--device FILE] [--input FILE] [--screenshot FILE] [--stage-shots DIR]
 #pragma once
 #include <cstdint>
 #include <string>
@@ -19,6 +19,7 @@ struct Options {
     std::string device;      // device profile file
     std::string input;       // timed input file
     std::string screenshot;  // PNG written after the last frame
+    std::string stageShots;  // folder of PNGs: the frame of each logged "...: stage NAME" line
     bool help = false;
 };
 

@@ -1,4 +1,4 @@
-#include "support/game_test_server.h"
+#include "devserver/lib/game_test_server.h"
 
 #include "engine/net/tcp_socket.h"
 
@@ -222,6 +222,9 @@ void GameTestServer::Take(const std::shared_ptr<Session>& s, const std::uint8_t*
                 ++stats_.sent;
                 Queue(s, 0, unacked_.back().serverId, 0, &unacked_.back().message);
             }
+            if (std::find(options_.cutAfter.begin(), options_.cutAfter.end(), m.id) !=
+                options_.cutAfter.end())
+                s->cutAfterSend = true;
         }
     }
     s->inbox.erase(s->inbox.begin(), s->inbox.begin() + static_cast<std::ptrdiff_t>(at));

@@ -1,11 +1,14 @@
-#include "support/test_http_server.h"
+#include "devserver/lib/test_http_server.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -185,31 +188,132 @@ void TestHttpServer::Route(std::string path, Handler handler) {
     routes_[std::move(path)] = std::move(handler);
 }
 
+void TestHttpServer::RoutePrefix(std::string prefix, Handler handler) {
+    std::lock_guard lock(lock_);
+    prefixes_[std::move(prefix)] = std::move(handler);
+}
+
+namespace {
+// "bytes=FROM-[TO]" or "bytes=-SUFFIX" over size bytes, as [from, to]; none when unsatisfiable.
+// Anything else (several ranges, units, garbage) is no range at all: the whole content.
+struct Range {
+    bool asked = false;
+    bool satisfiable = false;
+    std::int64_t from = 0, to = 0;
+};
+
+std::optional<std::int64_t> Number(std::string_view text) {
+    if (text.empty() || text.size() > 18) return std::nullopt;
+    std::int64_t n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+Range ParseRange(const std::optional<std::string>& header, std::int64_t size) {
+    Range r;
+    if (!header || !header->starts_with("bytes=")) return r;
+    std::string_view bounds = std::string_view(*header).substr(6);
+    const std::size_t dash = bounds.find('-');
+    if (dash == std::string_view::npos) return r;
+    auto from = Number(bounds.substr(0, dash));
+    auto to = Number(bounds.substr(dash + 1));
+    if (!from && !to) return r;
+    if (!from && bounds.substr(0, dash).size() > 0) return r;
+    if (!to && dash + 1 < bounds.size()) return r;
+    r.asked = true;
+    if (!from) { // the last *to bytes
+        r.from = std::max<std::int64_t>(0, size - *to);
+        r.to = size - 1;
+        r.satisfiable = *to > 0 && size > 0;
+        return r;
+    }
+    r.from = *from;
+    r.to = to ? std::min(*to, size - 1) : size - 1;
+    r.satisfiable = r.from < size && r.from <= r.to;
+    return r;
+}
+
+TestHttpReply FileReply(const TestHttpRequest& request, std::string_view content, TestFileOptions options) {
+    TestHttpReply reply;
+    const auto size = static_cast<std::int64_t>(content.size());
+    const Range range = options.honourRanges ? ParseRange(request.Header("Range"), size) : Range{};
+    if (!range.asked) {
+        reply.body = content;
+        return reply;
+    }
+    if (!range.satisfiable) {
+        reply.status = 416;
+        reply.headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
+        return reply;
+    }
+    reply.status = 206;
+    reply.headers.emplace_back("Content-Range", "bytes " + std::to_string(range.from) + "-" +
+                                                    std::to_string(range.to) + "/" + std::to_string(size));
+    reply.body = content.substr(static_cast<std::size_t>(range.from),
+                                static_cast<std::size_t>(range.to - range.from + 1));
+    return reply;
+}
+
+// The file below root that a request's path names, or none. Percent escapes are undone first,
+// so an escaped "..", slash or NUL is refused as a plain one is.
+std::optional<fs::path> FileBelow(const fs::path& root, std::string_view relative) {
+    std::string decoded;
+    for (std::size_t i = 0; i < relative.size(); ++i) {
+        char c = relative[i];
+        if (c == '%') {
+            auto hex = [](char h) -> int {
+                if (h >= '0' && h <= '9') return h - '0';
+                if (h >= 'a' && h <= 'f') return h - 'a' + 10;
+                if (h >= 'A' && h <= 'F') return h - 'A' + 10;
+                return -1;
+            };
+            if (i + 2 >= relative.size()) return std::nullopt;
+            const int hi = hex(relative[i + 1]), lo = hex(relative[i + 2]);
+            if (hi < 0 || lo < 0) return std::nullopt;
+            c = static_cast<char>(hi * 16 + lo);
+            i += 2;
+        }
+        if (c == '\0' || c == '\\') return std::nullopt;
+        decoded.push_back(c);
+    }
+    fs::path path = root;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = decoded.find('/', start);
+        const std::string_view part = std::string_view(decoded).substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return std::nullopt;
+        path /= std::string(part);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    std::error_code realFault, baseFault, kindFault;
+    const fs::path real = fs::canonical(path, realFault);
+    const fs::path base = fs::canonical(root, baseFault);
+    if (realFault || baseFault || !fs::is_regular_file(real, kindFault)) return std::nullopt;
+    if (std::mismatch(base.begin(), base.end(), real.begin(), real.end()).first != base.end())
+        return std::nullopt;
+    return real;
+}
+} // namespace
+
 void TestHttpServer::ServeFile(std::string path, std::string content, TestFileOptions options) {
     Route(std::move(path), [content = std::move(content), options](const TestHttpRequest& r) {
-        TestHttpReply reply;
-        auto range = r.Header("Range");
-        std::int64_t size = static_cast<std::int64_t>(content.size());
-        if (options.honourRanges && range && range->starts_with("bytes=")) {
-            std::string bounds = range->substr(6);
-            std::size_t dash = bounds.find('-');
-            std::int64_t from = std::stoll(bounds.substr(0, dash));
-            std::int64_t to = dash + 1 < bounds.size() ? std::stoll(bounds.substr(dash + 1)) : size - 1;
-            to = std::min(to, size - 1);
-            if (from >= size || from > to) {
-                reply.status = 416;
-                reply.headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
-                return reply;
-            }
-            reply.status = 206;
-            reply.headers.emplace_back("Content-Range", "bytes " + std::to_string(from) + "-" +
-                                                            std::to_string(to) + "/" + std::to_string(size));
-            reply.body =
-                content.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from + 1));
-        } else {
-            reply.body = content;
-        }
-        return reply;
+        return FileReply(r, content, options);
+    });
+}
+
+void TestHttpServer::ServeFolder(std::string prefix, fs::path root, TestFileOptions options) {
+    const std::size_t skip = prefix.size();
+    RoutePrefix(std::move(prefix), [root = std::move(root), options, skip](const TestHttpRequest& r) {
+        const auto file = FileBelow(root, std::string_view(r.path).substr(skip));
+        if (!file) return TestHttpReply{.status = 404, .body = "no such file"};
+        std::ifstream in(*file, std::ios::binary);
+        std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in.good() && !in.eof()) return TestHttpReply{.status = 500, .body = "cannot read the file"};
+        return FileReply(r, content, options);
     });
 }
 
@@ -271,17 +375,32 @@ void TestHttpServer::AcceptLoop() {
         if (fds[1].revents) return;
         int fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) continue;
-        std::lock_guard lock(lock_);
-        if (stopping_) {
-            ::close(fd);
-            return;
+        // The threads of ended connections are joined as new ones come, so a server that runs
+        // for long keeps only the threads of its open connections.
+        std::vector<std::thread> ended;
+        {
+            std::lock_guard lock(lock_);
+            if (stopping_) {
+                ::close(fd);
+                return;
+            }
+            for (auto it = connections_.begin(); it != connections_.end();) {
+                if (std::find(finished_.begin(), finished_.end(), it->get_id()) != finished_.end()) {
+                    ended.push_back(std::move(*it));
+                    it = connections_.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            finished_.clear();
+            open_.push_back(fd);
+            int now = ++openCount_;
+            int seen = maxOpen_.load();
+            while (now > seen && !maxOpen_.compare_exchange_weak(seen, now)) {
+            }
+            connections_.emplace_back([this, fd] { Serve(fd); });
         }
-        open_.push_back(fd);
-        int now = ++openCount_;
-        int seen = maxOpen_.load();
-        while (now > seen && !maxOpen_.compare_exchange_weak(seen, now)) {
-        }
-        connections_.emplace_back([this, fd] { Serve(fd); });
+        for (auto& t : ended) t.join();
     }
 }
 
@@ -289,11 +408,23 @@ TestHttpReply TestHttpServer::Answer(const TestHttpRequest& request) {
     Handler handler;
     {
         std::lock_guard lock(lock_);
-        auto it = routes_.find(request.path);
-        if (it != routes_.end()) handler = it->second;
+        if (auto it = routes_.find(request.path); it != routes_.end()) {
+            handler = it->second;
+        } else {
+            std::size_t longest = 0;
+            for (const auto& [prefix, h] : prefixes_)
+                if (request.path.starts_with(prefix) && prefix.size() >= longest) {
+                    longest = prefix.size();
+                    handler = h;
+                }
+        }
     }
     if (!handler) return TestHttpReply{.status = 404, .body = "no such thing"};
-    return handler(request);
+    try {
+        return handler(request);
+    } catch (const std::exception& e) {
+        return TestHttpReply{.status = 500, .body = e.what()};
+    }
 }
 
 namespace {
@@ -409,13 +540,25 @@ void TestHttpServer::Serve(int fd) {
         Link link(fd, static_cast<SSL_CTX*>(tls_));
         std::string pending;
         TestHttpRequest request;
-        while (link.Ok() && ReadRequest(link, pending, request)) {
+        // A request that cannot be read (a length that is no number) ends its connection.
+        auto read = [&] {
+            try {
+                return ReadRequest(link, pending, request);
+            } catch (const std::exception&) {
+                return false;
+            }
+        };
+        while (link.Ok() && read()) {
             {
                 std::lock_guard lock(lock_);
                 requests_.push_back(request);
                 changed_.notify_all();
             }
             TestHttpReply reply = Answer(request);
+            if (onAnswered) {
+                std::lock_guard log(logLock_);
+                onAnswered(request, reply);
+            }
             auto stall = [&] {
                 std::unique_lock lock(lock_);
                 changed_.wait(lock, [&] { return stopping_ || released_; });
@@ -459,6 +602,7 @@ void TestHttpServer::Serve(int fd) {
     ::shutdown(fd, SHUT_RDWR);
     ::close(fd);
     --openCount_;
+    finished_.push_back(std::this_thread::get_id());
 }
 
 } // namespace Engine::Testing

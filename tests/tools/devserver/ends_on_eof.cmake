@@ -1,0 +1,22 @@
+# Starts SERVER with an empty stdin: it must write its addresses, say it is ready, and end by
+# itself with exit code 0.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/content)
+execute_process(COMMAND ${SERVER} --content ${WORK}/content --addresses ${WORK}/addresses.json
+                INPUT_FILE /dev/null RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 20)
+if(NOT code EQUAL 0)
+  message(FATAL_ERROR "exit code ${code}\n${out}${err}")
+endif()
+foreach(line "kalvet-devserver: ready" "kalvet-devserver: ending: stdin closed")
+  string(FIND "${out}" "${line}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "no '${line}' in:\n${out}")
+  endif()
+endforeach()
+file(READ ${WORK}/addresses.json addresses)
+foreach(key content version workOrders collector hub hubChannel game)
+  string(JSON value ERROR_VARIABLE missing GET "${addresses}" ${key})
+  if(missing)
+    message(FATAL_ERROR "the addresses have no ${key}: ${addresses}")
+  endif()
+endforeach()

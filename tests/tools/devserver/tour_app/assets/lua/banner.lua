@@ -1,0 +1,1 @@
+return "the first version"
