@@ -27,28 +27,24 @@ end
 local timers = {}
 local function after(seconds, f) timers[#timers + 1] = { at = E.Time.unscaledTime + seconds, f = f } end
 
+-- The guided button: the same place on every page, its caption says what comes next. A page
+-- sets it with action(caption, f) and clears it with action(nil).
+local actionObject, actionLabel, actionHandler
+local function action(caption, f)
+    actionHandler = f
+    actionObject:SetActive(caption ~= nil)
+    if caption then actionLabel.text = caption end
+end
+
 local pages = {}
 
 -- A reset keeps the objects that scripts made: the game takes its own away before it resets,
--- and a start after a reset it did not ask for finds them by name.
--- (Destroying them in the frame of the reset is what a reset's own teardown trips over, so they
--- are put aside first and destroyed by the next start.)
+-- and a start after a reset it did not ask for (a Lua error) finds them by name.
 local leftovers = { "DemoUI", "DemoAction", "DemoEvents", "LobbyStage" }
-local function putAside()
-    for _, o in ipairs({ UI.root, UI.actionRoot, UI.events, Stage3D.root }) do
-        if o and o:IsAlive() then o.name = o.name .. " (old)" end
-    end
-end
 local function cleanUp()
     for _, name in ipairs(leftovers) do
-        for _, suffix in ipairs({ "", " (old)" }) do
-            local o = E.SceneObject.Find(name .. suffix)
-            while o do
-                E.SceneObject.Destroy(o)
-                o.name = "destroyed"
-                o = E.SceneObject.Find(name .. suffix)
-            end
-        end
+        local o = E.SceneObject.Find(name)
+        if o then E.SceneObject.Destroy(o) end
     end
 end
 local current, currentName = nil, nil
@@ -57,16 +53,8 @@ local function go(name, ...)
     if current and current.object and current.object:IsAlive() then E.SceneObject.Destroy(current.object) end
     current, currentName = pages[name], name
     current.object = nil
+    action(nil)
     current.enter(...)
-end
-
--- The guided button: the same place on every page, its caption says what comes next. A page
--- sets it with action(caption, f) and clears it with action(nil).
-local actionObject, actionLabel, actionHandler
-local function action(caption, f)
-    actionHandler = f
-    actionObject:SetActive(caption ~= nil)
-    if caption then actionLabel.text = caption end
 end
 
 local function buildAction()
@@ -205,10 +193,10 @@ pages.update = {
                 percent.text = "100 %"
                 info.text = "The game restarts with it"
                 after(1, function()
-                    putAside()
+                    cleanUp()
                     E.Preferences.SetInt("demo.afterUpdate", 1)
                     E.Preferences.Save()
-                    after(0.1, function() Native.GameStart.Instance:OnReset(false, false) end)
+                    Native.GameStart.Instance:OnReset(false, false)
                 end)
             else
                 title.text = "Content is up to date"
@@ -312,7 +300,7 @@ pages.lobby = {
 
         -- The tool row.
         local row = E.UI.CreateObject("Tools", p.transform)
-        UI.Place(row.sceneObject, 0.5, 1, 0, -1510, 1000, 96)
+        UI.Place(row.sceneObject, 0.5, 1, 0, -1100, 1000, 90)
         local h = row.sceneObject:AddComponent(E.HorizontalLayoutGroup)
         h.spacing = 16
         h.childControlHeight = true
@@ -325,17 +313,17 @@ pages.lobby = {
             return label
         end
         L.musicLabel = tool("Music", function() L.toggleMusic() end)
-        L.qualityLabel = tool("Quality", function() L.switchQuality() end)
+        L.qualityLabel = tool("Quality: High", function() L.switchQuality() end)
         tool("Drop link", function() L.drop() end)
         tool("Hub", function() L.openHub() end)
 
         -- The rooms: a scrolling list, filled by the server's LobbyReply.
         local head = UI.Text(p, "Rooms", UI.size.heading, C.text, E.TextAnchor.MiddleLeft)
-        UI.Place(head.sceneObject, 0, 0, 40, 720, 600, 80)
+        UI.Place(head.sceneObject, 0, 0, 40, 640, 600, 80)
         local motd = UI.Text(p, "", UI.size.small, C.muted, E.TextAnchor.MiddleRight)
-        UI.Place(motd.sceneObject, 1, 0, -40, 720, 600, 80)
+        UI.Place(motd.sceneObject, 1, 0, -40, 640, 600, 80)
         local scroll = E.DefaultControls.CreateScrollView(p.transform)
-        UI.Place(scroll, 0.5, 0, 0, 330, 1000, 380)
+        UI.Place(scroll, 0.5, 0, 0, 300, 1000, 330)
         scroll:GetComponent(E.Image).color = C.slate
         local sr = scroll:GetComponent(E.ScrollRect)
         sr.horizontal = false
@@ -357,10 +345,10 @@ pages.lobby = {
                 local full = (room.players or 0) >= (room.capacity or 1)
                 local n = UI.Text(item, string.format("%02d   %s", room.id or i, room.name or ""), UI.size.body,
                     C.text, E.TextAnchor.MiddleLeft)
-                UI.Fill(n.sceneObject, 24)
+                UI.Fill(n.sceneObject, 24, 0)
                 local c = UI.Text(item, string.format("%d / %d", room.players or 0, room.capacity or 0),
                     UI.size.body, full and C.coral or C.teal, E.TextAnchor.MiddleRight)
-                UI.Fill(c.sceneObject, 24)
+                UI.Fill(c.sceneObject, 24, 0)
             end
             head.text = string.format("Rooms  <size=32><color=#9AA5C0>%d open</color></size>", #(reply.rooms or {}))
             stage("list")

@@ -90,7 +90,7 @@ function Scene.Build()
     camera.backgroundColor = UI.rgb("#141B2D")
     camera.fieldOfView = 50
     -- The stage shows in the band between the banner and the rooms.
-    camera.rect = E.Rect(0, 0.42, 1, 0.36)
+    camera.rect = E.Rect(0, 0.435, 1, 0.355)
 
     local sun = E.SceneObject.Create("Sun")
     sun.transform:SetParent(root.transform, false)

@@ -44,13 +44,15 @@ function UI.Place(o, anchorX, anchorY, x, y, w, h)
     return rt
 end
 
-function UI.Fill(o, inset)
+-- Stretches o over its parent, inset by x at the sides and y at top and bottom (y = x when absent).
+function UI.Fill(o, x, y)
     local rt = o.transform
-    inset = inset or 0
+    x = x or 0
+    y = y or x
     rt.anchorMin = E.Vector2(0, 0)
     rt.anchorMax = E.Vector2(1, 1)
-    rt.offsetMin = E.Vector2(inset, inset)
-    rt.offsetMax = E.Vector2(-inset, -inset)
+    rt.offsetMin = E.Vector2(x, y)
+    rt.offsetMax = E.Vector2(-x, -y)
     return rt
 end
 

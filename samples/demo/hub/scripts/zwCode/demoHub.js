@@ -124,7 +124,8 @@ exports.onChannel = function (event, reason) {
     if (!status) return;
     if (event === 40) {
         status.text = "connected; saying hello";
-        channel.SendMsg(bytesOf("hello from the hub"), false);
+        // Scrambled, as the hub's server sends everything: the echo hands the bytes back as they are.
+        channel.SendMsg(bytesOf("hello from the hub"), true);
     } else if (event === 41) {
         status.text = "the link was lost";
         status.color = C.coral;
@@ -140,7 +141,7 @@ exports.onMessage = function (body) {
     if (!answer) return;
     status.text = "the server answered";
     status.color = C.teal;
-    answer.text = "\u201c" + textOf(body) + "\u201d\n" + body.length + " bytes, back over the channel";
+    answer.text = "Back over the channel: '" + textOf(body) + "' (" + body.length + " bytes)";
     console.log("demo: stage hub-channel");
     showBack();
 };
