@@ -66,3 +66,25 @@ TEST_F(GameTest, ABrokenSourceNamesTheFileAndLeavesOutAsItWas) {
         EXPECT_EQ(Snapshot(work / "out"), before);
     }
 }
+
+TEST_F(GameTest, TheJavaSideNamedInTheSettingsIsPackedAndAMissingOrOutsideEntryIsAnError) {
+    const auto app = [](const std::string& classPath) {
+        return R"({"id": "com.example.java", "java": {"classPath": [)" + classPath + "]}}";
+    };
+    Write("java/game.jar", "PK-jar");
+    Write("java/classes/com/example/A.class", "class");
+    Write("app.json", app(R"("java/game.jar", "java/classes", ".")"));
+    Pack::PackApp(work / "src", work / "out");
+    EXPECT_EQ(Engine::ReadFile(work / "out/java/game.jar"), "PK-jar");
+    EXPECT_EQ(Engine::ReadFile(work / "out/java/classes/com/example/A.class"), "class");
+
+    for (const char* entry : {R"("java/gone.jar")", R"("../outside.jar")", R"("/etc/hosts")", R"(3)"}) {
+        Write("app.json", app(entry));
+        try {
+            Pack::PackApp(work / "src", work / "out");
+            ADD_FAILURE() << entry << " was packed";
+        } catch (const Pack::PackError& e) {
+            EXPECT_NE(std::string(e.what()).find("java.classPath"), std::string::npos) << e.what();
+        }
+    }
+}

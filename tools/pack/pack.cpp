@@ -512,6 +512,41 @@ void WriteListAndManifest(Source& src, const Engine::Ref<ResourceInfoFile>& list
     WriteFile(stage / "streaming" / "assetbundle", manifestBundle.Write());
 }
 
+/// The jars the framework builds (the SDK stand-in), beside this program's folder.
+fs::path FrameworkJar(const fs::path& name) {
+    std::error_code ec;
+    return fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "java" / name.filename();
+}
+
+/// The app's Java side: each jar or class folder that java.classPath names is copied as it is,
+/// so the packed app carries it. Entries lie inside the app folder; a jar the app folder lacks
+/// may be one the framework builds (java/kalvet-sdk-standin.jar), which is taken from the build.
+void StageJava(const fs::path& source, const fs::path& stage, const Engine::AppManifest& manifest) {
+    const Engine::Json& list = manifest.Find("java.classPath");
+    if (list.IsNull()) return;
+    const std::string where = (source / "app.json").string() + ": java.classPath";
+    if (!list.IsArray()) throw PackError(where + " must be a list of texts");
+    std::error_code ec;
+    for (std::size_t i = 0; i < list.Size(); ++i) {
+        if (!list.At(i).IsString()) throw PackError(where + " must be a list of texts");
+        const fs::path entry = fs::path(list.At(i).AsString()).lexically_normal();
+        if (entry.empty() || entry.is_absolute() || *entry.begin() == "..")
+            throw PackError(where + " names " + list.At(i).AsString() +
+                            ", which is not inside the app folder");
+        if (entry == ".") continue; // the app folder itself: already there
+        const fs::path from = source / entry;
+        if (fs::is_directory(from, ec))
+            CopyTree(from, stage / entry);
+        else {
+            const fs::path file = fs::is_regular_file(from, ec) ? from : FrameworkJar(entry);
+            if (!fs::is_regular_file(file, ec))
+                throw PackError(where + " names " + entry.string() + ", which the app folder lacks");
+            Engine::CreateFolders((stage / entry).parent_path());
+            fs::copy_file(file, stage / entry, fs::copy_options::overwrite_existing);
+        }
+    }
+}
+
 } // namespace
 
 Summary PackApp(const fs::path& source, const fs::path& out) {
@@ -542,6 +577,7 @@ Summary PackApp(const fs::path& source, const fs::path& out) {
         Engine::CreateFolders(stage / "streaming");
         fs::copy_file(source / "app.json", stage / "app.json");
         StageResources(source, stage, manifest);
+        StageJava(source, stage, manifest);
         WriteBundles(src, stage, manifest.GetInt("bundles.bitCount", 256),
                      manifest.GetBool("bundles.scramble", true));
         WriteListAndManifest(src, list, stage);
