@@ -176,9 +176,12 @@ def play(bin_dir, work, args, n, capture, timeout=None):
     timer = threading.Timer(timeout, p.kill) if timeout else None
     if timer:
         timer.start()
+    first_stage = None
     for line in p.stdout:
         lines.append(line.rstrip("\n"))
         log.write(line)
+        if STAGE_LINE.match(line) and first_stage is None:
+            first_stage = time.monotonic() - started
         if STAGE_LINE.match(line) or ERROR_LINE.match(line):
             echo(f"  {line.rstrip()}")
     _, status, usage = os.wait4(p.pid, 0)
@@ -189,7 +192,9 @@ def play(bin_dir, work, args, n, capture, timeout=None):
     log.close()
     if timeout and elapsed >= timeout:
         raise RoadError(f"the player did not end within {timeout} s (see {work}/player-{n}.log)")
-    say(f"the player ran {elapsed:.1f} s, peak memory {usage.ru_maxrss / 1024:.0f} MiB")
+    first = f", its first stage after {first_stage:.2f} s" if first_stage is not None else ""
+    say(f"the player ran {elapsed:.1f} s{first}, peak memory {usage.ru_maxrss / 1024:.0f} MiB;"
+        f" its output is in {work}/player-{n}.log")
     return code, lines
 
 
@@ -253,7 +258,7 @@ def run(o, player_args):
         if os.environ.get("DISPLAY") and "--headless" not in player_args:
             size = desktop_size()
             extra = [] if size is None or "--size" in player_args else ["--size", window_size(size)]
-            say(f"playing in a window {extra[1] if extra else ''} (close it to end)")
+            say(f"playing in a window{' of ' + extra[1] if extra else ''} (close it to end)")
             code, _ = play(o.bin, o.work, extra + player_args, 1, capture=False)
         else:
             tour_input = o.source / "tour.input"
