@@ -424,12 +424,13 @@ do
         Net.Drop()
     end
     function L.openHub()
-        go("hub")
+        pages.hub.enter() -- over the lobby, which stays as it is underneath
     end
 end
 
--- The hub opens over the game: its loading screen, its JavaScript downloaded from the hub
--- server, its own screen, its channel; "Back" there returns here.
+-- The hub opens over the lobby (not as a page of its own: the lobby stays underneath): its
+-- loading screen, its JavaScript downloaded from the hub server, its own screen, its channel;
+-- "Back" there returns to the lobby.
 local hubInit = {
     is_debug = false, game_channel = "demo", account_id = "", zwsdk_game_id = "68",
     access_token = "", is_zwsdk_login = false, game_id = "kalvet-demo", pay_verify_url = "",
@@ -459,7 +460,6 @@ pages.hub = {
                 UI.root:SetActive(true)
                 UI.actionRoot:SetActive(true)
                 Stage3D.Hide(false)
-                current, currentName = pages.lobby, "lobby"
                 if pages.lobby.step() == "hub" then pages.lobby.next() end
             end)
             hubInit.account_id = session.account or ""

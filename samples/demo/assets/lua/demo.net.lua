@@ -30,6 +30,8 @@ end
 function Net.Connect(host, port, loginToken, loginAccount)
     Native.Util.Resource.ResourceHelper.LoadProto("demo")
     token, account = loginToken, loginAccount
+    if conn then conn:Close() end -- a login again after a failure starts a fresh link
+    holding = false
     conn = Native.Util.Network.NetworkHelper.Instance:GetConnect(host, port)
     conn:AddConnectOkCallback(function()
         if holding then
