@@ -283,6 +283,20 @@ TEST_F(DevServerTest, TheGameServerGreetsLogsInListsTheLobbyEchoesDropsAndTakesT
     ASSERT_TRUE(reply.ParseFromString(m.payload));
     EXPECT_TRUE(reply.ok());
     EXPECT_EQ(server->Addresses()["game"]["port"].AsInt(), port);
+
+    // A player started again: a new link whose first message is number 1 is a new client, which
+    // is greeted and answered.
+    Client fresh(port);
+    demo::LoginRequest login;
+    login.set_account("ann");
+    login.set_token(token);
+    fresh.Send(Frame(0, 1, DemoGame::LoginRequestId, login.SerializeAsString()));
+    EXPECT_EQ(Next(fresh).id, DemoGame::GreetingId);
+    const Message answer = Next(fresh);
+    demo::LoginReply login_reply;
+    ASSERT_EQ(answer.id, DemoGame::LoginReplyId);
+    ASSERT_TRUE(login_reply.ParseFromString(answer.payload));
+    EXPECT_TRUE(login_reply.ok());
 }
 
 } // namespace

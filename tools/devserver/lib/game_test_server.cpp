@@ -27,6 +27,8 @@ struct GameTestServer::Session {
     bool sending = false;
     bool cutAfterSend = false;
     bool ended = false;
+    bool reconnected = false; // it began with a reconnect request
+    bool hadData = false;
 };
 
 // Socket calls never happen under lock_: a socket runs its handlers under a lock of its own, and
@@ -195,6 +197,7 @@ void GameTestServer::Take(const std::shared_ptr<Session>& s, const std::uint8_t*
         if (tag == 1) { // the client has every server frame up to serverId
             std::erase_if(unacked_, [&](const Pending& p) { return p.serverId <= serverId; });
         } else if (tag == 2) {
+            s->reconnected = true;
             ++stats_.reconnectRequests;
             Message answer{options_.reconnectAnswerId,
                            onReconnect ? onReconnect(m.id, m.payload) : Engine::Bytes{}};
@@ -205,6 +208,8 @@ void GameTestServer::Take(const std::shared_ptr<Session>& s, const std::uint8_t*
             }
         } else {
             gotData = true;
+            if (!s->hadData && !s->reconnected && clientId == 1 && lastClientId_ > 0) StartOver(s);
+            s->hadData = true;
             if (clientId <= lastClientId_) {
                 ++stats_.duplicates;
                 continue;
@@ -229,6 +234,17 @@ void GameTestServer::Take(const std::shared_ptr<Session>& s, const std::uint8_t*
     }
     s->inbox.erase(s->inbox.begin(), s->inbox.begin() + static_cast<std::ptrdiff_t>(at));
     if (gotData) Queue(s, 1, 0, lastClientId_, nullptr);
+}
+
+// A new link whose first message is number 1, without a reconnect request, is a new client (a
+// player started again): its numbers, and what the old one never acknowledged, start over.
+void GameTestServer::StartOver(const std::shared_ptr<Session>& s) {
+    ++stats_.restarts;
+    lastClientId_ = 0;
+    unacked_.clear();
+    nextServerId_ = 2;
+    Message hello{options_.greetingId, options_.greeting};
+    Queue(s, 0, 1, 0, &hello);
 }
 
 void GameTestServer::Queue(const std::shared_ptr<Session>& s, std::uint8_t tag, std::int32_t serverId,

@@ -5,9 +5,10 @@
 // the first connection) and for its one answer to each reconnect request; neither is counted or
 // resent. After answering a reconnect it resends every message the client has not acknowledged,
 // in order and before anything new. It acknowledges the client's data after each read, and
-// acknowledges but drops a ClientID it has already had. With cuts on, it breaks the link at
-// seeded byte offsets of what it sends and what it receives, mid-frame too; and it breaks the link
-// once it has sent its answer to a message whose id is one of cutAfter.
+// acknowledges but drops a ClientID it has already had. A new link that sends number 1 without a
+// reconnect request is a new client: numbering starts over and it gets the greeting. With cuts on, it breaks
+// the link at seeded byte offsets of what it sends and what it receives, mid-frame too; and it breaks the
+// link once it has sent its answer to a message whose id is one of cutAfter.
 //
 //     GameTestServer server({.seed = 7, .cuts = true});
 //     server.onMessage = [](std::int16_t id, const Engine::Bytes& payload) {
@@ -59,6 +60,7 @@ public:
         int cuts = 0;
         int reconnectRequests = 0;
         int duplicates = 0;              ///< client data frames dropped as already had
+        int restarts = 0;                ///< new clients after the first
         int counted = 0;                 ///< client messages handed to onMessage
         int sent = 0;                    ///< counted server messages made
         int resent = 0;                  ///< server frames sent again after a reconnect
@@ -90,6 +92,7 @@ private:
     void OnReceived(const std::shared_ptr<Session>& s, const Engine::SocketStatus& status,
                     std::span<const std::uint8_t> data, Actions& later);
     void Flush(const std::shared_ptr<Session>& s, Actions& later);
+    void StartOver(const std::shared_ptr<Session>& s);
     void Cut(const std::shared_ptr<Session>& s, Actions& later);
     void Take(const std::shared_ptr<Session>& s, const std::uint8_t* data, std::size_t n, Actions& later);
     void Queue(const std::shared_ptr<Session>& s, std::uint8_t tag, std::int32_t serverId,
