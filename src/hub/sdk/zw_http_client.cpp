@@ -9,12 +9,15 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "hub/sdk/zw_tasdk.h"
+#include "hub/startup/hub_values.h"
 #include "hub/util/zw_util_file.h"
 #include "hub/util/zw_utils.h"
 
 #include <algorithm>
 #include <cctype>
 #include <regex>
+
+using Yarlo::ValueText;
 
 namespace {
 
@@ -24,23 +27,6 @@ void Record(const std::string& text) {
 
 std::string Cut512(const std::string& s) {
     return ZWUtils::Trunc(s, 512);
-}
-
-std::string ValueText(const Engine::Value& v) {
-    switch (v.GetKind()) {
-    case Engine::Value::Kind::None:
-        return "";
-    case Engine::Value::Kind::String:
-        return v.AsString();
-    case Engine::Value::Kind::Bool:
-        return v.AsBool() ? "True" : "False";
-    case Engine::Value::Kind::Int:
-        return std::to_string(v.AsInt());
-    case Engine::Value::Kind::Float:
-        return Engine::Json(v.AsFloat()).Dump();
-    default:
-        return "";
-    }
 }
 
 bool SameHeaderName(std::string_view a, std::string_view b) {

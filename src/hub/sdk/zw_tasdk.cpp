@@ -8,7 +8,10 @@
 #include "engine/platform/device.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "hub/startup/hub_values.h"
 #include "hub/startup/zw_startup.h"
+
+using Yarlo::ValueText;
 
 namespace {
 
@@ -23,23 +26,6 @@ std::string Collector(std::string_view key) {
     if (base.empty()) return base;
     while (!base.empty() && base.back() == '/') base.pop_back();
     return base + "/sync_data";
-}
-
-std::string ValueText(const Engine::Value& v) {
-    switch (v.GetKind()) {
-    case Engine::Value::Kind::None:
-        return "";
-    case Engine::Value::Kind::String:
-        return v.AsString();
-    case Engine::Value::Kind::Bool:
-        return v.AsBool() ? "True" : "False";
-    case Engine::Value::Kind::Int:
-        return std::to_string(v.AsInt());
-    case Engine::Value::Kind::Float:
-        return Engine::Json(v.AsFloat()).Dump();
-    default:
-        return "";
-    }
 }
 
 // Set while the tracker writes its own lines, so that they never come back to it as records.
