@@ -44,7 +44,7 @@ void ZipHelper::Zip(const std::vector<std::string>& fileList, const std::string&
 }
 
 std::int64_t ZipHelper::GetZipFileCount(const std::string& path) {
-    return Engine::ZipReader(path).Count();
+    return Engine::ZipReader::CountEntries(path);
 }
 
 void ZipHelper::UnzipFile(const std::string& path, const std::string& dirPath,

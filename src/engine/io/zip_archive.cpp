@@ -86,6 +86,16 @@ ZipReader::ZipReader(const fs::path& path)
     }
 }
 
+std::int64_t ZipReader::CountEntries(const fs::path& path) {
+    int code = 0;
+    zip_t* zip = zip_open(path.c_str(), ZIP_RDONLY, &code);
+    if (!zip)
+        throw IoError(fmt::format("cannot open the zip archive {}: {}", path.string(), ZipErrorText(code)));
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    zip_discard(zip);
+    return static_cast<std::int64_t>(std::max<zip_int64_t>(count, 0));
+}
+
 ZipReader::ZipReader(ZipReader&&) noexcept = default;
 ZipReader& ZipReader::operator=(ZipReader&&) noexcept = default;
 ZipReader::~ZipReader() = default;

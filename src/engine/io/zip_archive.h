@@ -50,6 +50,10 @@ public:
     ~ZipReader();
 
     std::int64_t Count() const noexcept;
+    /// The number of entries that the archive's central directory lists, read without opening
+    /// the archive's entries (a quick count; ZipReader checks them all). Throws IoError when
+    /// the file is missing or no zip archive.
+    static std::int64_t CountEntries(const std::filesystem::path& path);
     /// Throws IndexError out of range.
     const ZipEntry& Entry(std::int64_t index) const;
     /// The index of the entry of that exact name, or -1.

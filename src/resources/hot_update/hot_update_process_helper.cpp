@@ -136,7 +136,7 @@ bool HotUpdateProcessHelper::ExtractZip(const std::string& zipPath, std::stop_to
 
     Engine::ExtractOptions options;
     options.stop = stop;
-    // The version file is written by the flow itself, after the whole zip is in.
+    // The version file is written only once the whole zip is in.
     options.skip = [](const Engine::ZipEntry& e) { return e.name == VersionFile::FileName; };
     options.onEntry = [&](const Engine::ExtractedEntry& e) {
         _unZipCount.fetch_add(1, std::memory_order_relaxed);
