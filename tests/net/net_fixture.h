@@ -2,7 +2,7 @@
 // network steps, and a raw loopback peer that speaks bytes only.
 #pragma once
 #include "engine/base/log.h"
-#include "engine/net/tcp_socket.h"
+#include "engine/io/net/tcp_socket.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/time.h"

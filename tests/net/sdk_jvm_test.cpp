@@ -3,10 +3,10 @@
 // side as one crash report.
 #include "core/log/log_helper.h"
 #include "engine/base/log.h"
-#include "engine/java/java_bridge.h"
-#include "engine/java/jni_bridge.h"
 #include "engine/lua/lua_env.h"
 #include "engine/platform/app_manifest.h"
+#include "engine/platform/java/java_bridge.h"
+#include "engine/platform/java/jni_bridge.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"

@@ -1,13 +1,13 @@
 // The SDK bridge against a scripted Java side and without one, and the answers' routing.
 #include "engine/base/log.h"
-#include "engine/java/java_messages.h"
-#include "engine/java/scripted_java_bridge.h"
 #include "engine/lua/lua_env.h"
+#include "engine/platform/java/java_messages.h"
+#include "engine/platform/java/scripted_java_bridge.h"
+#include "engine/platform/services/permissions.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/time.h"
-#include "engine/services/permissions.h"
 #include "net/host/host_links.h"
 #include "net/sdk/sdk_call_back_listener.h"
 

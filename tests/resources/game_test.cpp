@@ -6,7 +6,7 @@
 #include "engine/graphics/camera.h"
 #include "engine/graphics/sprite.h"
 #include "engine/graphics/texture.h"
-#include "engine/services/crash_reporter.h"
+#include "engine/platform/services/crash_reporter.h"
 #include "render/settings/render_host.h"
 #include "resources/asset/resource_manager.h"
 #include "resources/files/file_path_operation.h"

@@ -3,7 +3,7 @@
 #include "devserver/packet_echo.h"
 #include "engine/base/file.h"
 #include "engine/io/cipher.h"
-#include "engine/net/web_socket.h"
+#include "engine/io/net/web_socket.h"
 
 #include <mutex>
 

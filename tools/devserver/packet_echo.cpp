@@ -1,6 +1,6 @@
 #include "devserver/packet_echo.h"
 
-#include "engine/net/tcp_socket.h"
+#include "engine/io/net/tcp_socket.h"
 #include "hub/channel/zw_msg.h"
 #include "hub/channel/zw_net_channel.h"
 

@@ -1,7 +1,7 @@
 #include "input_script.h"
 
 #include "engine/base/error.h"
-#include "engine/input/input.h"
+#include "engine/platform/input/input.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/time.h"
 

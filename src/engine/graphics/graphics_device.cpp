@@ -5,7 +5,7 @@
 #include "engine/graphics/formats_internal.h"
 #include "engine/graphics/screen.h"
 #include "engine/graphics/texture.h"
-#include "engine/input/input.h"
+#include "engine/platform/input/input.h"
 #include "engine/scene/frame_loop.h"
 
 #include <EGL/egl.h>

@@ -3,7 +3,7 @@
 #include "engine/base/log.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/renderer.h"
-#include "engine/input/input.h"
+#include "engine/platform/input/input.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/time.h"
 #include "engine/ui/canvas.h"

@@ -1,7 +1,7 @@
 #include "engine/ui/input_field.h"
 
 #include "engine/base/text.h"
-#include "engine/input/input.h"
+#include "engine/platform/input/input.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/time.h"
 #include "engine/ui/canvas.h"

@@ -2,7 +2,7 @@
 
 #include "engine/base/error.h"
 #include "engine/base/log.h"
-#include "engine/net/tcp_socket.h"
+#include "engine/io/net/tcp_socket.h"
 #include "engine/platform/app_manifest.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"

@@ -3,7 +3,7 @@
 #include "engine/base/error.h"
 #include "engine/base/log.h"
 #include "engine/io/http_client.h"
-#include "engine/net/web_socket.h"
+#include "engine/io/net/web_socket.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "hub/channel/zw_msg.h"

@@ -13,7 +13,7 @@
 #pragma once
 #include "engine/base/bytes.h"
 #include "engine/base/callback.h"
-#include "engine/net/web_socket.h"
+#include "engine/io/net/web_socket.h"
 #include "engine/reflect/annotations.h"
 #include "engine/scene/component.h"
 #include "hub/channel/channel_queues.h"

@@ -1,7 +1,7 @@
 #include "hub/sdk/zw_application_chrome.h"
 
-#include "engine/java/java_bridge.h"
-#include "engine/services/handheld.h"
+#include "engine/platform/java/java_bridge.h"
+#include "engine/platform/services/handheld.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "engine/base/log.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/screen.h"
+#include "engine/platform/services/gallery.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
-#include "engine/services/gallery.h"
 #include "hub/startup/zw_startup.h"
 
 namespace {

@@ -10,7 +10,7 @@
 // logs them. Main thread only.
 #pragma once
 #include "engine/base/callback.h"
-#include "engine/java/java_object.h"
+#include "engine/platform/java/java_object.h"
 #include "engine/reflect/annotations.h"
 #include "engine/scene/component.h"
 #include "engine/ui/rect_transform.h"

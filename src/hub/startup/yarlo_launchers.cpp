@@ -3,7 +3,7 @@
 #include "engine/base/json.h"
 #include "engine/base/log.h"
 #include "engine/graphics/camera.h"
-#include "engine/java/java_bridge.h"
+#include "engine/platform/java/java_bridge.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/default_controls.h"

@@ -7,7 +7,7 @@
 #include "engine/io/cipher.h"
 #include "engine/io/http_client.h"
 #include "engine/platform/folders.h"
-#include "engine/services/handheld.h"
+#include "engine/platform/services/handheld.h"
 #include "hub/util/zw_utils.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "core/app/game_start.h"
 #include "core/seams/service_seams.h"
-#include "engine/java/java_bridge.h"
+#include "engine/platform/java/java_bridge.h"
 #include "net/host/host_links.h"
 #include "net/host/message_processer.h"
 #include "net/host/network_helper.h"

@@ -1,7 +1,7 @@
 #include "net/host/network_helper.h"
 
 #include "engine/base/log.h"
-#include "engine/net/network_info.h"
+#include "engine/io/net/network_info.h"
 
 namespace Util::Network {
 

@@ -2,7 +2,7 @@
 
 #include "core/log/debug_helper.h"
 #include "engine/base/error.h"
-#include "engine/net/tcp_socket.h"
+#include "engine/io/net/tcp_socket.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 #include "engine/base/format.h"
 #include "engine/base/json.h"
 #include "engine/base/number.h"
-#include "engine/services/voice_service.h"
+#include "engine/platform/services/voice_service.h"
 
 namespace Game {
 

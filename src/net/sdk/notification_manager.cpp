@@ -2,7 +2,7 @@
 
 #include "core/log/debug_helper.h"
 #include "engine/base/format.h"
-#include "engine/services/notifications.h"
+#include "engine/platform/services/notifications.h"
 
 namespace Notification {
 

@@ -4,7 +4,7 @@
 #include "engine/base/error.h"
 #include "engine/base/json.h"
 #include "engine/base/log.h"
-#include "engine/java/java_messages.h"
+#include "engine/platform/java/java_messages.h"
 #include "engine/scene/scene_object.h"
 #include "net/host/host_links.h"
 

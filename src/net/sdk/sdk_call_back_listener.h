@@ -19,7 +19,7 @@
 // the main thread between frames. The Lua functions are bound by Init (at the end of the Lua
 // host's start) and dropped by ReleaseLuaFunc (when it shuts down).
 #pragma once
-#include "engine/java/java_messages.h"
+#include "engine/platform/java/java_messages.h"
 #include "engine/reflect/annotations.h"
 #include "engine/scene/component.h"
 #include "net/sdk/sdk_helper.h"

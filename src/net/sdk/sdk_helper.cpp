@@ -5,10 +5,10 @@
 #include "engine/base/error.h"
 #include "engine/base/format.h"
 #include "engine/base/number.h"
-#include "engine/java/java_bridge.h"
 #include "engine/platform/device.h"
-#include "engine/services/crash_reporter.h"
-#include "engine/services/permissions.h"
+#include "engine/platform/java/java_bridge.h"
+#include "engine/platform/services/crash_reporter.h"
+#include "engine/platform/services/permissions.h"
 #include "net/sdk/sdk_call_back_listener.h"
 
 #include <cmath>

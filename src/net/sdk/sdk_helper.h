@@ -19,7 +19,7 @@
 #pragma once
 #include "core/singleton/mono_single_instance.h"
 #include "engine/base/callback.h"
-#include "engine/java/java_object.h"
+#include "engine/platform/java/java_object.h"
 #include "engine/reflect/annotations.h"
 
 #include <cstdint>

@@ -10,7 +10,7 @@
 //     if (ring.Count() >= 4) ring.Peek(head);  // the main thread
 #pragma once
 #include "engine/base/bytes.h"
-#include "engine/net/byte_ring.h"
+#include "engine/io/net/byte_ring.h"
 
 #include <memory>
 #include <span>

@@ -4,7 +4,7 @@
 #include "engine/base/error.h"
 #include "engine/base/format.h"
 #include "engine/base/log.h"
-#include "engine/net/tcp_socket.h"
+#include "engine/io/net/tcp_socket.h"
 #include "engine/scene/time.h"
 #include "net/host/host_links.h"
 #include "net/tcp/ring_buffer.h"

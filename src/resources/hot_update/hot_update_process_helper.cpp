@@ -11,7 +11,7 @@
 #include "engine/io/http_client.h"
 #include "engine/io/staged_file.h"
 #include "engine/io/zip_archive.h"
-#include "engine/java/java_bridge.h"
+#include "engine/platform/java/java_bridge.h"
 #include "engine/platform/preferences.h"
 #include "net/sdk/sdk_helper.h"
 #include "resources/asset/resource_const.h"

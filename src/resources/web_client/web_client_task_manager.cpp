@@ -1,7 +1,7 @@
 #include "resources/web_client/web_client_task_manager.h"
 
 #include "engine/base/log.h"
-#include "engine/net/network_info.h"
+#include "engine/io/net/network_info.h"
 #include "engine/scene/scene.h"
 
 namespace Util::WebClientSystem {

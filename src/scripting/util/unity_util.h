@@ -14,7 +14,7 @@
 #include "engine/graphics/renderer.h"
 #include "engine/graphics/sprite.h"
 #include "engine/graphics/texture.h"
-#include "engine/input/input.h"
+#include "engine/platform/input/input.h"
 #include "engine/reflect/annotations.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"

@@ -3,7 +3,7 @@
 #include "core/log/debug_helper.h"
 #include "core/log/log_helper.h"
 #include "engine/base/format.h"
-#include "engine/services/web_view.h"
+#include "engine/platform/services/web_view.h"
 
 #include <cctype>
 

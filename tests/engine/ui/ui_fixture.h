@@ -6,7 +6,7 @@
 #include "engine/graphics/graphics_device.h"
 #include "engine/graphics/screen.h"
 #include "engine/graphics/texture.h"
-#include "engine/input/input.h"
+#include "engine/platform/input/input.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"

@@ -4,7 +4,7 @@
 #include "engine/assets/bundle/packaged_resources.h"
 #include "engine/base/file.h"
 #include "engine/base/log.h"
-#include "engine/net/web_socket.h"
+#include "engine/io/net/web_socket.h"
 #include "engine/platform/folders.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene.h"

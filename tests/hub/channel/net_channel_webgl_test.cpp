@@ -1,5 +1,5 @@
 #include "engine/base/log.h"
-#include "engine/net/web_socket.h"
+#include "engine/io/net/web_socket.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"

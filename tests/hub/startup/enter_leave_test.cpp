@@ -1,7 +1,7 @@
 #include "hub_fixture.h"
 
 #include "engine/graphics/graphics_device.h"
-#include "engine/input/input.h"
+#include "engine/platform/input/input.h"
 #include "engine/ui/rect_transform.h"
 #include "hub/channel/zw_net_channel.h"
 #include "hub/sdk/zw_tasdk.h"

@@ -3,8 +3,8 @@
 // hand it to the Lua callback.
 #include "engine/base/log.h"
 #include "engine/graphics/graphics_device.h"
-#include "engine/input/input.h"
 #include "engine/lua/lua_env.h"
+#include "engine/platform/input/input.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/time.h"

@@ -1,6 +1,6 @@
 #include "devserver/lib/game_test_server.h"
 
-#include "engine/net/tcp_socket.h"
+#include "engine/io/net/tcp_socket.h"
 
 #include <algorithm>
 
