@@ -25,6 +25,7 @@ from pathlib import Path
 
 ERROR_LINE = re.compile(r"^(error|assert|exception): ")
 STAGE_LINE = re.compile(r"^demo: stage (\S+)")
+FRAME_TIMES = re.compile(r"^kalvet-player: \d+ frames, frame time ")
 # What the content server must not be asked for a second time: the update's zips and size list,
 # and the hub's script bundle.
 DOWNLOADS = re.compile(r"^kalvet-devserver: GET (/content/\S*/AssetBundle/\S+|/hub/\S*zwjs\.bundle) ")
@@ -166,7 +167,7 @@ def window_size(desktop, phone=(1080, 1920)):
 
 def play(bin_dir, work, args, n, capture, timeout=None):
     """Plays the app; returns (exit code, lines of its output)."""
-    cmd = [str(bin_dir / "kalvet-player"), str(work / "app"), "--data", str(work / "data")] + args
+    cmd = [str(bin_dir / "kalvet-player"), str(work / "app"), "--data", str(work / "data"), "--frame-times"] + args
     if not capture:
         return subprocess.call(cmd), []
     log = open(work / f"player-{n}.log", "w", encoding="utf-8")
@@ -177,6 +178,7 @@ def play(bin_dir, work, args, n, capture, timeout=None):
     if timer:
         timer.start()
     first_stage = None
+    frame_times = None
     for line in p.stdout:
         lines.append(line.rstrip("\n"))
         log.write(line)
@@ -184,6 +186,8 @@ def play(bin_dir, work, args, n, capture, timeout=None):
             first_stage = time.monotonic() - started
         if STAGE_LINE.match(line) or ERROR_LINE.match(line):
             echo(f"  {line.rstrip()}")
+        if FRAME_TIMES.match(line):
+            frame_times = line.strip()[len("kalvet-player: "):]
     _, status, usage = os.wait4(p.pid, 0)
     code = p.returncode = os.waitstatus_to_exitcode(status)
     elapsed = time.monotonic() - started
@@ -195,6 +199,8 @@ def play(bin_dir, work, args, n, capture, timeout=None):
     first = f", its first stage after {first_stage:.2f} s" if first_stage is not None else ""
     say(f"the player ran {elapsed:.1f} s{first}, peak memory {usage.ru_maxrss / 1024:.0f} MiB;"
         f" its output is in {work}/player-{n}.log")
+    if frame_times:
+        say(frame_times)
     return code, lines
 
 

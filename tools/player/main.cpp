@@ -20,7 +20,9 @@
 #include "net/host/net_services.h"
 #include "resources/hot_update/hot_update_manager.h"
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -55,6 +57,19 @@ void CheckApp(const Player::Options& o) {
         if (!dir.empty() && !fs::is_directory(dir, ec))
             Refuse("the folder of the screenshot '" + o.screenshot + "' does not exist");
     }
+}
+
+void PrintFrameTimes(std::vector<double> times) {
+    double sum = 0;
+    for (double t : times) sum += t;
+    std::sort(times.begin(), times.end());
+    auto at = [&](double q) {
+        return times[std::min(times.size() - 1, static_cast<std::size_t>(q * times.size()))];
+    };
+    std::fprintf(
+        stderr,
+        "kalvet-player: %zu frames, frame time mean %.2f ms, median %.2f ms, p99 %.2f ms, max %.2f ms\n",
+        times.size(), sum / static_cast<double>(times.size()), at(0.5), at(0.99), times.back());
 }
 
 } // namespace
@@ -103,7 +118,7 @@ int main(int argc, char** argv) {
         if (input) input->Tick();
     });
     // A tour's pictures: for each line "...: stage NAME" logged, DIR/NN-NAME.png in the order of
-    // the stages, taken twenty frames later, when the page has drawn what the stage brought (or at
+    // the stages, taken three frames later, once the page has drawn what the stage brought (or at
     // the end, when the player ends first).
     struct PendingShot {
         std::filesystem::path file;
@@ -128,13 +143,24 @@ int main(int argc, char** argv) {
                 if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '_';
             char number[16];
             std::snprintf(number, sizeof number, "%02d-", ++stageShots);
-            pendingShots.push_back(
-                {std::filesystem::path(options.stageShots) / (number + name + ".png"), 20});
+            pendingShots.push_back({std::filesystem::path(options.stageShots) / (number + name + ".png"), 3});
         });
         Engine::FrameLoop::EndOfFrame().Add([&] {
             for (auto& p : pendingShots)
                 if (--p.frames == 0) shoot(p.file);
             std::erase_if(pendingShots, [](const PendingShot& p) { return p.frames <= 0; });
+        });
+    }
+    // How long each frame's work took, from its input to its end (the wait for the next frame
+    // left out), for the line that --frame-times prints at the end.
+    std::vector<double> frameTimes;
+    std::chrono::steady_clock::time_point frameStart;
+    if (options.frameTimes) {
+        Engine::FrameLoop::Input().Add([&] { frameStart = std::chrono::steady_clock::now(); });
+        Engine::FrameLoop::EndOfFrame().Add([&] {
+            frameTimes.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart)
+                    .count());
         });
     }
     // The window, or with --headless a context that draws to memory only.
@@ -170,6 +196,7 @@ int main(int argc, char** argv) {
     }
     Engine::FrameLoop::Run(options.frames);
     for (const auto& p : pendingShots) shoot(p.file);
+    if (!frameTimes.empty()) PrintFrameTimes(frameTimes);
     int code = 0;
     if (!options.screenshot.empty()) {
         try {

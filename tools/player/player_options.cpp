@@ -65,6 +65,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
             o.screenshot = value();
         } else if (a == "--stage-shots") {
             o.stageShots = value();
+        } else if (a == "--frame-times") {
+            o.frameTimes = true;
         } else if (a.starts_with("-")) {
             throw ArgumentError("unknown option '" + a + "'");
         } else if (o.app.empty()) {
@@ -79,7 +81,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
 
 const char* Usage() {
     return "usage: kalvet-player APP [--data DIR] [--headless] [--size WxH] [--frames N] [--step SECONDS]\n"
-           "                     [--device FILE] [--input FILE] [--screenshot FILE] [--stage-shots DIR]\n";
+           "                     [--device FILE] [--input FILE] [--screenshot FILE] [--stage-shots DIR]\n"
+           "                     [--frame-times]\n";
 }
 
 } // namespace Player

@@ -2,6 +2,7 @@
 //
 //   kalvet-player APP [--data DIR] [--headless] [--size WxH] [--frames N] [--step SECONDS]
 //                     [--device FILE] [--input FILE] [--screenshot FILE] [--stage-shots DIR]
+//                     [--frame-times]
 #pragma once
 #include <cstdint>
 #include <string>
@@ -20,6 +21,7 @@ struct Options {
     std::string input;       // timed input file
     std::string screenshot;  // PNG written after the last frame
     std::string stageShots;  // folder of PNGs: the frame of each logged "...: stage NAME" line
+    bool frameTimes = false; // at the end, one line of how long the frames took (without waits)
     bool help = false;
 };
 
