@@ -327,6 +327,7 @@ DeviceProfile DeviceProfile::Parse(std::string_view text, std::string_view sourc
                  DeviceLocation& l = p.location;
                  r.Each(v, {{"enabled", Set(l.enabled)},
                             {"hasFix", Set(l.hasFix)},
+                            {"startSeconds", Set(l.startSeconds)},
                             {"latitude", Set(l.latitude)},
                             {"longitude", Set(l.longitude)},
                             {"altitude", Set(l.altitude)},

@@ -48,6 +48,7 @@ struct SCRIPT() SafeInsets {
 struct SCRIPT() DeviceLocation {
     bool enabled = false;           ///< whether the user allows location
     bool hasFix = true;             ///< false: the location service starts but fails to find a position
+    double startSeconds = 0;        ///< how long the location service takes to start
     double latitude = 0;            ///< degrees
     double longitude = 0;           ///< degrees
     double altitude = 0;            ///< metres

@@ -56,7 +56,14 @@ Engine::Sequence LocationFix(Engine::Callback<void(std::string)> answer) {
         co_return;
     }
     s_locationRunning = true;
-    // The profile's service is ready at once; a device that must wait gets 20 seconds.
+    // The service starts in the profile's time; it is given 20 waits of a second.
+    int waits = 0;
+    for (double starting = where.startSeconds; starting > 0 && waits < 20; starting -= 1, ++waits)
+        co_await Engine::Seconds(1);
+    if (where.startSeconds > waits) {
+        answer(Content("Init GPS service time out"));
+        co_return;
+    }
     if (!where.hasFix) {
         answer(Content("Unable to determine device location"));
         co_return;

@@ -148,21 +148,26 @@ TEST_F(SceneUtilTest, ThePictureFitterFitsAndCuts) {
 TEST_F(SceneUtilTest, LocationAnswersFromTheDeviceProfile) {
     struct Case {
         bool enabled, hasFix;
+        double startSeconds;
         const char* key;
         const char* content;
-    } cases[] = {{false, true, "content", "isEnabledByUser value is:False Please turn on the GPS"},
-                 {true, false, "content", "Unable to determine device location"},
-                 {true, true, "locationInfo", nullptr}};
+    } cases[] = {{false, true, 0, "content", "isEnabledByUser value is:False Please turn on the GPS"},
+                 {true, false, 0, "content", "Unable to determine device location"},
+                 {true, true, 20.5, "content", "Init GPS service time out"},
+                 {true, true, 19, "locationInfo", nullptr},
+                 {true, true, 0, "locationInfo", nullptr}};
     for (auto c : cases) {
         auto profile = Engine::DeviceProfile::Desktop();
         profile.location.enabled = c.enabled;
         profile.location.hasFix = c.hasFix;
+        profile.location.startSeconds = c.startSeconds;
         profile.location.latitude = 31.25;
         Engine::DeviceProfile::SetCurrent(profile);
         std::vector<std::string> answers;
         UnityUtil::TryGetGPS([&](std::string json) { answers.push_back(json); });
-        Engine::FrameLoop::Step();
-        ASSERT_EQ(answers.size(), 1u);
+        // A second's wait at 30 frames a second: 25 seconds of frames cover every wait.
+        for (int i = 0; i < 30 * 25 && answers.empty(); ++i) Engine::FrameLoop::Step();
+        ASSERT_EQ(answers.size(), 1u) << c.startSeconds;
         auto j = Engine::Json::Parse(answers[0]);
         ASSERT_TRUE(j.Has(c.key)) << answers[0];
         if (c.content) EXPECT_EQ(j[c.key].AsString(), c.content);
