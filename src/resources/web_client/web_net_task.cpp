@@ -114,6 +114,12 @@ void WebNetTask<T>::DropOperation() {
     m_clientConnect = nullptr;
 }
 
+template <class T>
+void WebNetTask<T>::Release() {
+    m_bComplete = true;
+    DropOperation();
+}
+
 template class WebNetTask<Engine::HttpTransfer>;
 
 namespace {
@@ -240,15 +246,6 @@ void CurlEasyDownloadTask::Finish() {
             Engine::Format("{0} of {1} bytes", offset + m_downloadedByteCount, m_downloadInfo->FileSize()));
 }
 
-void CurlEasyDownloadTask::Release() {
-    m_bComplete = true;
-    DropOperation();
-}
-
-void CurlEasyDownloadTask::OnStop() {
-    DropOperation();
-}
-
 void CurlEasyDownloadTask::TimeOut() {
     const bool report = !m_bComplete;
     Release();
@@ -319,15 +316,6 @@ void CurlEasyUploadTask::OnStartWork() {
         });
 }
 
-void CurlEasyUploadTask::Release() {
-    m_bComplete = true;
-    DropOperation();
-}
-
-void CurlEasyUploadTask::OnStop() {
-    DropOperation();
-}
-
 void CurlEasyUploadTask::TimeOut() {
     const bool report = !m_bComplete;
     Release();
@@ -374,15 +362,6 @@ void CurlEasyUrlTask::OnStartWork() {
             else
                 self->m_urlInfo->GetUrlFailed(r.Describe());
         });
-}
-
-void CurlEasyUrlTask::Release() {
-    m_bComplete = true;
-    DropOperation();
-}
-
-void CurlEasyUrlTask::OnStop() {
-    DropOperation();
 }
 
 void CurlEasyUrlTask::TimeOut() {

@@ -138,7 +138,10 @@ public:
         OnStop();
     }
     void StartWork() override;
-    virtual void OnStop() {}
+    /// Stops the transfer and drops its operation; nothing is reported.
+    void Release() override;
+    /// Stops the transfer and drops its operation.
+    virtual void OnStop() { DropOperation(); }
     virtual void OnStartWork() = 0;
     virtual void TimeOut() = 0;
     /// Strictly more than m_timeOutTime seconds of game time since the start or the last progress.
@@ -160,11 +163,8 @@ class CurlEasyDownloadTask final : public WebNetTask<Engine::HttpTransfer>, publ
 public:
     void SetRequset(const Engine::Ref<WebNetTaskRequest>& request) override;
     void OnStartWork() override;
-    /// Stops the transfer; nothing is reported.
-    void Release() override;
     /// Stops the transfer and reports the failure once.
     void TimeOut() override;
-    void OnStop() override;
     std::int64_t DownloadedBytesSize() const override { return m_downloadedByteCount; }
 
     /// The length a HEAD request declares; 0 (logged) on any other answer than 200.
@@ -186,9 +186,7 @@ class CurlEasyUploadTask final : public WebNetTask<Engine::HttpTransfer> {
 public:
     void SetRequset(const Engine::Ref<WebNetTaskRequest>& request) override;
     void OnStartWork() override;
-    void Release() override;
     void TimeOut() override;
-    void OnStop() override;
     static Engine::Bytes GetFileBytes(const std::string& path);
 
     std::int64_t m_uploadSize = 0;
@@ -202,9 +200,7 @@ class CurlEasyUrlTask final : public WebNetTask<Engine::HttpTransfer> {
 public:
     void SetRequset(const Engine::Ref<WebNetTaskRequest>& request) override;
     void OnStartWork() override;
-    void Release() override;
     void TimeOut() override;
-    void OnStop() override;
 
     Engine::Ref<WebNetUrlGetInfoRequest> m_urlInfo;
 };
