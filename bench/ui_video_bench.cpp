@@ -4,6 +4,7 @@
 // Both draw the image, so the difference is the video's share. Frames are paced at 60 Hz on the
 // real clock and only the frame itself is timed. Counters as in VideoDecode: pictures shown a
 // second and the heap's growth between the middle and the last third of the run.
+#include "bench_clips.h"
 #include "core/video/ui_video_player.h"
 #include "engine/base/log.h"
 #include "engine/graphics/graphics_device.h"
@@ -13,7 +14,6 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/time.h"
 #include "engine/ui/canvas.h"
-#include "media_gen.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -25,22 +25,6 @@ using namespace Engine;
 
 namespace {
 constexpr int kFrames = 300;
-
-const std::filesystem::path& UiClip720() {
-    static const std::filesystem::path path = [] {
-        auto p = std::filesystem::temp_directory_path() / "kalvet-bench-ui-720p30.mp4";
-        MediaGen::VideoSpec clip;
-        clip.width = 1280;
-        clip.height = 720;
-        clip.frames = 60;
-        clip.gop = 30;
-        clip.noise = true;
-        clip.fast = true;
-        if (!std::filesystem::exists(p)) MediaGen::WriteBars(p, clip);
-        return p;
-    }();
-    return path;
-}
 
 struct UiStage {
     UiStage() {
@@ -91,12 +75,12 @@ void Run(benchmark::State& state, const Ref<Util::Video::UIVideoPlayer>& video) 
 }
 
 void UIVideoPlayer(benchmark::State& state) {
-    UiClip720();
+    BenchClips::Clip720();
     UiStage stage;
     auto video = stage.screen->sceneObject()->AddComponent<Util::Video::UIVideoPlayer>();
     video->SetLoop(true);
     bool prepared = false;
-    video->PlayVideo_FullURL(UiClip720().string(), nullptr, [&] { prepared = true; });
+    video->PlayVideo_FullURL(BenchClips::Clip720().string(), nullptr, [&] { prepared = true; });
     while (!prepared) FrameLoop::Step();
     Run(state, video);
 }

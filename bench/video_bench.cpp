@@ -4,6 +4,7 @@
 // the real clock and only the frame itself is timed. Counters: pictures shown a second, and how
 // much higher the heap's peak stood in the last third of the run than in the middle third (flat
 // memory: about 0, while a leak grows with every picture).
+#include "bench_clips.h"
 #include "engine/base/log.h"
 #include "engine/media/audio_system.h"
 #include "engine/media/video_player.h"
@@ -11,7 +12,6 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/time.h"
-#include "media_gen.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -23,22 +23,6 @@ using namespace Engine;
 
 namespace {
 constexpr int kFrames = 300; // 5 s of a 60 Hz game
-
-const std::filesystem::path& Clip720() {
-    static const std::filesystem::path path = [] {
-        auto p = std::filesystem::temp_directory_path() / "kalvet-bench-720p30.mp4";
-        MediaGen::VideoSpec clip;
-        clip.width = 1280;
-        clip.height = 720;
-        clip.frames = 60;
-        clip.gop = 30;
-        clip.noise = true;
-        clip.fast = true;
-        if (!std::filesystem::exists(p)) MediaGen::WriteBars(p, clip);
-        return p;
-    }();
-    return path;
-}
 
 void RunFrames(benchmark::State& state, const Ref<VideoPlayer>& player) {
     using Clock = std::chrono::steady_clock;
@@ -78,14 +62,14 @@ struct Stage {
 };
 
 void VideoDecode(benchmark::State& state) {
-    Clip720();
+    BenchClips::Clip720();
     Stage stage;
     auto object = SceneObject::Create("Screen");
     auto speaker = object->AddComponent<AudioSource>();
     auto player = object->AddComponent<VideoPlayer>();
     player->isLooping(true);
     player->SetTargetAudioSource(0, speaker);
-    player->clip(VideoClip::Create("720p", MediaLocation::File(Clip720())));
+    player->clip(VideoClip::Create("720p", MediaLocation::File(BenchClips::Clip720())));
     player->Play();
     while (!player->isPlaying()) FrameLoop::Step(); // preparing is not part of a frame's share
     RunFrames(state, player);
