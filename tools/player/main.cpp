@@ -59,18 +59,103 @@ void CheckApp(const Player::Options& o) {
     }
 }
 
-void PrintFrameTimes(std::vector<double> times) {
-    double sum = 0;
-    for (double t : times) sum += t;
-    std::sort(times.begin(), times.end());
-    auto at = [&](double q) {
-        return times[std::min(times.size() - 1, static_cast<std::size_t>(q * times.size()))];
+// A tour's pictures: for each line "...: stage NAME" logged, DIR/NN-NAME.png in the order of
+// the stages, taken three frames later, once the page has drawn what the stage brought (or at
+// the end, when the player ends first). Nothing without a folder.
+class StageShots {
+public:
+    explicit StageShots(std::string folder)
+        : folder_(std::move(folder)) {
+        if (folder_.empty()) return;
+        Engine::Log::Notice().Add(onLine_);
+        Engine::FrameLoop::EndOfFrame().Add(onFrame_);
+    }
+    ~StageShots() {
+        Engine::Log::Notice().Remove(onLine_);
+        Engine::FrameLoop::EndOfFrame().Remove(onFrame_);
+    }
+    StageShots(const StageShots&) = delete;
+    StageShots& operator=(const StageShots&) = delete;
+    /// Takes the pictures still waiting.
+    void Finish() {
+        for (const auto& p : pending_) Shoot(p.file);
+        pending_.clear();
+    }
+
+private:
+    struct Pending {
+        std::filesystem::path file;
+        int frames;
     };
-    std::fprintf(
-        stderr,
-        "kalvet-player: %zu frames, frame time mean %.2f ms, median %.2f ms, p99 %.2f ms, max %.2f ms\n",
-        times.size(), sum / static_cast<double>(times.size()), at(0.5), at(0.99), times.back());
-}
+    void Queue(std::string name) {
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '_';
+        char number[16];
+        std::snprintf(number, sizeof number, "%02d-", ++count_);
+        pending_.push_back({std::filesystem::path(folder_) / (number + name + ".png"), 3});
+    }
+    static void Shoot(const std::filesystem::path& file) {
+        try {
+            Engine::ScreenCapture::WriteScreenshot(file);
+        } catch (const Engine::Error& e) {
+            std::fprintf(stderr, "kalvet-player: the stage screenshot cannot be written: %s\n",
+                         e.Message().c_str());
+        }
+    }
+    std::string folder_;
+    std::vector<Pending> pending_;
+    int count_ = 0;
+    // Registered while this lives, and removed with it.
+    Engine::Callback<void(const std::string&, const std::string&, Engine::LogLevel)> onLine_ =
+        [this](const std::string& text, const std::string&, Engine::LogLevel) {
+            const auto at = text.find(": stage ");
+            if (at != std::string::npos) Queue(text.substr(at + 8));
+        };
+    Engine::Callback<void()> onFrame_ = [this] {
+        for (auto& p : pending_)
+            if (--p.frames == 0) Shoot(p.file);
+        std::erase_if(pending_, [](const Pending& p) { return p.frames <= 0; });
+    };
+};
+
+// How long each frame's work took, from its input to its end (the wait for the next frame left
+// out), for the one line that --frame-times prints at the end.
+class FrameTimes {
+public:
+    explicit FrameTimes(bool on) {
+        if (!on) return;
+        Engine::FrameLoop::Input().Add(onStart_);
+        Engine::FrameLoop::EndOfFrame().Add(onEnd_);
+    }
+    ~FrameTimes() {
+        Engine::FrameLoop::Input().Remove(onStart_);
+        Engine::FrameLoop::EndOfFrame().Remove(onEnd_);
+    }
+    FrameTimes(const FrameTimes&) = delete;
+    FrameTimes& operator=(const FrameTimes&) = delete;
+    void Print() {
+        if (times_.empty()) return;
+        double sum = 0;
+        for (double t : times_) sum += t;
+        std::sort(times_.begin(), times_.end());
+        auto at = [&](double q) {
+            return times_[std::min(times_.size() - 1, static_cast<std::size_t>(q * times_.size()))];
+        };
+        std::fprintf(
+            stderr,
+            "kalvet-player: %zu frames, frame time mean %.2f ms, median %.2f ms, p99 %.2f ms, max %.2f ms\n",
+            times_.size(), sum / static_cast<double>(times_.size()), at(0.5), at(0.99), times_.back());
+    }
+
+private:
+    std::vector<double> times_;
+    std::chrono::steady_clock::time_point start_;
+    Engine::Callback<void()> onStart_ = [this] { start_ = std::chrono::steady_clock::now(); };
+    Engine::Callback<void()> onEnd_ = [this] {
+        times_.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count());
+    };
+};
 
 } // namespace
 
@@ -117,52 +202,8 @@ int main(int argc, char** argv) {
         if (g_stop) Engine::FrameLoop::Quit();
         if (input) input->Tick();
     });
-    // A tour's pictures: for each line "...: stage NAME" logged, DIR/NN-NAME.png in the order of
-    // the stages, taken three frames later, once the page has drawn what the stage brought (or at
-    // the end, when the player ends first).
-    struct PendingShot {
-        std::filesystem::path file;
-        int frames;
-    };
-    std::vector<PendingShot> pendingShots;
-    int stageShots = 0;
-    auto shoot = [&](const std::filesystem::path& file) {
-        try {
-            Engine::ScreenCapture::WriteScreenshot(file);
-        } catch (const Engine::Error& e) {
-            std::fprintf(stderr, "kalvet-player: the stage screenshot cannot be written: %s\n",
-                         e.Message().c_str());
-        }
-    };
-    if (!options.stageShots.empty()) {
-        Engine::Log::Notice().Add([&](const std::string& text, const std::string&, Engine::LogLevel) {
-            const auto at = text.find(": stage ");
-            if (at == std::string::npos) return;
-            std::string name = text.substr(at + 8);
-            for (char& c : name)
-                if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '_';
-            char number[16];
-            std::snprintf(number, sizeof number, "%02d-", ++stageShots);
-            pendingShots.push_back({std::filesystem::path(options.stageShots) / (number + name + ".png"), 3});
-        });
-        Engine::FrameLoop::EndOfFrame().Add([&] {
-            for (auto& p : pendingShots)
-                if (--p.frames == 0) shoot(p.file);
-            std::erase_if(pendingShots, [](const PendingShot& p) { return p.frames <= 0; });
-        });
-    }
-    // How long each frame's work took, from its input to its end (the wait for the next frame
-    // left out), for the line that --frame-times prints at the end.
-    std::vector<double> frameTimes;
-    std::chrono::steady_clock::time_point frameStart;
-    if (options.frameTimes) {
-        Engine::FrameLoop::Input().Add([&] { frameStart = std::chrono::steady_clock::now(); });
-        Engine::FrameLoop::EndOfFrame().Add([&] {
-            frameTimes.push_back(
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart)
-                    .count());
-        });
-    }
+    StageShots stageShots(options.stageShots);
+    FrameTimes frameTimes(options.frameTimes);
     // The window, or with --headless a context that draws to memory only.
     try {
         Engine::GraphicsOptions graphics;
@@ -195,8 +236,8 @@ int main(int argc, char** argv) {
         }
     }
     Engine::FrameLoop::Run(options.frames);
-    for (const auto& p : pendingShots) shoot(p.file);
-    if (!frameTimes.empty()) PrintFrameTimes(frameTimes);
+    stageShots.Finish();
+    frameTimes.Print();
     int code = 0;
     if (!options.screenshot.empty()) {
         try {
