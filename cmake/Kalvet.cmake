@@ -18,7 +18,8 @@ endfunction()
 # kalvet_test(NAME sources... DEPS ... [THREADED] [COUNTS_ALLOCATIONS]): one GoogleTest program;
 # its cases run in parallel under CTest. THREADED tests also run under the thread sanitizer.
 # COUNTS_ALLOCATIONS programs replace operator new, as the thread sanitizer does, so they are left
-# out of that build.
+# out of that build. The thread sanitizer build makes only the THREADED programs: the others stay
+# targets (so that the folders' own settings still apply) but are not built or run.
 function(kalvet_test name)
   cmake_parse_arguments(ARG "THREADED;COUNTS_ALLOCATIONS" "" "SOURCES;DEPS" ${ARGN})
   if(ARG_COUNTS_ALLOCATIONS AND "thread" IN_LIST KALVET_SANITIZE)
@@ -31,6 +32,10 @@ function(kalvet_test name)
   endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_precompile_headers(${name} REUSE_FROM kalvet_test_pch)
+  if("thread" IN_LIST KALVET_SANITIZE AND NOT ARG_THREADED)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+    return()
+  endif()
   set(_label unit)
   if(ARG_THREADED)
     set(_label threaded)

@@ -36,6 +36,24 @@ std::string Where(lua_State* L) {
     return out;
 }
 
+/// The state whose script is calling a bound member on this thread, innermost call first.
+thread_local lua_State* tCaller = nullptr;
+
+/// Marks L as the calling script while a bound member runs.
+class CallerScope {
+public:
+    explicit CallerScope(lua_State* L) noexcept
+        : previous_(tCaller) {
+        tCaller = L;
+    }
+    ~CallerScope() { tCaller = previous_; }
+    CallerScope(const CallerScope&) = delete;
+    CallerScope& operator=(const CallerScope&) = delete;
+
+private:
+    lua_State* previous_;
+};
+
 /// Raises a Lua error with a message; C++ locals of the caller are destroyed on the way out.
 [[noreturn]] void Raise(lua_State* L, const std::string& message) {
     lua_pushlstring(L, message.data(), message.size());
@@ -631,6 +649,7 @@ int RunMember(lua_State* L, const Method& m, const TypeInfo* type, int first, in
     State& s = StateOf(L);
     std::string message;
     try {
+        CallerScope caller(L);
         LuaCall call(L, s, first, self);
         const Reflect::Overload& o = Reflect::Resolve(m, call);
         o.thunk(call);
@@ -683,6 +702,7 @@ int RunProperty(lua_State* L, const Property& p, const TypeInfo* type, bool set,
     State& s = StateOf(L);
     std::string message;
     try {
+        CallerScope caller(L);
         LuaCall call(L, s, 3, self);
         if (set) {
             if (!p.set) throw StateError(std::string(type->fullName) + "." + p.name + " is read-only");
@@ -1694,6 +1714,14 @@ bool LuaEnv::IsDisposed() const noexcept {
 }
 std::size_t LuaEnv::HeapBytes() const noexcept {
     return state_->heapBytes;
+}
+
+std::string LuaEnv::CallerPlace() {
+    lua_Debug ar;
+    if (!LuaDetail::tCaller || !lua_getstack(LuaDetail::tCaller, 1, &ar) ||
+        !lua_getinfo(LuaDetail::tCaller, "Sl", &ar) || ar.currentline <= 0)
+        return {};
+    return std::string(ar.short_src) + ":" + std::to_string(ar.currentline);
 }
 
 // --- LuaTable -----------------------------------------------------------------------------------

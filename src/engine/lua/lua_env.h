@@ -85,6 +85,11 @@ public:
     /// The bytes the Lua heap holds now (for tests and the debug console).
     std::size_t HeapBytes() const noexcept;
 
+    /// "chunk:line" of the script line whose call into native code is running on this thread,
+    /// e.g. "LuaMain:12"; empty when no script is calling. Lets native code say where a script
+    /// asked for something that failed.
+    static std::string CallerPlace();
+
     struct State;
     State& Internal() { return *state_; }
 

@@ -6,6 +6,7 @@
 #include "engine/assets/template.h"
 #include "engine/base/error.h"
 #include "engine/base/text.h"
+#include "engine/lua/lua_env.h"
 #include "resources/asset/version_file.h"
 #include "resources/bundle/asset_bundle_handle.h"
 #include "resources/bundle/asset_handle_release_manager.h"
@@ -20,6 +21,14 @@ namespace Util::Resource {
 using DebugTools::DebugHelper;
 using DebugTools::DebugTypeEnum;
 using Engine::Ref;
+
+namespace {
+/// " (LuaMain:12)" when a script line asked for the resource, so that a typo in a name can be found.
+std::string ScriptPlace() {
+    std::string place = Engine::LuaEnv::CallerPlace();
+    return place.empty() ? place : " (" + place + ")";
+}
+} // namespace
 
 // ---- ResHander
 
@@ -77,7 +86,8 @@ void ResourceManager::InitAssetsInfo() {
 Ref<ResHander> ResourceManager::LoadInto(Ref<ResHander> handle, const AssetType& type) {
     Ref<AssetInfo> info = AssetInfoStorage::Instance()->FindAssetBundleInfo(handle->_name);
     if (!info) {
-        DebugHelper::LogError("LoadResource 没有找到资源 " + handle->_name, DebugTypeEnum::ResourseLog);
+        DebugHelper::LogError("LoadResource 没有找到资源 " + handle->_name + ScriptPlace(),
+                              DebugTypeEnum::ResourseLog);
         return handle;
     }
     handle->m_loadedInfo = info;
@@ -117,7 +127,7 @@ Ref<ResHander> ResourceManager::LoadAsyncInto(Ref<ResHander> handle, const Asset
         return handle;
     }
     if (Engine::Trim(name).empty()) name = "[资源名字是null]";
-    DebugHelper::LogError("LoadResourceAsync 没有找到资源 <" + type.shortName + ">" + name,
+    DebugHelper::LogError("LoadResourceAsync 没有找到资源 <" + type.shortName + ">" + name + ScriptPlace(),
                           DebugTypeEnum::ResourseLog);
     onComplete(nullptr);
     ResourceHelper::LoadResourceDone(name, nullptr);
@@ -128,7 +138,8 @@ Ref<ResHander> ResourceManager::LoadAsyncInto(Ref<ResHander> handle, const Asset
 void ResourceManager::ReleaseResource(const std::string& name) {
     Ref<AssetInfo> info = AssetInfoStorage::Instance()->FindAssetBundleInfo(name);
     if (!info) {
-        DebugHelper::LogError("ReleaseResource 没有找到资源 " + name, DebugTypeEnum::ResourseLog);
+        DebugHelper::LogError("ReleaseResource 没有找到资源 " + name + ScriptPlace(),
+                              DebugTypeEnum::ResourseLog);
         return;
     }
     AssetStroage::Release(info->Path());

@@ -106,6 +106,7 @@ struct WebSocket::State : std::enable_shared_from_this<WebSocket::State> {
     bool writing = false;
     bool opened = false;
     bool closeRaised = false;
+    bool closeSent = false; // a close was started: a socket takes one at a time
     std::string closeReason;
     http::response<http::string_body> handshakeAnswer;
 
@@ -268,8 +269,10 @@ struct WebSocket::State : std::enable_shared_from_this<WebSocket::State> {
     }
 
     void StartClose() {
-        if (closeRaised) return;
+        // Both Opened() and CloseAsync start the close when a close call meets the handshake's end.
+        if (closeRaised || closeSent) return;
         if (!opened) return RaiseClose(closeReason); // still connecting: give up at once
+        closeSent = true;
         auto self = shared_from_this();
         With([&](auto& ws) {
             ws.async_close(websocket::close_reason(websocket::close_code::normal, closeReason),

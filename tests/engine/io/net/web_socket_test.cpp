@@ -129,6 +129,22 @@ TEST(WebSocketTest, ServerCloseAndResetAndRefusal) {
     EXPECT_THROW(WebSocket("http://127.0.0.1/"), Engine::ArgumentError);
 }
 
+// A close called while the handshake's answer is on its way is started once: the end of the
+// handshake and the close call would otherwise both start one.
+TEST(WebSocketTest, ACloseMeetingTheHandshakesEndIsSentOnce) {
+    Echo echo;
+    for (int i = 0; i < 40; ++i) {
+        Client c(echo.server.Url());
+        const int before = echo.opened.load();
+        c.ws->ConnectAsync();
+        while (echo.opened.load() == before) std::this_thread::yield();
+        c.ws->CloseAsync("quick");
+        ASSERT_TRUE(c.PollUntil([&] { return c.Has("close quick"); })) << "connection " << i;
+        EXPECT_EQ(std::count(c.log.begin(), c.log.end(), "close quick"), 1);
+        EXPECT_FALSE(c.Has("error"));
+    }
+}
+
 TEST(WebSocketTest, SecureLinksCheckTheCertificate) {
     const auto dir = std::filesystem::temp_directory_path() / ("kalvet_ws_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
