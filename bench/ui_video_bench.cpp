@@ -16,10 +16,7 @@
 #include "engine/ui/canvas.h"
 
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <filesystem>
-#include <malloc.h>
-#include <thread>
 
 using namespace Engine;
 
@@ -52,26 +49,8 @@ struct UiStage {
 };
 
 void Run(benchmark::State& state, const Ref<Util::Video::UIVideoPlayer>& video) {
-    using Clock = std::chrono::steady_clock;
-    auto next = Clock::now();
-    std::int64_t shown = 0, last = -1;
-    std::size_t peak[3] = {};
-    int i = 0;
-    for (auto _ : state) {
-        std::this_thread::sleep_until(next);
-        next += std::chrono::microseconds(16667);
-        auto start = Clock::now();
-        FrameLoop::Step();
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-        if (video && video->m_videoPlayer->frame() != last) {
-            last = video->m_videoPlayer->frame();
-            shown++;
-        }
-        auto& p = peak[std::min(2, i++ * 3 / kFrames)];
-        p = std::max(p, mallinfo2().uordblks);
-    }
-    state.counters["pictures/s"] = static_cast<double>(shown) / (kFrames / 60.0);
-    state.counters["heapGrowthKB"] = (static_cast<double>(peak[2]) - static_cast<double>(peak[1])) / 1024.0;
+    BenchClips::RunPaced(state, kFrames,
+                         [&]() -> std::int64_t { return video ? video->m_videoPlayer->frame() : -1; });
 }
 
 void UIVideoPlayer(benchmark::State& state) {

@@ -14,10 +14,7 @@
 #include "engine/scene/time.h"
 
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <filesystem>
-#include <malloc.h>
-#include <thread>
 
 using namespace Engine;
 
@@ -25,27 +22,7 @@ namespace {
 constexpr int kFrames = 300; // 5 s of a 60 Hz game
 
 void RunFrames(benchmark::State& state, const Ref<VideoPlayer>& player) {
-    using Clock = std::chrono::steady_clock;
-    auto next = Clock::now();
-    std::int64_t shown = 0, last = -1;
-    std::size_t peak[3] = {};
-    int i = 0;
-    for (auto _ : state) {
-        std::this_thread::sleep_until(next);
-        next += std::chrono::microseconds(16667);
-        auto start = Clock::now();
-        FrameLoop::Step();
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-        if (player && player->frame() != last) {
-            last = player->frame();
-            shown++;
-        }
-        auto& p = peak[std::min(2, i++ * 3 / kFrames)];
-        p = std::max(p, mallinfo2().uordblks);
-    }
-    double seconds = kFrames / 60.0;
-    state.counters["pictures/s"] = static_cast<double>(shown) / seconds;
-    state.counters["heapGrowthKB"] = (static_cast<double>(peak[2]) - static_cast<double>(peak[1])) / 1024.0;
+    BenchClips::RunPaced(state, kFrames, [&]() -> std::int64_t { return player ? player->frame() : -1; });
 }
 
 struct Stage {

@@ -114,12 +114,21 @@ Ref<SceneObject> PillButton(const char* name, const Ref<Transform>& parent, std:
     return o;
 }
 
-void BuildLoadingScreen(const Ref<Transform>& canvas) {
-    auto screen = Node("ZWStartLoading", canvas);
-    Fill(screen);
-    auto hit = Paint(screen, {0, 0, 0, 0});
-    hit->raycastTarget(true); // the host's UI below gets no touches while the hub loads
+// A line of text in its own box, anchored at the bottom centre of the screen, (0, y) above it.
+Ref<Text> Line(const Ref<RectTransform>& screen, const char* name, float w, float h, float y, int size,
+               Color c, TextAnchor a) {
+    auto box = Node(name, screen);
+    Place(box, 0.5f, 0, w, h, 0, y);
+    auto t = box->sceneObject()->AddComponent<Text>();
+    t->fontSize(size);
+    t->color(c);
+    t->alignment(a);
+    t->raycastTarget(false);
+    return t;
+}
 
+// The title over the sky, and the hidden place for a downloaded background.
+void Backdrop(const Ref<RectTransform>& screen) {
     auto bg = Node("ImageBg", screen);
     Fill(bg);
     Sky(bg);
@@ -138,8 +147,10 @@ void BuildLoadingScreen(const Ref<Transform>& canvas) {
     auto glow = title->sceneObject()->AddComponent<Shadow>();
     glow->effectColor({kGlow.r, kGlow.g, kGlow.b, 0.55f});
     glow->effectDistance({0, -6});
+}
 
-    // The bar: a soft card with the track, the percentage and the stage text.
+// The bar: a soft card with the track, the percentage and the stage text.
+void ProgressBar(const Ref<RectTransform>& screen) {
     auto card = Node("BarCard", screen);
     Place(card, 0.5f, 0, 680, 190, 0, 400);
     Paint(card, {0.05f, 0.05f, 0.15f, 0.45f}, true, 0.6f);
@@ -172,32 +183,18 @@ void BuildLoadingScreen(const Ref<Transform>& canvas) {
     Cast<RectTransform>(percent->transform())->offsetMax({0, 56});
     slider->value(0);
 
-    auto note = Node("Note", screen);
-    Place(note, 0.5f, 0, 550, 60, 0, 436);
-    auto noteText = note->sceneObject()->AddComponent<Text>();
-    noteText->fontSize(34);
-    noteText->color(kSoft);
-    noteText->alignment(TextAnchor::MiddleLeft);
-    noteText->raycastTarget(false);
+    Line(screen, "Note", 550, 60, 436, 34, kSoft, TextAnchor::MiddleLeft);
+    Line(screen, "NetSpeed", 550, 50, 320, 28, kSoft, TextAnchor::MiddleRight)
+        ->sceneObject()
+        ->SetActive(false);
+    Line(screen, "TextVersion", 900, 50, 60, 26, {1, 1, 1, 0.5f}, TextAnchor::MiddleCenter)
+        ->sceneObject()
+        ->SetActive(false);
+}
 
-    auto speed = Node("NetSpeed", screen);
-    Place(speed, 0.5f, 0, 550, 50, 0, 320);
-    auto speedText = speed->sceneObject()->AddComponent<Text>();
-    speedText->fontSize(28);
-    speedText->color(kSoft);
-    speedText->alignment(TextAnchor::MiddleRight);
-    speedText->raycastTarget(false);
-    speed->sceneObject()->SetActive(false);
-
-    auto version = Node("TextVersion", screen);
-    Place(version, 0.5f, 0, 900, 50, 0, 60);
-    auto versionText = version->sceneObject()->AddComponent<Text>();
-    versionText->fontSize(26);
-    versionText->color({1, 1, 1, 0.5f});
-    versionText->alignment(TextAnchor::MiddleCenter);
-    versionText->raycastTarget(false);
-    version->sceneObject()->SetActive(false);
-
+// The way out, the cache button, and the configuration chooser: a column of buttons made from its
+// hidden template.
+void Buttons(const Ref<RectTransform>& screen) {
     auto exit = PillButton("exitLoadButton", screen, "", {1, 1, 1, 0.14f}, kInk);
     Place(Cast<RectTransform>(exit->transform()), 1, 1, 400, 96, -240, -120);
     exit->transform()->Find("Text")->GetComponent<Text>()->fontSize(34);
@@ -206,7 +203,6 @@ void BuildLoadingScreen(const Ref<Transform>& canvas) {
     Place(Cast<RectTransform>(clear->transform()), 0, 1, 260, 80, 170, -120);
     clear->SetActive(false);
 
-    // The configuration chooser: a column of buttons made from its hidden template.
     auto list = Node("List", screen);
     Place(list, 0.5f, 0.5f, 720, 900, 0, -140);
     auto column = list->sceneObject()->AddComponent<VerticalLayoutGroup>();
@@ -218,8 +214,10 @@ void BuildLoadingScreen(const Ref<Transform>& canvas) {
     auto choice = PillButton("Button", list, "", {1, 1, 1, 0.92f}, {0.13f, 0.12f, 0.3f, 1});
     Cast<RectTransform>(choice->transform())->sizeDelta({620, 110});
     choice->SetActive(false);
+}
 
-    // The health advice of the mainland rating, shown over everything for a few seconds.
+// The health advice of the mainland rating, shown over everything for a few seconds.
+void HealthAdvice(const Ref<RectTransform>& screen) {
     auto advice = Node("HealthAdvice", screen);
     Fill(advice);
     Paint(advice, {0.04f, 0.05f, 0.12f, 0.96f})->raycastTarget(true);
@@ -229,7 +227,17 @@ void BuildLoadingScreen(const Ref<Transform>& canvas) {
                             44, kInk, TextAnchor::MiddleCenter);
     adviceText->lineSpacing(1.4f);
     advice->sceneObject()->SetActive(false);
+}
 
+void BuildLoadingScreen(const Ref<Transform>& canvas) {
+    auto screen = Node("ZWStartLoading", canvas);
+    Fill(screen);
+    auto hit = Paint(screen, {0, 0, 0, 0});
+    hit->raycastTarget(true); // the host's UI below gets no touches while the hub loads
+    Backdrop(screen);
+    ProgressBar(screen);
+    Buttons(screen);
+    HealthAdvice(screen);
     screen->sceneObject()->AddComponent<ZWStartLoading>();
 }
 
