@@ -146,6 +146,7 @@ ExtractResult ExtractArchive(const fs::path& archive, const fs::path& folder, co
                 }
                 if (!whole) return false;
                 try {
+                    if (options.startWriteback) out->StartWriteback();
                     out->Commit(options.sync);
                 } catch (const IoError& e) {
                     writeError = e;

@@ -58,6 +58,9 @@ struct ExtractOptions {
     bool createFolders = true;
     /// Flush each file to the disk before its rename (only a power cut needs it).
     bool sync = false;
+    /// Start writing each file out to the disk once it is whole, without waiting for it: for a
+    /// caller that flushes all the files at the end, whose wait is then short.
+    bool startWriteback = false;
 };
 
 struct ExtractResult {

@@ -143,6 +143,11 @@ void HttpFileSink::Write(std::string_view bytes) {
         bytes.remove_prefix(static_cast<std::size_t>(n));
         written_ += n;
     }
+    // Large bodies go out to the disk as they arrive, not all at once at the next flush.
+    if (written_ - flushedTo_ >= WritebackStep) {
+        ::sync_file_range(fd_, offset_ + flushedTo_, written_ - flushedTo_, SYNC_FILE_RANGE_WRITE);
+        flushedTo_ = written_;
+    }
 }
 
 void HttpFileSink::End(const HttpResponse&) {

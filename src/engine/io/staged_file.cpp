@@ -66,6 +66,10 @@ void StagedFile::Commit(bool sync) {
     }
 }
 
+void StagedFile::StartWriteback() noexcept {
+    if (fd_ >= 0) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 void StagedFile::Discard() noexcept {
     if (fd_ < 0) return;
     ::close(std::exchange(fd_, -1));

@@ -35,6 +35,8 @@ public:
     /// flushed to the disk first (a kill of the process never needs this; a power cut does).
     /// An existing folder at the target's place is an IoError. Throws IoError.
     void Commit(bool sync = false);
+    /// Asks the system to start writing the bytes so far to the disk, and returns at once.
+    void StartWriteback() noexcept;
     /// Drops the temporary file now.
     void Discard() noexcept;
 

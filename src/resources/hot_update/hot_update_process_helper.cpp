@@ -136,6 +136,8 @@ bool HotUpdateProcessHelper::ExtractZip(const std::string& zipPath, std::stop_to
 
     Engine::ExtractOptions options;
     options.stop = stop;
+    // InstallVersion flushes every file before the version file names them.
+    options.startWriteback = written != nullptr;
     // The version file is written only once the whole zip is in.
     options.skip = [](const Engine::ZipEntry& e) { return e.name == VersionFile::FileName; };
     options.onEntry = [&](const Engine::ExtractedEntry& e) {
