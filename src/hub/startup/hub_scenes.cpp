@@ -117,13 +117,8 @@ Ref<SceneObject> PillButton(const char* name, const Ref<Transform>& parent, std:
 // A line of text in its own box, anchored at the bottom centre of the screen, (0, y) above it.
 Ref<Text> Line(const Ref<RectTransform>& screen, const char* name, float w, float h, float y, int size,
                Color c, TextAnchor a) {
-    auto box = Node(name, screen);
-    Place(box, 0.5f, 0, w, h, 0, y);
-    auto t = box->sceneObject()->AddComponent<Text>();
-    t->fontSize(size);
-    t->color(c);
-    t->alignment(a);
-    t->raycastTarget(false);
+    auto t = Words(screen, name, "", size, c, a);
+    Place(Cast<RectTransform>(t->transform()), 0.5f, 0, w, h, 0, y);
     return t;
 }
 

@@ -50,11 +50,23 @@ end
 local current, currentName = nil, nil
 local function go(name, ...)
     if current and current.leave then current.leave() end
-    if current and current.object and current.object:IsAlive() then E.SceneObject.Destroy(current.object) end
+    if current and current.object and current.object:IsAlive() then
+        -- Destroy takes effect at the frame's end: hidden now, the old page never shares a
+        -- picture with the new one.
+        current.object:SetActive(false)
+        E.SceneObject.Destroy(current.object)
+    end
     current, currentName = pages[name], name
     current.object = nil
     action(nil)
     current.enter(...)
+end
+
+-- The page being entered: a full-screen panel that go() takes away when the page is left.
+local function openPage(title, transparent)
+    local p = UI.Page(title, transparent)
+    current.object = p
+    return p
 end
 
 local function buildAction()
@@ -94,8 +106,7 @@ end
 pages.splash = {
     enter = function()
         stage("splash")
-        local p = UI.Page("Splash")
-        pages.splash.object = p
+        local p = openPage("Splash")
         local logo = UI.Sprite(p, "demo_logo")
         UI.Place(logo, 0.5, 0.5, 0, 160, 420, 420)
         local title = UI.Text(p, "<b>Kalvet Arena</b>", UI.size.title + 24, C.text)
@@ -111,8 +122,7 @@ pages.splash = {
 pages.video = {
     enter = function()
         stage("video")
-        local p = UI.Page("Video")
-        pages.video.object = p
+        local p = openPage("Video")
         local title = UI.Text(p, "Before you log in", UI.size.heading, C.text)
         UI.Place(title.sceneObject, 0.5, 1, 0, -260, 1000, 90)
         local frame = UI.Card(p, C.slate)
@@ -150,8 +160,7 @@ local pauseText = {
 pages.update = {
     enter = function()
         stage("update-check")
-        local p = UI.Page("Update")
-        pages.update.object = p
+        local p = openPage("Update")
         local title = UI.Text(p, "Checking for new content", UI.size.heading, C.text)
         UI.Place(title.sceneObject, 0.5, 0.5, 0, 160, 1000, 90)
         local bar, set = UI.Bar(p, 840, 36, C.teal)
@@ -212,8 +221,7 @@ local session = {}
 
 pages.login = {
     enter = function(note)
-        local p = UI.Page("Login")
-        pages.login.object = p
+        local p = openPage("Login")
         local logo = UI.Sprite(p, "demo_logo")
         UI.Place(logo, 0.5, 1, 0, -260, 260, 260)
         local title = UI.Text(p, "<b>Kalvet Arena</b>", UI.size.title, C.text)
@@ -276,8 +284,7 @@ local qualityNames = { "Low", "Middle", "High" }
 
 pages.lobby = {
     enter = function()
-        local p = UI.Page("Lobby", true)
-        pages.lobby.object = p
+        local p = openPage("Lobby", true)
         local L = pages.lobby
         Stage3D.Build()
 

@@ -3,6 +3,7 @@
 #include "engine/base/thread.h"
 #include "engine/platform/app_manifest.h"
 #include "engine/platform/java/java_messages.h"
+#include "java_error_of.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -123,14 +124,7 @@ TEST(JniBridge, FieldsStaticAndOfInstances) {
         {[&] { java.Get(p, "created"); }, "java.lang.NoSuchFieldException"},
         {[&] { java.Set(p, "count", "text"); }, "java.lang.IllegalArgumentException"},
     };
-    for (const Case& c : cases) {
-        try {
-            c.call();
-            ADD_FAILURE() << "no error, expected " << c.javaClass;
-        } catch (const JavaError& e) {
-            EXPECT_EQ(e.Type(), c.javaClass) << e.what();
-        }
-    }
+    for (const Case& c : cases) JavaErrorOf(c.call, c.javaClass);
 }
 
 TEST(JniBridge, JavaExceptionsBecomeErrors) {
@@ -156,13 +150,9 @@ TEST(JniBridge, JavaExceptionsBecomeErrors) {
          "com.kalvet.test.Missing"},
     };
     for (const Case& c : cases) {
-        try {
-            c.call();
-            ADD_FAILURE() << "no error, expected " << c.javaClass;
-        } catch (const JavaError& e) {
-            EXPECT_EQ(e.Type(), c.javaClass) << e.what();
-            EXPECT_NE(e.Message().find(c.message), std::string::npos) << e.what();
-            if (!*c.message) EXPECT_EQ(e.Message(), "");
+        if (auto message = JavaErrorOf(c.call, c.javaClass)) {
+            EXPECT_NE(message->find(c.message), std::string::npos) << c.javaClass << ": " << *message;
+            if (!*c.message) EXPECT_EQ(*message, "");
         }
         // Nothing stays pending: the next call works.
         EXPECT_EQ(java.CallStatic(probe, "echo", {"after"}).AsString(), "after");

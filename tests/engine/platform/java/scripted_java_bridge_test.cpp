@@ -1,6 +1,7 @@
 #include "engine/platform/java/scripted_java_bridge.h"
 
 #include "engine/platform/java/java_object.h"
+#include "java_error_of.h"
 
 #include <gtest/gtest.h>
 
@@ -45,14 +46,7 @@ TEST(ScriptedJavaBridge, AnswersRecordsAndFailsAsJavaWould) {
         {[&] { bridge.Call(bridge.FindClass("com.example.Platform"), "getInstance", {}); },
          "java.lang.NoSuchMethodError"},
     };
-    for (const Case& c : cases) {
-        try {
-            c.call();
-            ADD_FAILURE() << "no error, expected " << c.javaClass;
-        } catch (const JavaError& e) {
-            EXPECT_EQ(e.Type(), c.javaClass) << e.what();
-        }
-    }
+    for (const Case& c : cases) JavaErrorOf(c.call, c.javaClass);
 
     auto calls = java->Calls();
     ASSERT_GE(calls.size(), 4u);
