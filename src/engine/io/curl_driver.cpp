@@ -310,6 +310,9 @@ void CurlTransfer::Setup() {
     curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, PrereqTrampoline);
     curl_easy_setopt(e, CURLOPT_PREREQDATA, this);
     curl_easy_setopt(e, CURLOPT_TCP_KEEPALIVE, 1L);
+    // A body that streams into a sink (a file, mostly) is taken in large pieces: fewer calls
+    // for each megabyte, at 256 KiB for each connection that is in use.
+    if (request_.sink) curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 256L * 1024);
 
     curl_slist* headers = nullptr;
     for (const auto& [name, value] : request_.headers)

@@ -5,6 +5,12 @@
 #include "engine/io/staged_file.h"
 
 #include <fmt/format.h>
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <unordered_set>
 
 namespace Engine {
@@ -84,6 +90,145 @@ fs::path SafeEntryPath(const ZipEntry& entry, const fs::path& archive) {
     return out;
 }
 
+namespace {
+
+// What the threads of one extraction share. The lock guards the folder guard, the callbacks and
+// the counts, so the callbacks run one at a time.
+struct Extraction {
+    const fs::path& archive;
+    const fs::path& folder;
+    const ExtractOptions& options;
+    const std::vector<fs::path>& relative;
+    FolderGuard guard;
+    std::mutex lock;
+    ExtractResult result;
+    std::int64_t handled = 0;
+    std::atomic<std::int64_t> next{0};
+    // Requested by the caller's stop or by the failure of one of the threads.
+    std::stop_source stop;
+    std::exception_ptr failure;
+
+    // After an entry, file or folder, skipped or written (under the lock).
+    void Handled(const ZipEntry& entry, const fs::path& target, std::int64_t total) {
+        ++handled;
+        if (options.onEntry) options.onEntry(ExtractedEntry{entry, target, handled, total});
+    }
+
+    // Writes the entry at one path: false when it was stopped; the write error when the file
+    // could not be written; errors of the archive itself are thrown.
+    bool WriteAt(const ZipReader& zip, std::int64_t i, const fs::path& path,
+                 std::optional<IoError>& writeError) {
+        std::optional<StagedFile> out;
+        try {
+            out.emplace(path);
+        } catch (const IoError& e) {
+            writeError = e;
+            return true;
+        }
+        bool whole;
+        try {
+            whole = zip.Read(
+                i,
+                [&](std::string_view piece) {
+                    try {
+                        out->Write(piece);
+                    } catch (const IoError& e) {
+                        writeError = e;
+                        throw WriteStopped{};
+                    }
+                },
+                stop.get_token());
+        } catch (const WriteStopped&) {
+            return true;
+        }
+        if (!whole) return false;
+        try {
+            if (options.startWriteback) out->StartWriteback();
+            out->Commit(options.sync);
+        } catch (const IoError& e) {
+            writeError = e;
+        }
+        return true;
+    }
+
+    // One entry; false when it was stopped.
+    bool Entry(const ZipReader& zip, std::int64_t i) {
+        const std::int64_t total = zip.Count();
+        const ZipEntry& entry = zip.Entry(i);
+        const fs::path& inside = relative[static_cast<std::size_t>(i)];
+        fs::path target = folder / inside;
+        std::optional<IoError> writeError;
+        {
+            std::lock_guard l(lock);
+            if (options.skip && options.skip(entry)) {
+                Handled(entry, target, total);
+                return true;
+            }
+            try {
+                guard.Prepare(entry, entry.isFolder ? inside : inside.parent_path());
+            } catch (const FolderProblem& p) {
+                if (entry.isFolder) throw Refused(entry, archive, p.why);
+                writeError = IoError(p.why);
+            }
+            if (entry.isFolder) {
+                ++result.folders;
+                Handled(entry, target, total);
+                return true;
+            }
+        }
+        if (!writeError && !WriteAt(zip, i, target, writeError)) return false;
+        if (writeError) {
+            std::optional<fs::path> instead;
+            {
+                std::lock_guard l(lock);
+                if (options.onWriteFailure) instead = options.onWriteFailure(target, *writeError);
+            }
+            if (!instead) throw Refused(entry, archive, writeError->Message());
+            target = *instead;
+            writeError.reset();
+            std::error_code ec;
+            if (options.createFolders) fs::create_directories(target.parent_path(), ec);
+            if (!WriteAt(zip, i, target, writeError)) return false;
+            if (writeError) throw Refused(entry, archive, writeError->Message());
+        }
+        std::lock_guard l(lock);
+        ++result.files;
+        result.bytes += entry.size;
+        Handled(entry, target, total);
+        return true;
+    }
+
+    // Takes entries in stored order until none is left, the extraction is stopped or one fails.
+    void Run(const ZipReader& zip) {
+        try {
+            for (std::int64_t i; !stop.stop_requested() && (i = next.fetch_add(1)) < zip.Count();)
+                if (!Entry(zip, i)) return;
+        } catch (...) {
+            std::lock_guard l(lock);
+            if (!failure) failure = std::current_exception();
+            stop.request_stop();
+        }
+    }
+};
+
+// Threads may write entries side by side only when no two entries share a place: not the same
+// file twice, and no file where another entry needs a folder. Otherwise the stored order decides.
+bool PlacesAreDistinct(const ZipReader& zip, const std::vector<fs::path>& relative) {
+    std::unordered_set<std::string> files, folders;
+    for (std::size_t i = 0; i < relative.size(); ++i) {
+        const bool isFolder = zip.Entry(static_cast<std::int64_t>(i)).isFolder;
+        if (!isFolder && !files.insert(relative[i].native()).second) return false;
+        for (fs::path up = isFolder ? relative[i] : relative[i].parent_path(); !up.empty();
+             up = up.parent_path())
+            if (!folders.insert(up.native()).second) break;
+    }
+    for (const auto& f : files)
+        if (folders.contains(f)) return false;
+    return true;
+}
+
+} // namespace
+
 ExtractResult ExtractArchive(const fs::path& archive, const fs::path& folder, const ExtractOptions& options) {
     ZipReader zip(archive);
     const std::int64_t total = zip.Count();
@@ -94,86 +239,34 @@ ExtractResult ExtractArchive(const fs::path& archive, const fs::path& folder, co
     for (std::int64_t i = 0; i < total; ++i) relative.push_back(SafeEntryPath(zip.Entry(i), archive));
 
     CreateFolders(folder);
-    FolderGuard guard(folder, archive, options.createFolders);
-    ExtractResult result;
-    for (std::int64_t i = 0; i < total; ++i) {
-        if (options.stop.stop_requested()) return result;
-        const ZipEntry& entry = zip.Entry(i);
-        fs::path target = folder / relative[static_cast<std::size_t>(i)];
-        if (options.skip && options.skip(entry)) {
-            if (options.onEntry) options.onEntry(ExtractedEntry{entry, target, i + 1, total});
-            continue;
-        }
-        std::optional<IoError> folderError;
-        try {
-            if (entry.isFolder) {
-                guard.Prepare(entry, relative[static_cast<std::size_t>(i)]);
-                ++result.folders;
-            } else {
-                guard.Prepare(entry, relative[static_cast<std::size_t>(i)].parent_path());
-            }
-        } catch (const FolderProblem& p) {
-            if (entry.isFolder) throw Refused(entry, archive, p.why);
-            folderError = IoError(p.why);
-        }
+    Extraction run{.archive = archive,
+                   .folder = folder,
+                   .options = options,
+                   .relative = relative,
+                   .guard = FolderGuard(folder, archive, options.createFolders)};
+    std::stop_callback forward(options.stop, [&run] { run.stop.request_stop(); });
 
-        if (!entry.isFolder) {
-            // Writes the entry at one path: nothing when it was stopped, the write error when
-            // the file could not be written; errors of the archive itself are thrown.
-            auto writeAt = [&](const fs::path& path, std::optional<IoError>& writeError) -> bool {
-                std::optional<StagedFile> out;
+    int threads = std::clamp<int>(options.threads, 1, static_cast<int>(std::max<std::int64_t>(total, 1)));
+    if (threads > 1 && !PlacesAreDistinct(zip, relative)) threads = 1;
+    {
+        // Each helper reads through an archive of its own; the calling thread takes part too.
+        std::vector<std::jthread> helpers;
+        for (int t = 1; t < threads; ++t)
+            helpers.emplace_back([&run, &archive] {
                 try {
-                    out.emplace(path);
-                } catch (const IoError& e) {
-                    writeError = e;
-                    return true;
+                    ZipReader own(archive);
+                    run.Run(own);
+                } catch (...) {
+                    std::lock_guard l(run.lock);
+                    if (!run.failure) run.failure = std::current_exception();
+                    run.stop.request_stop();
                 }
-                bool whole;
-                try {
-                    whole = zip.Read(
-                        i,
-                        [&](std::string_view piece) {
-                            try {
-                                out->Write(piece);
-                            } catch (const IoError& e) {
-                                writeError = e;
-                                throw WriteStopped{};
-                            }
-                        },
-                        options.stop);
-                } catch (const WriteStopped&) {
-                    return true;
-                }
-                if (!whole) return false;
-                try {
-                    if (options.startWriteback) out->StartWriteback();
-                    out->Commit(options.sync);
-                } catch (const IoError& e) {
-                    writeError = e;
-                }
-                return true;
-            };
-
-            std::optional<IoError> writeError = folderError;
-            if (!writeError && !writeAt(target, writeError)) return result;
-            if (writeError) {
-                std::optional<fs::path> instead;
-                if (options.onWriteFailure) instead = options.onWriteFailure(target, *writeError);
-                if (!instead) throw Refused(entry, archive, writeError->Message());
-                target = *instead;
-                writeError.reset();
-                std::error_code ec;
-                if (options.createFolders) fs::create_directories(target.parent_path(), ec);
-                if (!writeAt(target, writeError)) return result;
-                if (writeError) throw Refused(entry, archive, writeError->Message());
-            }
-            ++result.files;
-            result.bytes += entry.size;
-        }
-        if (options.onEntry) options.onEntry(ExtractedEntry{entry, target, i + 1, total});
+            });
+        run.Run(zip);
     }
-    result.completed = true;
-    return result;
+    if (run.failure) std::rethrow_exception(run.failure);
+    run.result.completed = !options.stop.stop_requested() && run.handled == total;
+    return run.result;
 }
 
 } // namespace Engine

@@ -9,15 +9,15 @@
 // - each file is written beside its place and renamed into it once its CRC-32 and size are
 //   right, so a damaged or cut entry leaves the old file as it was;
 // - errors are IoError naming the entry and the archive.
-// Entries are handled in stored order. A kill leaves at most temporary files ending in
-// StagedFile::Suffix; RemoveStagedLeftovers sweeps them.
+// Entries are handled in stored order (by several threads when asked). A kill leaves at most temporary files
+// ending in StagedFile::Suffix; RemoveStagedLeftovers sweeps them.
 //
 //     ExtractOptions options;
 //     options.stop = worker.get_stop_token();
 //     options.onEntry = [&](const ExtractedEntry& e) { done.store(e.done); };
 //     if (!ExtractArchive(zipPath, updateFolder, options).completed) return; // stopped
 //
-// Runs on any thread; the callbacks run on the calling thread.
+// Runs on any thread; the callbacks run on the calling thread unless threads is above 1.
 #pragma once
 #include "engine/io/zip_archive.h"
 
@@ -61,6 +61,11 @@ struct ExtractOptions {
     /// Start writing each file out to the disk once it is whole, without waiting for it: for a
     /// caller that flushes all the files at the end, whose wait is then short.
     bool startWriteback = false;
+    /// Files written side by side by this many threads, each reading the archive on its own
+    /// (the calling thread is one of them). The callbacks then run on those threads, one at a
+    /// time, and entries finish out of stored order. An archive that names one place twice is
+    /// always extracted in stored order by the calling thread.
+    int threads = 1;
 };
 
 struct ExtractResult {

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -127,7 +128,12 @@ void HttpFileSink::Begin(const HttpResponse& head) {
     fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd_ < 0) throw IoError(fmt::format("cannot open {}: {}", path_.string(), std::strerror(errno)));
     // Whatever lies past the starting point goes: the file holds exactly what the server sent.
-    if (::ftruncate(fd_, from) != 0 || ::lseek(fd_, from, SEEK_SET) != from)
+    // A file that holds nothing past it is left alone: on some file systems a truncation makes
+    // the close send the whole new body to the disk at once, which then holds up the next flush
+    // of anything else.
+    struct stat st{};
+    if (::fstat(fd_, &st) != 0 || (st.st_size > from && ::ftruncate(fd_, from) != 0) ||
+        ::lseek(fd_, from, SEEK_SET) != from)
         throw IoError(fmt::format("cannot write {}: {}", path_.string(), std::strerror(errno)));
     offset_ = from;
 }
@@ -142,11 +148,6 @@ void HttpFileSink::Write(std::string_view bytes) {
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
         written_ += n;
-    }
-    // Large bodies go out to the disk as they arrive, not all at once at the next flush.
-    if (written_ - flushedTo_ >= WritebackStep) {
-        ::sync_file_range(fd_, offset_ + flushedTo_, written_ - flushedTo_, SYNC_FILE_RANGE_WRITE);
-        flushedTo_ = written_;
     }
 }
 

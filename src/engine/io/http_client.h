@@ -117,8 +117,6 @@ private:
     std::int64_t resumeFrom_;
     std::int64_t offset_ = -1;
     std::int64_t written_ = 0;
-    static constexpr std::int64_t WritebackStep = 4 << 20;
-    std::int64_t flushedTo_ = 0; // written_ at the last start of a writeback
     int fd_ = -1;
 };
 

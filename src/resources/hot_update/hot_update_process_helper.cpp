@@ -20,10 +20,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <set>
+#include <thread>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -138,11 +141,13 @@ bool HotUpdateProcessHelper::ExtractZip(const std::string& zipPath, std::stop_to
     options.stop = stop;
     // InstallVersion flushes every file before the version file names them.
     options.startWriteback = written != nullptr;
+    // A few threads write the files side by side; more only contend for the same folders.
+    options.threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
     // The version file is written only once the whole zip is in.
     options.skip = [](const Engine::ZipEntry& e) { return e.name == VersionFile::FileName; };
     options.onEntry = [&](const Engine::ExtractedEntry& e) {
         _unZipCount.fetch_add(1, std::memory_order_relaxed);
-        if (e.entry.isFolder) return;
+        if (e.entry.isFolder || e.entry.name == VersionFile::FileName) return; // nothing was written
         if (written) written->push_back(e.path);
         // A copy that an earlier failure put aside must never be laid over this newer file.
         if (e.path.native().starts_with(update.native())) {
@@ -172,10 +177,20 @@ int OpenToFlush(const fs::path& path, int flags) {
 }
 
 // The data of every file goes to the disk (written out as one stream, without a journal commit
-// for each), then the folders are flushed: that commits the names and the disk's cache.
-void FlushFiles(const std::vector<fs::path>& files) {
+// for each), then the folders are flushed, from the deepest up to the roots: that commits the
+// names, those of folders the extraction made too, and the disk's cache.
+void FlushFiles(const std::vector<fs::path>& files, const std::vector<fs::path>& roots) {
     constexpr std::size_t Batch = 256; // files open at a time
-    std::set<fs::path> folders;
+    std::set<fs::path, std::greater<>> folders;
+    // The file's own folder and every one above it up to the root that holds it.
+    auto addFolders = [&](const fs::path& file) {
+        const auto root = std::ranges::find_if(roots, [&](const fs::path& r) {
+            const fs::path inside = file.lexically_relative(r);
+            return !inside.empty() && *inside.begin() != "..";
+        });
+        for (fs::path up = file.parent_path(); folders.insert(up).second; up = up.parent_path())
+            if (root == roots.end() || up == *root || !up.has_relative_path()) break;
+    };
     for (std::size_t from = 0; from < files.size(); from += Batch) {
         const std::size_t to = std::min(files.size(), from + Batch);
         std::vector<int> fds;
@@ -183,7 +198,7 @@ void FlushFiles(const std::vector<fs::path>& files) {
             for (std::size_t i = from; i < to; ++i) {
                 fds.push_back(OpenToFlush(files[i], 0));
                 ::sync_file_range(fds.back(), 0, 0, SYNC_FILE_RANGE_WRITE);
-                folders.insert(files[i].parent_path());
+                addFolders(files[i]);
             }
             for (std::size_t i = from; i < to; ++i)
                 if (::sync_file_range(fds[i - from], 0, 0,
@@ -210,7 +225,8 @@ void FlushFiles(const std::vector<fs::path>& files) {
 // Everything extracted reaches the disk before the version file names it.
 void HotUpdateProcessHelper::InstallVersion(const std::vector<fs::path>& written,
                                             const std::string& versionText) {
-    FlushFiles(written);
+    FlushFiles(written, {fs::path(ResourceConst::Resource_UpdatePath),
+                         fs::path(ResourceConst::Resource_ConflictPath)});
     // The folder is whole again before it is named.
     IsUnZiping(false);
     Engine::WriteFileAtomically(fs::path(ResourceConst::Resource_UpdatePath) / VersionFile::FileName,

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+#include <tuple>
+
 using namespace Engine;
 using Engine::Testing::RawZip;
 using Engine::Testing::RawZipEntry;
@@ -235,4 +238,66 @@ TEST(Extract, AStopEndsBetweenBlocksAndLeftoversAreSwept) {
     WriteFileAtomically(dir / "out" / "deep" / ("x" + std::string(StagedFile::Suffix)), "stump");
     EXPECT_EQ(RemoveStagedLeftovers(dir / "out"), 1);
     EXPECT_EQ(Tree(dir / "out"), (std::vector<std::string>{"deep/", "one"}));
+}
+
+TEST(Extract, ThreadsSideBySideWriteWhatOneThreadWrites) {
+    ScratchFolder dir;
+    ZipWriter w(dir / "many.zip", 1);
+    w.AddFolder("empty");
+    for (int i = 0; i < 60; ++i)
+        w.AddBytes("f" + std::to_string(i % 3) + "/" + std::to_string(i) + ".ab", Big(1000 + i * 997));
+    ASSERT_TRUE(w.Close());
+    ExtractResult one = ExtractArchive(dir / "many.zip", dir / "one");
+
+    ExtractOptions options;
+    options.threads = 4;
+    std::vector<std::int64_t> done;
+    std::vector<fs::path> paths;
+    options.onEntry = [&](const ExtractedEntry& e) {
+        done.push_back(e.done);
+        if (!e.entry.isFolder) paths.push_back(e.path);
+    };
+    ExtractResult four = ExtractArchive(dir / "many.zip", dir / "four", options);
+    EXPECT_TRUE(four.completed);
+    EXPECT_EQ(std::tie(four.files, four.folders, four.bytes), std::tie(one.files, one.folders, one.bytes));
+    EXPECT_EQ(Tree(dir / "four"), Tree(dir / "one"));
+    for (int i = 0; i < 60; ++i) {
+        const std::string name = "f" + std::to_string(i % 3) + "/" + std::to_string(i) + ".ab";
+        EXPECT_EQ(ReadFile(dir / "four" / name), Big(1000 + i * 997)) << name;
+    }
+    // The callbacks come one at a time, counting up to the whole archive.
+    std::vector<std::int64_t> counting(61);
+    std::iota(counting.begin(), counting.end(), 1);
+    EXPECT_EQ(done, counting);
+    EXPECT_EQ(paths.size(), 60u);
+
+    // A damaged entry among them is the error, and no temporary file stays.
+    std::vector<RawZipEntry> entries;
+    for (int i = 0; i < 40; ++i)
+        entries.push_back({.name = std::to_string(i), .data = Big(5000), .wrongCrc = i == 23});
+    WriteFileAtomically(dir / "damaged.zip", RawZip(entries));
+    try {
+        ExtractArchive(dir / "damaged.zip", dir / "damaged", options);
+        ADD_FAILURE() << "a damaged entry was extracted";
+    } catch (const IoError& e) {
+        EXPECT_NE(e.Message().find("\"23\""), std::string::npos) << e.Message();
+    }
+    for (const auto& name : Engine::Testing::FileNames(dir / "damaged"))
+        EXPECT_FALSE(name.ends_with(StagedFile::Suffix)) << name;
+    EXPECT_FALSE(fs::exists(dir / "damaged" / "23"));
+
+    // A file where a later entry needs a folder: the stored order decides, as with one thread.
+    WriteFileAtomically(dir / "clash.zip",
+                        RawZip({{.name = "a", .data = "file"}, {.name = "a/b", .data = "b"}}));
+    for (int threads : {1, 4}) {
+        options.threads = threads;
+        const fs::path out = dir / "clash" / std::to_string(threads);
+        try {
+            ExtractArchive(dir / "clash.zip", out, options);
+            ADD_FAILURE() << "a/b was extracted through a file";
+        } catch (const IoError& e) {
+            EXPECT_NE(e.Message().find("\"a/b\""), std::string::npos) << threads << ": " << e.Message();
+        }
+        EXPECT_EQ(ReadFile(out / "a"), "file");
+    }
 }
