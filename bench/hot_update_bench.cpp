@@ -1,8 +1,10 @@
 // HotUpdate: a game brought from version 3 to 13 (10 small versions, 2,000 files, 200 MB) by the
-// hot update, from a loopback content server, one frame after another as the game runs it. Its
-// baseline fetches the same zips with the HTTP client and extracts them with the same routine,
-// one after another, without the flow. Counters: the most the process grew meanwhile
-// (grow_MiB), and the 99th percentile of the main thread's work in a frame (frame_p99_ms).
+// hot update, from a loopback content server, one frame after another as the game runs it, every
+// version flushed to the disk before it is named. Its baseline fetches the same zips with the
+// curl command and extracts them with the unzip command, one after another, and leaves them in
+// the system's cache; HotUpdate_Engine does the same with the engine's HTTP client and extraction
+// routine. Counters: the most the process grew meanwhile (grow_MiB), and the 99th percentile of
+// the main thread's work in a frame (frame_p99_ms).
 #include "core/async/async_operation_manager.h"
 #include "engine/assets/bundle/packaged_resources.h"
 #include "engine/base/file.h"
@@ -31,10 +33,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <random>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -178,7 +183,9 @@ void HotUpdate(benchmark::State& state) {
     Engine::FrameLoop::Shutdown();
 }
 
-void HotUpdate_Baseline(benchmark::State& state) {
+// Every zip fetched and then extracted, one after another, into a fresh data folder.
+template <typename FetchThenExtract>
+void RunBaseline(benchmark::State& state, FetchThenExtract&& step) {
     World& world = TheWorld();
     double grow = 0;
     for (auto _ : state) {
@@ -189,20 +196,45 @@ void HotUpdate_Baseline(benchmark::State& state) {
         const double before = RssMiB();
         state.ResumeTiming();
         for (const auto& url : world.zipUrls) {
-            const fs::path zip = folder / "zips" / fs::path(url).filename();
-            Engine::HttpRequest get{.url = url, .sink = std::make_shared<Engine::HttpFileSink>(zip)};
-            if (!Engine::HttpClient::Fetch(get).IsSuccess()) {
-                state.SkipWithError(("a fetch failed: " + Engine::HttpClient::Fetch(get).Describe()).c_str());
+            if (auto error = step(url, folder / "zips" / fs::path(url).filename(), folder / "update")) {
+                state.SkipWithError(error->c_str());
                 return;
             }
-            Engine::ExtractArchive(zip, folder / "update");
             grow = std::max(grow, RssMiB() - before);
         }
     }
     state.counters["grow_MiB"] = grow;
 }
 
+// The curl and unzip commands.
+void HotUpdate_Baseline(benchmark::State& state) {
+    RunBaseline(state,
+                [](const std::string& url, const fs::path& zip,
+                   const fs::path& update) -> std::optional<std::string> {
+                    const std::string fetch = "curl -sSf -o '" + zip.string() + "' '" + url + "'";
+                    const std::string extract =
+                        "unzip -q -o '" + zip.string() + "' -d '" + update.string() + "'";
+                    if (std::system(fetch.c_str()) != 0) return "curl failed: " + fetch;
+                    if (std::system(extract.c_str()) != 0) return "unzip failed: " + extract;
+                    return std::nullopt;
+                });
+}
+
+// The engine's own HTTP client and extraction routine, without the flow and its flushes.
+void HotUpdate_Engine(benchmark::State& state) {
+    RunBaseline(state,
+                [](const std::string& url, const fs::path& zip,
+                   const fs::path& update) -> std::optional<std::string> {
+                    Engine::HttpRequest get{.url = url, .sink = std::make_shared<Engine::HttpFileSink>(zip)};
+                    if (auto r = Engine::HttpClient::Fetch(get); !r.IsSuccess())
+                        return "a fetch failed: " + r.Describe();
+                    Engine::ExtractArchive(zip, update);
+                    return std::nullopt;
+                });
+}
+
 BENCHMARK(HotUpdate)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(HotUpdate_Baseline)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(HotUpdate_Engine)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace

@@ -3,9 +3,12 @@
 #include "engine/base/error.h"
 #include "engine/base/file.h"
 
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <deque>
 #include <fmt/format.h>
+#include <fstream>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -86,14 +89,49 @@ ZipReader::ZipReader(const fs::path& path)
     }
 }
 
+namespace {
+std::uint64_t LittleEndian(const unsigned char* p, int bytes) {
+    std::uint64_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+}
+} // namespace
+
+// Only the end of the archive is read: its end record (a signature, the entry count at byte 10
+// and the comment's length at byte 20, which must reach the end of the file exactly) and, for a
+// count of 0xFFFF, the large-archive record that its locator points to (the count at byte 32).
 std::int64_t ZipReader::CountEntries(const fs::path& path) {
-    int code = 0;
-    zip_t* zip = zip_open(path.c_str(), ZIP_RDONLY, &code);
-    if (!zip)
-        throw IoError(fmt::format("cannot open the zip archive {}: {}", path.string(), ZipErrorText(code)));
-    const zip_int64_t count = zip_get_num_entries(zip, 0);
-    zip_discard(zip);
-    return static_cast<std::int64_t>(std::max<zip_int64_t>(count, 0));
+    constexpr std::size_t EndRecord = 22, Locator = 20, LargeRecord = 56;
+    const auto notZip = [&] {
+        return IoError(fmt::format("cannot open the zip archive {}: Not a zip archive", path.string()));
+    };
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in)
+        throw IoError(fmt::format("cannot open the zip archive {}: {}", path.string(), std::strerror(errno)));
+    const auto size = static_cast<std::uint64_t>(in.tellg());
+    const std::uint64_t tailSize = std::min<std::uint64_t>(size, EndRecord + 0xFFFF);
+    std::vector<unsigned char> tail(tailSize);
+    auto readAt = [&](unsigned char* into, std::size_t n, std::uint64_t at) {
+        in.seekg(static_cast<std::streamoff>(at));
+        return static_cast<bool>(in.read(reinterpret_cast<char*>(into), static_cast<std::streamsize>(n)));
+    };
+    if (tailSize < EndRecord || !readAt(tail.data(), tail.size(), size - tailSize)) throw notZip();
+    for (std::size_t at = tailSize - EndRecord + 1; at-- > 0;) {
+        const unsigned char* r = tail.data() + at;
+        if (LittleEndian(r, 4) != 0x06054b50 || at + EndRecord + LittleEndian(r + 20, 2) != tailSize)
+            continue;
+        const std::uint64_t count = LittleEndian(r + 10, 2);
+        if (count != 0xFFFF) return static_cast<std::int64_t>(count);
+        if (at < Locator) throw notZip();
+        const unsigned char* locator = r - Locator;
+        if (LittleEndian(locator, 4) != 0x07064b50) return static_cast<std::int64_t>(count);
+        unsigned char large[LargeRecord];
+        if (!readAt(large, sizeof large, LittleEndian(locator + 8, 8)) ||
+            LittleEndian(large, 4) != 0x06064b50)
+            throw notZip();
+        return static_cast<std::int64_t>(std::min<std::uint64_t>(LittleEndian(large + 32, 8), INT64_MAX));
+    }
+    throw notZip();
 }
 
 ZipReader::ZipReader(ZipReader&&) noexcept = default;

@@ -108,6 +108,39 @@ TEST(Zip, DamagedEntriesAndArchivesAreErrorsNamingThem) {
     EXPECT_THROW(ZipReader(dir / "text.zip"), IoError);
 }
 
+TEST(Zip, EntriesAreCountedFromTheArchivesEnd) {
+    ScratchFolder dir;
+    ZipWriter w(dir / "three.zip");
+    for (const char* name : {"a", "b/c", "d"}) w.AddBytes(name, name);
+    ASSERT_TRUE(w.Close());
+    EXPECT_EQ(ZipReader::CountEntries(dir / "three.zip"), 3);
+
+    // A comment that holds an end record's signature of its own.
+    std::string commented = RawZip({{.name = "x", .data = "1"}, {.name = "y", .data = "2"}});
+    const std::string comment = std::string("PK\x05\x06", 4) + std::string(30, 'c');
+    commented[commented.size() - 2] = static_cast<char>(comment.size());
+    WriteFileAtomically(dir / "commented.zip", commented + comment);
+    EXPECT_EQ(ZipReader::CountEntries(dir / "commented.zip"), 2);
+    EXPECT_EQ(ZipReader(dir / "commented.zip").Count(), 2);
+
+    // More than 65,534 entries: the large-archive record holds the count.
+    auto le = [](std::uint64_t v, int bytes) {
+        std::string out;
+        for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff);
+        return out;
+    };
+    std::string large = le(0x06064b50, 4) + std::string(28, '\0') + le(70000, 8) + std::string(16, '\0');
+    large += le(0x07064b50, 4) + le(0, 4) + le(0, 8) + le(1, 4);
+    large += le(0x06054b50, 4) + std::string(6, '\0') + le(0xFFFF, 2) + std::string(10, '\0');
+    WriteFileAtomically(dir / "large.zip", large);
+    EXPECT_EQ(ZipReader::CountEntries(dir / "large.zip"), 70000);
+
+    WriteFileAtomically(dir / "text.zip", "just text, no archive at all");
+    WriteFileAtomically(dir / "empty.zip", "");
+    for (const char* name : {"text.zip", "empty.zip", "missing.zip"})
+        EXPECT_THROW(ZipReader::CountEntries(dir / name), IoError) << name;
+}
+
 TEST(Extract, UnpacksTreesAndReportsEveryEntry) {
     ScratchFolder dir;
     ZipWriter w(dir / "a.zip", 6);
