@@ -200,14 +200,15 @@ struct Extraction {
 
     // Takes entries in stored order until none is left, the extraction is stopped or one fails.
     void Run(const ZipReader& zip) {
-        try {
-            for (std::int64_t i; !stop.stop_requested() && (i = next.fetch_add(1)) < zip.Count();)
-                if (!Entry(zip, i)) return;
-        } catch (...) {
-            std::lock_guard l(lock);
-            if (!failure) failure = std::current_exception();
-            stop.request_stop();
-        }
+        for (std::int64_t i; !stop.stop_requested() && (i = next.fetch_add(1)) < zip.Count();)
+            if (!Entry(zip, i)) return;
+    }
+
+    // Keeps the first failure (the one thrown now) and stops the other threads.
+    void Fail() {
+        std::lock_guard l(lock);
+        if (!failure) failure = std::current_exception();
+        stop.request_stop();
     }
 };
 
@@ -254,18 +255,19 @@ ExtractResult ExtractArchive(const fs::path& archive, const fs::path& folder, co
         for (int t = 1; t < threads; ++t)
             helpers.emplace_back([&run, &archive] {
                 try {
-                    ZipReader own(archive);
-                    run.Run(own);
+                    run.Run(ZipReader(archive));
                 } catch (...) {
-                    std::lock_guard l(run.lock);
-                    if (!run.failure) run.failure = std::current_exception();
-                    run.stop.request_stop();
+                    run.Fail();
                 }
             });
-        run.Run(zip);
+        try {
+            run.Run(zip);
+        } catch (...) {
+            run.Fail();
+        }
     }
     if (run.failure) std::rethrow_exception(run.failure);
-    run.result.completed = !options.stop.stop_requested() && run.handled == total;
+    run.result.completed = run.handled == total;
     return run.result;
 }
 
