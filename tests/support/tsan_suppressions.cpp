@@ -10,6 +10,8 @@
 extern "C" const char* __tsan_default_suppressions() {
     return "called_from_lib:libjvm.so\n"
            "race:libjvm.so\n"
+           "called_from_lib:libjimage.so\n" // the virtual machine's reader of its class image
+           "race:libjimage.so\n"
            "mutex:libjvm.so\n"
            "deadlock:libjvm.so\n"
            "signal:libjvm.so\n"
