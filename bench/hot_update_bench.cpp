@@ -4,7 +4,7 @@
 // curl command and extracts them with the unzip command, one after another, and leaves them in
 // the system's cache; HotUpdate_Engine does the same with the engine's HTTP client and extraction
 // routine. Counters: the most the process grew meanwhile (grow_MiB), and the 99th percentile of
-// the main thread's work in a frame (frame_p99_ms).
+// the main thread's work in a frame, over the frames of every run (frame_p99_ms).
 #include "core/async/async_operation_manager.h"
 #include "engine/assets/bundle/packaged_resources.h"
 #include "engine/base/file.h"
@@ -40,6 +40,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -139,7 +140,9 @@ void HotUpdate(benchmark::State& state) {
     World& world = TheWorld();
     Engine::Time::UseSteppedClock(1.f / 60);
     Engine::SceneManager::CreateScene("Bench");
-    double grow = 0, p99 = 0;
+    double grow = 0;
+    std::vector<double> frames; // of every run: one run at 60 frames a second has too few for a p99
+    frames.reserve(4096);
     for (auto _ : state) {
         state.PauseTiming();
         world.FreshData();
@@ -155,7 +158,6 @@ void HotUpdate(benchmark::State& state) {
                 done = true, pause = reason;
         };
         const double before = RssMiB();
-        std::vector<double> frames;
         state.ResumeTiming();
         manager->Start();
         while (!done) {
@@ -165,21 +167,21 @@ void HotUpdate(benchmark::State& state) {
             frames.push_back(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
             grow = std::max(grow, RssMiB() - before);
-            // The game's frames are paced by the display; the downloads and the worker run meanwhile.
-            Engine::HttpClient::Main().Wait(1.0 / 240);
+            // The display paces the frames at 60 a second, as fast as the stepped clock counts
+            // them; the downloads and the worker run meanwhile.
+            std::this_thread::sleep_until(t0 + std::chrono::microseconds(16667));
         }
         state.PauseTiming();
         if (VersionFile::GetCurrentVersion()->SmallVersion != 3 + kVersions) {
             state.SkipWithError(("the update paused: " + std::to_string(pause)).c_str());
             break;
         }
-        std::sort(frames.begin(), frames.end());
-        if (!frames.empty()) p99 = std::max(p99, frames[frames.size() * 99 / 100]);
         manager->Release();
         state.ResumeTiming();
     }
     state.counters["grow_MiB"] = grow;
-    state.counters["frame_p99_ms"] = p99;
+    std::sort(frames.begin(), frames.end());
+    state.counters["frame_p99_ms"] = frames.empty() ? 0 : frames[frames.size() * 99 / 100];
     Engine::FrameLoop::Shutdown();
 }
 
