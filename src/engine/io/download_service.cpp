@@ -211,6 +211,13 @@ void DownloadService::State::Load() {
             CheckKey(d.key);
             if (FindRecord(d.key)) continue;
             fs::path dest = root / d.key;
+            // Renamed into its place whole by a process that was killed before it saved the
+            // status: done, not fetched again.
+            if (d.status == Status::Downloading && d.expectedSize > 0 && FileLength(dest) == d.expectedSize &&
+                FileLength(PartOf(dest)) < 0) {
+                d.status = Status::Done;
+                ++changes;
+            }
             if (d.status == Status::Done) {
                 d.received = d.total = std::max<std::int64_t>(FileLength(dest), 0);
                 d.progress = 1;

@@ -180,6 +180,34 @@ TEST_F(Downloads, TheRegistryOutlivesTheServiceAndUnfinishedDownloadsResume) {
     EXPECT_EQ(Json::Parse(ReadFile(dir.Path() / "downloads.json"))["downloads"].Size(), 0u);
 }
 
+TEST_F(Downloads, AFileRenamedWholeBeforeAKillSavedItsStatusIsDone) {
+    const auto size = static_cast<std::int64_t>(content.size());
+    // The registry as a kill left it: both still downloading; "whole.zip" got every byte and its
+    // rename, "short.zip" is at its place with fewer bytes than expected.
+    Json list = Json::Array();
+    for (const char* key : {"whole.zip", "short.zip"}) {
+        Json item = Json::Object();
+        item.Set("key", Json(key));
+        item.Set("url", Json(server.Url("/9.zip")));
+        item.Set("size", Json(size));
+        item.Set("status", Json("downloading"));
+        list.Push(std::move(item));
+    }
+    Json doc = Json::Object();
+    doc.Set("downloads", std::move(list));
+    WriteFileAtomically(dir.Path() / "downloads.json", doc.Dump());
+    WriteFileAtomically(dir.Path() / "whole.zip", content);
+    WriteFileAtomically(dir.Path() / "short.zip", content.substr(0, 1000));
+
+    const std::size_t before = server.RequestCount("/9.zip");
+    auto s = Open();
+    EXPECT_EQ(s->Find("whole.zip")->status, Status::Done);
+    ASSERT_EQ(Finish(*s, "short.zip"), Status::Done);
+    EXPECT_EQ(server.RequestCount("/9.zip") - before, 1u) << "only the short file is fetched";
+    EXPECT_EQ(ReadFile(dir.Path() / "whole.zip"), content);
+    EXPECT_EQ(ReadFile(dir.Path() / "short.zip"), content);
+}
+
 TEST_F(Downloads, ADamagedRegistryIsSetAsideAndTheServiceStartsEmpty) {
     WriteFileAtomically(dir.Path() / "downloads.json", "{\"downloads\": [ {\"key\": ");
     auto s = Open();
