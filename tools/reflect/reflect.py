@@ -545,8 +545,13 @@ def add_property_getter(entry, ch, name, static):
     params = collect_params(ch)
     if params or ch.result_type.kind == T.VOID:
         raise BindError(f"{entry.q}::{ch.spelling}: a PROPERTY is a getter without parameters")
+    # STORED on a getter stores the property through its getter and setter, under its script
+    # name unless one is given.
+    stored = value_of(ch, "stored")
+    if stored is not None and stored == "":
+        stored = name
     prop = {"name": name, "cpp": ch.spelling, "getter": ch, "setter": None, "static": static,
-            "type": ch.result_type, "field": False, "stored": None, "cursor": ch}
+            "type": ch.result_type, "field": False, "stored": stored, "cursor": ch}
     entry.properties.append(prop)
     # A setter declared before its getter.
     for mname, m in list(entry.methods.items()):
@@ -785,6 +790,8 @@ def write_type(w, e, tables):
     # Properties
     prop_rows = []
     for pi, p in enumerate(e.properties):
+        if p["stored"] is not None and not p["field"] and (p["setter"] is None or p["static"]):
+            fail(p["cursor"], f"{q}::{p['cpp']}: a STORED property needs a setter and an instance")
         g = f"G_{tid}_{pi}"
         s = None
         w.line_of(p["cursor"])

@@ -7,6 +7,7 @@
 //         PROPERTY float SendTimeout() const;                 // o.SendTimeout
 //         PROPERTY void SendTimeout(float seconds);           // o.SendTimeout = 2
 //         STORED("m_port") int port = 0;                      // a field that templates store
+//         STORED() PROPERTY Color color() const;              // a stored property
 //         NOSCRIPT void Poll();                               // kept from scripts
 //     };
 //
@@ -28,7 +29,8 @@
 /// bound stops the build.
 #define NOSCRIPT KALVET_ANNOTATE("kalvet:noscript")
 /// A field that templates, scenes and data assets store, under the name given (default: its
-/// script name). STORED() alone keeps the script name.
+/// script name). STORED() alone keeps the script name. On a PROPERTY getter it stores the
+/// property: files set it through its setter, and a clone copies it with the getter.
 #define STORED(...) KALVET_ANNOTATE("kalvet:stored:" __VA_ARGS__)
 /// The name scripts and stored files use, where it differs from the C++ one.
 #define SCRIPT_NAME(name) KALVET_ANNOTATE("kalvet:name:" name)
