@@ -6,6 +6,11 @@
 namespace Engine {
 
 int PersistentCalls::Invoke() const {
+    return Invoke(Value());
+}
+
+int PersistentCalls::Invoke(const Value& eventValue) const {
+    if (calls.empty()) return 0;
     const auto list = calls; // a call may change the list it belongs to
     int called = 0;
     for (const PersistentCall& call : list) {
@@ -13,11 +18,12 @@ int PersistentCalls::Invoke() const {
         ++called;
         try {
             const Reflect::TypeInfo* type = Reflect::DynamicType(call.target.Get());
-            if (call.argument.IsNone())
+            const Value& argument = call.dynamic ? eventValue : call.argument;
+            if (argument.IsNone())
                 Reflect::CallMember(type, call.target.Get(), call.method, {});
             else
                 Reflect::CallMember(type, call.target.Get(), call.method,
-                                    std::span<const Value>(&call.argument, 1));
+                                    std::span<const Value>(&argument, 1));
         } catch (const std::exception& e) {
             Log::Exception(e);
         }

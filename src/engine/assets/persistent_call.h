@@ -4,6 +4,10 @@
 //     "onClick": {"calls": [{"target": {"$ref": "door"}, "method": "Open"},
 //                           {"target": {"$ref": "door"}, "method": "SetSpeed", "argument": 2}]}
 //
+// A control's event keeps such a list beside its run-time handlers (a button's onClick calls
+// both: the stored calls first); a call marked dynamic gets the event's value (a toggle's bool,
+// a slider's float) instead of its argument.
+//
 // Invoke calls them in order through the type table, as a script would call them; a call whose
 // target is gone is passed over, and one that fails is logged and the others still run. A
 // target is held by handle, so a call list never calls freed memory.
@@ -22,6 +26,8 @@ struct SCRIPT() PersistentCall {
     std::string method;
     /// Passed when given; none calls the method without arguments.
     Value argument;
+    /// Passes the event's value (none for an event without one) instead of argument.
+    bool dynamic = false;
     bool operator==(const PersistentCall&) const = default;
 };
 
@@ -29,6 +35,8 @@ struct SCRIPT() PersistentCalls {
     std::vector<PersistentCall> calls;
     /// Calls every method; returns how many were called (whether they failed or not).
     int Invoke() const;
+    /// The same for an event with a value, which dynamic calls get.
+    NOSCRIPT int Invoke(const Value& eventValue) const;
     void Add(Ref<Object> target, std::string method, Value argument = {});
     PROPERTY int count() const noexcept { return static_cast<int>(calls.size()); }
     bool operator==(const PersistentCalls&) const = default;

@@ -137,13 +137,18 @@ std::vector<Ref<SceneObject>> Template::InstantiateAll(Ref<Transform> parent, Re
         if (od.scale != Vector3::one()) t->localScale(od.scale);
         made[i] = o;
     }
-    for (std::size_t k = 0; k < d.components.size(); ++k) {
-        const TemplateComponent& cd = d.components[k];
-        Ref<Component> c = MakeComponent(cd.type);
-        static_cast<SceneObject*>(made[static_cast<std::size_t>(cd.object)].Get())->Attach(c, nullptr);
-        if (!cd.enabled) c->enabled(false);
-        made[objectCount + k] = c;
-    }
+    // Transforms first (a rectangle in place of the plain one), so that UI components find
+    // theirs and every other component sees its object's final transform.
+    for (int pass = 0; pass < 2; ++pass)
+        for (std::size_t k = 0; k < d.components.size(); ++k) {
+            const TemplateComponent& cd = d.components[k];
+            if (cd.type->IsA(Reflect::TypeOf<Transform>()) != (pass == 0)) continue;
+            auto* o = static_cast<SceneObject*>(made[static_cast<std::size_t>(cd.object)].Get());
+            Ref<Component> c = pass == 0 ? o->AddComponent(cd.type) : MakeComponent(cd.type);
+            if (pass == 1) o->Attach(c, nullptr);
+            if (!cd.enabled) c->enabled(false);
+            made[objectCount + k] = c;
+        }
     auto local = [&](Object* o) -> Object* {
         auto* ref = dynamic_cast<LocalRef*>(o);
         if (!ref) return o;
@@ -213,8 +218,10 @@ Ref<SceneObject> Template::Clone(Ref<SceneObject> source, Ref<Transform> parent)
     std::vector<std::pair<Component*, const TypeInfo*>> sources;
     for (const Node& n : nodes)
         for (const Ref<Component>& c : n.object->Components()) {
-            if (!c->IsAlive() || dynamic_cast<Transform*>(c.Get())) continue;
+            if (!c->IsAlive()) continue;
+            // A plain transform comes with every object; a rectangle is made in its place below.
             const Component& component = *c;
+            if (typeid(component) == typeid(Transform)) continue;
             const TypeInfo* type = Reflect::Registry::Find(typeid(component));
             if (!type || !type->create)
                 throw NotSupportedError("Clone: the component " + c->TypeName() + " on '" + n.object->name() +
@@ -233,6 +240,11 @@ Ref<SceneObject> Template::Clone(Ref<SceneObject> source, Ref<Transform> parent)
         o->tag(n.object->tag());
         o->layer(n.object->layer());
         const Transform* from = n.object->RawTransform();
+        if (typeid(*from) != typeid(Transform)) {
+            // Before the children exist, so that they are placed in the copied rectangle.
+            const Transform& kind = *from;
+            o->Attach(MakeComponent(Reflect::Registry::Find(typeid(kind))), nullptr);
+        }
         Transform* to = o->RawTransform();
         to->localPosition(from->localPosition());
         to->localRotation(from->localRotation());
@@ -243,6 +255,10 @@ Ref<SceneObject> Template::Clone(Ref<SceneObject> source, Ref<Transform> parent)
     }
     std::vector<Ref<Component>> made;
     for (const auto& [c, type] : sources) {
+        if (dynamic_cast<Transform*>(c)) {
+            made.emplace_back(static_cast<Transform*>(map[c]));
+            continue;
+        }
         Ref<Component> copy = MakeComponent(type);
         static_cast<SceneObject*>(map[c->Owner()])->Attach(copy, nullptr);
         if (!c->enabled()) copy->enabled(false);

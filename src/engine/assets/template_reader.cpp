@@ -198,7 +198,7 @@ private:
         const TypeInfo* type = NamedType(c["$type"], Join(path, "$type"));
         if (type->kind != Reflect::TypeKind::Class || !type->IsA(Reflect::TypeOf<Component>()))
             Fail(Join(path, "$type"), std::string(type->fullName) + " is not a component class");
-        if (type->IsA(Reflect::TypeOf<Transform>()))
+        if (type == Reflect::TypeOf<Transform>())
             Fail(Join(path, "$type"), "an object has its transform already (give position, rotation, scale)");
         if (!type->create)
             Fail(Join(path, "$type"), std::string(type->fullName) + " cannot be made by the type table");

@@ -76,6 +76,8 @@ public:
     /// Adds a component of a bound class, made by the type table (scripts pass the class:
     /// o:AddComponent(T)). Refuses a type that is no component class or cannot be made. The
     /// class's required components (its Requires) are not known to the table: add them first.
+    /// A transform class (a UI rectangle) replaces the plain transform; asked for the kind of
+    /// transform the object has, it gives that one.
     Ref<Component> AddComponent(const Reflect::TypeInfo* type);
     /// Attaches a component made elsewhere (the type table, templates). setup runs before
     /// OnCreate. A class derived from Transform (a UI rectangle) replaces the object's plain

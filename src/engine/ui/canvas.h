@@ -42,30 +42,30 @@ public:
     Canvas();
     ~Canvas() override;
 
-    PROPERTY RenderMode renderMode() const noexcept { return mode_; }
+    STORED() PROPERTY RenderMode renderMode() const noexcept { return mode_; }
     PROPERTY void renderMode(RenderMode m);
     /// The camera of a ScreenSpaceCamera or WorldSpace canvas (for pointers too). A camera
     /// canvas without one draws as an overlay.
     NOSCRIPT Ref<Camera> worldCamera() const noexcept { return camera_; }
     NOSCRIPT void worldCamera(const Ref<Camera>& cam);
     /// Distance of a ScreenSpaceCamera canvas in front of its camera.
-    PROPERTY float planeDistance() const noexcept { return planeDistance_; }
+    STORED() PROPERTY float planeDistance() const noexcept { return planeDistance_; }
     PROPERTY void planeDistance(float d);
-    PROPERTY bool overrideSorting() const noexcept { return overrideSorting_; }
+    STORED() PROPERTY bool overrideSorting() const noexcept { return overrideSorting_; }
     PROPERTY void overrideSorting(bool on);
-    PROPERTY int sortingOrder() const noexcept { return Renderer::sortingOrder(); }
+    STORED() PROPERTY int sortingOrder() const noexcept { return Renderer::sortingOrder(); }
     PROPERTY void sortingOrder(int order);
     PROPERTY int sortingLayerID() const noexcept { return Renderer::sortingLayerID(); }
     PROPERTY void sortingLayerID(int id);
-    PROPERTY std::string sortingLayerName() const { return Renderer::sortingLayerName(); }
+    STORED() PROPERTY std::string sortingLayerName() const { return Renderer::sortingLayerName(); }
     PROPERTY void sortingLayerName(std::string_view name);
     /// Canvas units to screen pixels; a CanvasScaler sets it on a root canvas.
-    PROPERTY float scaleFactor() const noexcept { return scaleFactor_; }
+    STORED() PROPERTY float scaleFactor() const noexcept { return scaleFactor_; }
     PROPERTY void scaleFactor(float f);
-    PROPERTY float referencePixelsPerUnit() const noexcept { return referencePixelsPerUnit_; }
+    STORED() PROPERTY float referencePixelsPerUnit() const noexcept { return referencePixelsPerUnit_; }
     PROPERTY void referencePixelsPerUnit(float v) { referencePixelsPerUnit_ = v > 0 ? v : 100; }
     /// Snap vertices to whole pixels (texts always are).
-    PROPERTY bool pixelPerfect() const noexcept { return pixelPerfect_; }
+    STORED() PROPERTY bool pixelPerfect() const noexcept { return pixelPerfect_; }
     PROPERTY void pixelPerfect(bool on);
     PROPERTY bool isRootCanvas() const;
     /// The outermost canvas of the tree (this one when it is a root).
@@ -137,23 +137,23 @@ public:
     enum class SCRIPT() ScreenMatchMode { MatchWidthOrHeight = 0, Expand = 1, Shrink = 2 };
     using Requires = std::tuple<Canvas>;
 
-    PROPERTY ScaleMode uiScaleMode() const noexcept { return mode_; }
+    STORED() PROPERTY ScaleMode uiScaleMode() const noexcept { return mode_; }
     PROPERTY void uiScaleMode(ScaleMode m) { mode_ = m; }
     /// ConstantPixelSize: the factor itself.
-    PROPERTY float scaleFactor() const noexcept { return scaleFactor_; }
+    STORED() PROPERTY float scaleFactor() const noexcept { return scaleFactor_; }
     PROPERTY void scaleFactor(float f) { scaleFactor_ = f > 0.0001f ? f : 0.0001f; }
     /// ScaleWithScreenSize: the resolution the layout was made for.
-    PROPERTY Vector2 referenceResolution() const noexcept { return reference_; }
+    STORED() PROPERTY Vector2 referenceResolution() const noexcept { return reference_; }
     PROPERTY void referenceResolution(Vector2 r);
-    PROPERTY ScreenMatchMode screenMatchMode() const noexcept { return match_; }
+    STORED() PROPERTY ScreenMatchMode screenMatchMode() const noexcept { return match_; }
     PROPERTY void screenMatchMode(ScreenMatchMode m) { match_ = m; }
     /// 0 follows the width, 1 the height, between blends them (on a logarithmic scale).
-    PROPERTY float matchWidthOrHeight() const noexcept { return matchWidthOrHeight_; }
+    STORED() PROPERTY float matchWidthOrHeight() const noexcept { return matchWidthOrHeight_; }
     PROPERTY void matchWidthOrHeight(float v) { matchWidthOrHeight_ = v < 0 ? 0 : (v > 1 ? 1 : v); }
-    PROPERTY float referencePixelsPerUnit() const noexcept { return referencePixelsPerUnit_; }
+    STORED() PROPERTY float referencePixelsPerUnit() const noexcept { return referencePixelsPerUnit_; }
     PROPERTY void referencePixelsPerUnit(float v) { referencePixelsPerUnit_ = v > 0 ? v : 100; }
     /// ConstantPhysicalSize: the dots per inch the layout was made for.
-    PROPERTY float defaultSpriteDPI() const noexcept { return defaultDpi_; }
+    STORED() PROPERTY float defaultSpriteDPI() const noexcept { return defaultDpi_; }
     PROPERTY void defaultSpriteDPI(float v) { defaultDpi_ = v > 1 ? v : 1; }
 
     /// Computes and applies the factor for the current screen now.
@@ -173,15 +173,15 @@ private:
 class SCRIPT() CanvasGroup final : public UIBehaviour {
 public:
     /// Multiplies the alpha of every graphic below (after the groups above, unless ignoreParentGroups).
-    PROPERTY float alpha() const noexcept { return alpha_; }
+    STORED() PROPERTY float alpha() const noexcept { return alpha_; }
     PROPERTY void alpha(float a);
     /// Whether controls below react to input.
-    PROPERTY bool interactable() const noexcept { return interactable_; }
+    STORED() PROPERTY bool interactable() const noexcept { return interactable_; }
     PROPERTY void interactable(bool on);
     /// Whether pointers can hit graphics below.
-    PROPERTY bool blocksRaycasts() const noexcept { return blocksRaycasts_; }
+    STORED() PROPERTY bool blocksRaycasts() const noexcept { return blocksRaycasts_; }
     PROPERTY void blocksRaycasts(bool on);
-    PROPERTY bool ignoreParentGroups() const noexcept { return ignoreParentGroups_; }
+    STORED() PROPERTY bool ignoreParentGroups() const noexcept { return ignoreParentGroups_; }
     PROPERTY void ignoreParentGroups(bool on);
 
     /// Whether controls on o react to input, through every group above it.

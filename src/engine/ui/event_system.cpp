@@ -511,6 +511,13 @@ Ref<EventTrigger::Entry> EventTrigger::AddListener(EventTriggerType type,
 }
 
 void EventTrigger::Run(EventTriggerType type, const Ref<BaseEventData>& data) {
+    Ref<EventTrigger> keep(this);
+    if (!storedTriggers.empty()) {
+        const auto stored = storedTriggers;
+        for (const EventTriggerCalls& t : stored)
+            if (t.eventID == type) t.calls.Invoke(Value(Ref<Object>(data)));
+        if (!IsAlive()) return;
+    }
     auto list = triggers;
     for (auto& e : list)
         if (e && e->eventID == type) e->callback.Invoke(data);

@@ -15,6 +15,7 @@
 // Event data is an object per finger, kept from its press to its release; scripts may hold it.
 // Main thread only.
 #pragma once
+#include "engine/assets/persistent_call.h"
 #include "engine/base/object.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/ui_behaviour.h"
@@ -245,6 +246,13 @@ private:
 
 /// Holds script callbacks for the event kinds; it receives every kind, so an object with one
 /// takes all events that bubble to it.
+/// One kind of event and the stored calls it makes.
+struct SCRIPT() EventTriggerCalls {
+    EventTriggerType eventID = EventTriggerType::PointerClick;
+    PersistentCalls calls;
+    bool operator==(const EventTriggerCalls&) const = default;
+};
+
 class SCRIPT() EventTrigger : public UIBehaviour,
                               public IPointerEnterHandler,
                               public IPointerExitHandler,
@@ -272,6 +280,9 @@ public:
     };
     /// The entries, in order; an event runs every entry of its kind.
     std::vector<Ref<Entry>> triggers;
+    /// What a template's "triggers" call, kind by kind, before the entries; dynamic calls get
+    /// the event's data.
+    STORED("triggers") std::vector<EventTriggerCalls> storedTriggers;
     /// Adds an entry for the kind (or finds the first one) and adds f to it.
     Ref<Entry> AddListener(EventTriggerType type, Callback<void(Ref<BaseEventData>)> f);
 

@@ -47,20 +47,20 @@ public:
     ~Graphic() override;
 
     /// The tint of every vertex.
-    PROPERTY Color color() const noexcept { return color_; }
+    STORED() PROPERTY Color color() const noexcept { return color_; }
     PROPERTY void color(Color c);
     /// Whether pointers can hit it.
-    PROPERTY bool raycastTarget() const noexcept { return raycastTarget_; }
+    STORED() PROPERTY bool raycastTarget() const noexcept { return raycastTarget_; }
     PROPERTY void raycastTarget(bool on) { raycastTarget_ = on; }
     /// Widens (negative) or narrows the hit area: left, bottom, right, top.
-    PROPERTY Vector4 raycastPadding() const noexcept { return raycastPadding_; }
+    STORED() PROPERTY Vector4 raycastPadding() const noexcept { return raycastPadding_; }
     PROPERTY void raycastPadding(Vector4 p) { raycastPadding_ = p; }
     /// Drawn in shades of grey (the UI shaders read the flag from the third texture channel).
-    PROPERTY bool isGray() const noexcept { return isGray_; }
+    STORED() PROPERTY bool isGray() const noexcept { return isGray_; }
     PROPERTY void isGray(bool on);
 
     /// The material set on this graphic, or the default UI material.
-    PROPERTY Ref<Material> material() const;
+    STORED() PROPERTY Ref<Material> material() const;
     PROPERTY void material(const Ref<Material>& m);
     /// The material after the modifiers on this object (masks) changed it.
     PROPERTY Ref<Material> materialForRendering();
@@ -166,7 +166,7 @@ private:
 class SCRIPT() MaskableGraphic : public Graphic {
 public:
     /// Whether masks above affect it.
-    PROPERTY bool maskable() const noexcept { return maskable_; }
+    STORED() PROPERTY bool maskable() const noexcept { return maskable_; }
     PROPERTY void maskable(bool on);
     /// Whether this graphic is the shape of a stencil mask.
     PROPERTY bool isMaskingGraphic() const noexcept { return isMasking_; }

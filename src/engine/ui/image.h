@@ -28,34 +28,34 @@ public:
     /// corner BottomLeft 0, TopLeft 1, TopRight 2, BottomRight 3; Radial180: Bottom 0, Left 1,
     /// Top 2, Right 3; Radial360: Bottom 0, Right 1, Top 2, Left 3.
 
-    PROPERTY Ref<Sprite> sprite() const noexcept { return sprite_; }
+    STORED() PROPERTY Ref<Sprite> sprite() const noexcept { return sprite_; }
     PROPERTY void sprite(const Ref<Sprite>& s);
     /// Drawn instead of sprite while set.
     PROPERTY Ref<Sprite> overrideSprite() const noexcept { return override_ ? override_ : sprite_; }
     PROPERTY void overrideSprite(const Ref<Sprite>& s);
-    PROPERTY Type type() const noexcept { return type_; }
+    STORED() PROPERTY Type type() const noexcept { return type_; }
     PROPERTY void type(Type t);
     /// Simple and Filled: keep the sprite's aspect inside the rectangle.
-    PROPERTY bool preserveAspect() const noexcept { return preserveAspect_; }
+    STORED() PROPERTY bool preserveAspect() const noexcept { return preserveAspect_; }
     PROPERTY void preserveAspect(bool on);
     /// Sliced and Tiled: draw the centre.
-    PROPERTY bool fillCenter() const noexcept { return fillCenter_; }
+    STORED() PROPERTY bool fillCenter() const noexcept { return fillCenter_; }
     PROPERTY void fillCenter(bool on);
-    PROPERTY FillMethod fillMethod() const noexcept { return fillMethod_; }
+    STORED() PROPERTY FillMethod fillMethod() const noexcept { return fillMethod_; }
     PROPERTY void fillMethod(FillMethod m);
-    PROPERTY int fillOrigin() const noexcept { return fillOrigin_; }
+    STORED() PROPERTY int fillOrigin() const noexcept { return fillOrigin_; }
     PROPERTY void fillOrigin(int o);
     /// 0 to 1.
-    PROPERTY float fillAmount() const noexcept { return fillAmount_; }
+    STORED() PROPERTY float fillAmount() const noexcept { return fillAmount_; }
     PROPERTY void fillAmount(float a);
-    PROPERTY bool fillClockwise() const noexcept { return fillClockwise_; }
+    STORED() PROPERTY bool fillClockwise() const noexcept { return fillClockwise_; }
     PROPERTY void fillClockwise(bool on);
     /// Scales the border of Sliced and the tiles of Tiled.
-    PROPERTY float pixelsPerUnitMultiplier() const noexcept { return ppuMultiplier_; }
+    STORED() PROPERTY float pixelsPerUnitMultiplier() const noexcept { return ppuMultiplier_; }
     PROPERTY void pixelsPerUnitMultiplier(float m);
     /// Pointers hit only where the sprite's alpha is at least this (0: everywhere); needs a
     /// readable texture.
-    PROPERTY float alphaHitTestMinimumThreshold() const noexcept { return alphaThreshold_; }
+    STORED() PROPERTY float alphaHitTestMinimumThreshold() const noexcept { return alphaThreshold_; }
     PROPERTY void alphaHitTestMinimumThreshold(float t) { alphaThreshold_ = t; }
     PROPERTY bool hasBorder() const;
     /// Sprite pixels per canvas unit.
@@ -105,10 +105,10 @@ private:
 
 class SCRIPT() RawImage : public MaskableGraphic {
 public:
-    PROPERTY Ref<Texture> texture() const noexcept { return texture_; }
+    STORED() PROPERTY Ref<Texture> texture() const noexcept { return texture_; }
     PROPERTY void texture(const Ref<Texture>& t);
     /// The part of the texture drawn, in UV space.
-    PROPERTY Rect uvRect() const noexcept { return uv_; }
+    STORED() PROPERTY Rect uvRect() const noexcept { return uv_; }
     PROPERTY void uvRect(Rect r);
     void SetNativeSize();
     PROPERTY Ref<Texture> mainTexture() const override;
@@ -122,12 +122,12 @@ private:
 /// A copy of the mesh drawn under it, moved by effectDistance.
 class SCRIPT() Shadow : public BaseMeshEffect {
 public:
-    PROPERTY Color effectColor() const noexcept { return color_; }
+    STORED() PROPERTY Color effectColor() const noexcept { return color_; }
     PROPERTY void effectColor(Color c);
-    PROPERTY Vector2 effectDistance() const noexcept { return distance_; }
+    STORED() PROPERTY Vector2 effectDistance() const noexcept { return distance_; }
     PROPERTY void effectDistance(Vector2 d);
     /// The copy's alpha is multiplied by the graphic's.
-    PROPERTY bool useGraphicAlpha() const noexcept { return useGraphicAlpha_; }
+    STORED() PROPERTY bool useGraphicAlpha() const noexcept { return useGraphicAlpha_; }
     PROPERTY void useGraphicAlpha(bool on);
     NOSCRIPT void ModifyMesh(VertexHelper& vh) override;
 

@@ -57,6 +57,13 @@ bool InputField::Accepts(char32_t c) const {
     }
 }
 
+void InputField::Raise(const PersistentCalls& calls, Event<std::string>& event) {
+    Ref<InputField> keep(this);
+    const std::string text = text_;
+    calls.Invoke(Value(text));
+    if (IsAlive()) event.Invoke(text);
+}
+
 void InputField::Set(std::string value, bool notify) {
     // Keep what the content type allows, up to the limit, as valid UTF-8.
     std::string clean;
@@ -75,7 +82,7 @@ void InputField::Set(std::string value, bool notify) {
     UpdateLabel();
     if (changed && notify) {
         Ref<InputField> keep(this);
-        onValueChanged.Invoke(text_);
+        Raise(onValueChangedCalls, onValueChanged);
     }
 }
 
@@ -146,7 +153,7 @@ void InputField::DeactivateInputField() {
     Input::imeRequested(false);
     PlaceCaret();
     Ref<InputField> keep(this);
-    onEndEdit.Invoke(text_);
+    Raise(onEndEditCalls, onEndEdit);
 }
 
 void InputField::MoveTextEnd(bool) {
@@ -189,7 +196,7 @@ void InputField::OnUpdateSelected(const Ref<BaseEventData>&) {
         if (lineType_ == LineType::MultiLineNewline) {
             Insert("\n");
         } else {
-            onSubmit.Invoke(text_);
+            Raise(onSubmitCalls, onSubmit);
             if (auto es = EventSystem::current(); es && es->currentSelectedGameObject() == sceneObject())
                 es->SetSelectedGameObject(nullptr);
             else

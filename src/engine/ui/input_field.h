@@ -27,28 +27,28 @@ public:
     enum class SCRIPT() LineType { SingleLine = 0, MultiLineSubmit = 1, MultiLineNewline = 2 };
 
     /// The text that shows what was typed.
-    PROPERTY Ref<Text> textComponent() const noexcept { return textComponent_; }
+    STORED() PROPERTY Ref<Text> textComponent() const noexcept { return textComponent_; }
     PROPERTY void textComponent(const Ref<Text>& t);
     /// Shown while the text is empty.
-    PROPERTY Ref<Graphic> placeholder() const noexcept { return placeholder_; }
+    STORED() PROPERTY Ref<Graphic> placeholder() const noexcept { return placeholder_; }
     PROPERTY void placeholder(const Ref<Graphic>& g);
-    PROPERTY std::string text() const { return text_; }
+    STORED() PROPERTY std::string text() const { return text_; }
     /// Raises onValueChanged when it changes (cut to characterLimit and to the content type).
     PROPERTY void text(std::string value);
     void SetTextWithoutNotify(std::string value);
     /// UTF-16 units; 0 means no limit.
-    PROPERTY int characterLimit() const noexcept { return limit_; }
+    STORED() PROPERTY int characterLimit() const noexcept { return limit_; }
     PROPERTY void characterLimit(int n);
-    PROPERTY ContentType contentType() const noexcept { return contentType_; }
+    STORED() PROPERTY ContentType contentType() const noexcept { return contentType_; }
     PROPERTY void contentType(ContentType t);
-    PROPERTY LineType lineType() const noexcept { return lineType_; }
+    STORED() PROPERTY LineType lineType() const noexcept { return lineType_; }
     PROPERTY void lineType(LineType t) { lineType_ = t; }
-    PROPERTY bool readOnly() const noexcept { return readOnly_; }
+    STORED() PROPERTY bool readOnly() const noexcept { return readOnly_; }
     PROPERTY void readOnly(bool on) { readOnly_ = on; }
-    PROPERTY Color caretColor() const noexcept { return caretColor_; }
+    STORED() PROPERTY Color caretColor() const noexcept { return caretColor_; }
     PROPERTY void caretColor(Color c) { caretColor_ = c; }
     /// Blinks per second (0: always shown).
-    PROPERTY float caretBlinkRate() const noexcept { return blinkRate_; }
+    STORED() PROPERTY float caretBlinkRate() const noexcept { return blinkRate_; }
     PROPERTY void caretBlinkRate(float r) { blinkRate_ = r; }
     /// In UTF-16 units from the start.
     PROPERTY int caretPosition() const noexcept { return caret_; }
@@ -63,6 +63,10 @@ public:
     Event<std::string> onValueChanged;
     Event<std::string> onEndEdit;
     Event<std::string> onSubmit;
+    /// A template's "onValueChanged", "onEndEdit" and "onSubmit"; dynamic calls get the text.
+    STORED("onValueChanged") PersistentCalls onValueChangedCalls;
+    STORED("onEndEdit") PersistentCalls onEndEditCalls;
+    STORED("onSubmit") PersistentCalls onSubmitCalls;
 
     NOSCRIPT void OnUpdateSelected(const Ref<BaseEventData>& e) override;
     NOSCRIPT void OnPointerClick(const Ref<PointerEventData>& e) override;
@@ -77,6 +81,8 @@ protected:
     virtual bool Accepts(char32_t c) const;
 
 private:
+    /// The stored calls, then the run-time handlers, with the text as it is now.
+    void Raise(const PersistentCalls& calls, Event<std::string>& event);
     void Set(std::string value, bool notify);
     void Insert(const std::string& typed);
     void Erase(bool forward);

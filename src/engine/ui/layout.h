@@ -60,21 +60,21 @@ public:
 class SCRIPT() LayoutElement final : public UIBehaviour, public ILayoutElement, public ILayoutIgnorer {
 public:
     using Requires = std::tuple<RectTransform>;
-    PROPERTY bool ignoreLayout() const noexcept override { return ignore_; }
+    STORED() PROPERTY bool ignoreLayout() const noexcept override { return ignore_; }
     PROPERTY void ignoreLayout(bool on);
-    PROPERTY float minWidth() const noexcept override { return v_[0]; }
+    STORED() PROPERTY float minWidth() const noexcept override { return v_[0]; }
     PROPERTY void minWidth(float v) { Set(0, v); }
-    PROPERTY float minHeight() const noexcept override { return v_[1]; }
+    STORED() PROPERTY float minHeight() const noexcept override { return v_[1]; }
     PROPERTY void minHeight(float v) { Set(1, v); }
-    PROPERTY float preferredWidth() const noexcept override { return v_[2]; }
+    STORED() PROPERTY float preferredWidth() const noexcept override { return v_[2]; }
     PROPERTY void preferredWidth(float v) { Set(2, v); }
-    PROPERTY float preferredHeight() const noexcept override { return v_[3]; }
+    STORED() PROPERTY float preferredHeight() const noexcept override { return v_[3]; }
     PROPERTY void preferredHeight(float v) { Set(3, v); }
-    PROPERTY float flexibleWidth() const noexcept override { return v_[4]; }
+    STORED() PROPERTY float flexibleWidth() const noexcept override { return v_[4]; }
     PROPERTY void flexibleWidth(float v) { Set(4, v); }
-    PROPERTY float flexibleHeight() const noexcept override { return v_[5]; }
+    STORED() PROPERTY float flexibleHeight() const noexcept override { return v_[5]; }
     PROPERTY void flexibleHeight(float v) { Set(5, v); }
-    PROPERTY int layoutPriority() const noexcept override { return priority_; }
+    STORED() PROPERTY int layoutPriority() const noexcept override { return priority_; }
     PROPERTY void layoutPriority(int p);
     NOSCRIPT void CalculateLayoutInputHorizontal() override {}
     NOSCRIPT void CalculateLayoutInputVertical() override {}
@@ -95,9 +95,9 @@ private:
 class SCRIPT() LayoutGroup : public UIBehaviour, public ILayoutElement, public ILayoutGroup {
 public:
     using Requires = std::tuple<RectTransform>;
-    PROPERTY RectOffset padding() const noexcept { return padding_; }
+    STORED() PROPERTY RectOffset padding() const noexcept { return padding_; }
     PROPERTY void padding(RectOffset p);
-    PROPERTY TextAnchor childAlignment() const noexcept { return alignment_; }
+    STORED() PROPERTY TextAnchor childAlignment() const noexcept { return alignment_; }
     PROPERTY void childAlignment(TextAnchor a);
 
     NOSCRIPT void CalculateLayoutInputHorizontal() override;
@@ -152,21 +152,21 @@ private:
 /// Children in a row or a column.
 class SCRIPT() HorizontalOrVerticalLayoutGroup : public LayoutGroup {
 public:
-    PROPERTY float spacing() const noexcept { return spacing_; }
+    STORED() PROPERTY float spacing() const noexcept { return spacing_; }
     PROPERTY void spacing(float s);
-    PROPERTY bool childForceExpandWidth() const noexcept { return expand_[0]; }
+    STORED() PROPERTY bool childForceExpandWidth() const noexcept { return expand_[0]; }
     PROPERTY void childForceExpandWidth(bool on) { SetFlag(expand_[0], on); }
-    PROPERTY bool childForceExpandHeight() const noexcept { return expand_[1]; }
+    STORED() PROPERTY bool childForceExpandHeight() const noexcept { return expand_[1]; }
     PROPERTY void childForceExpandHeight(bool on) { SetFlag(expand_[1], on); }
-    PROPERTY bool childControlWidth() const noexcept { return control_[0]; }
+    STORED() PROPERTY bool childControlWidth() const noexcept { return control_[0]; }
     PROPERTY void childControlWidth(bool on) { SetFlag(control_[0], on); }
-    PROPERTY bool childControlHeight() const noexcept { return control_[1]; }
+    STORED() PROPERTY bool childControlHeight() const noexcept { return control_[1]; }
     PROPERTY void childControlHeight(bool on) { SetFlag(control_[1], on); }
-    PROPERTY bool childScaleWidth() const noexcept { return scale_[0]; }
+    STORED() PROPERTY bool childScaleWidth() const noexcept { return scale_[0]; }
     PROPERTY void childScaleWidth(bool on) { SetFlag(scale_[0], on); }
-    PROPERTY bool childScaleHeight() const noexcept { return scale_[1]; }
+    STORED() PROPERTY bool childScaleHeight() const noexcept { return scale_[1]; }
     PROPERTY void childScaleHeight(bool on) { SetFlag(scale_[1], on); }
-    PROPERTY bool reverseArrangement() const noexcept { return reverse_; }
+    STORED() PROPERTY bool reverseArrangement() const noexcept { return reverse_; }
     PROPERTY void reverseArrangement(bool on) { SetFlag(reverse_, on); }
 
 protected:
@@ -208,18 +208,18 @@ public:
     enum class SCRIPT() Axis { Horizontal = 0, Vertical = 1 };
     enum class SCRIPT() Constraint { Flexible = 0, FixedColumnCount = 1, FixedRowCount = 2 };
 
-    PROPERTY Corner startCorner() const noexcept { return corner_; }
+    STORED() PROPERTY Corner startCorner() const noexcept { return corner_; }
     PROPERTY void startCorner(Corner c);
-    PROPERTY Axis startAxis() const noexcept { return axis_; }
+    STORED() PROPERTY Axis startAxis() const noexcept { return axis_; }
     PROPERTY void startAxis(Axis a);
-    PROPERTY Vector2 cellSize() const noexcept { return cell_; }
+    STORED() PROPERTY Vector2 cellSize() const noexcept { return cell_; }
     PROPERTY void cellSize(Vector2 s);
-    PROPERTY Vector2 spacing() const noexcept { return spacing_; }
+    STORED() PROPERTY Vector2 spacing() const noexcept { return spacing_; }
     PROPERTY void spacing(Vector2 s);
-    PROPERTY Constraint constraint() const noexcept { return constraint_; }
+    STORED() PROPERTY Constraint constraint() const noexcept { return constraint_; }
     PROPERTY void constraint(Constraint c);
     /// Columns (FixedColumnCount) or rows (FixedRowCount); at least 1.
-    PROPERTY int constraintCount() const noexcept { return count_; }
+    STORED() PROPERTY int constraintCount() const noexcept { return count_; }
     PROPERTY void constraintCount(int n);
 
     NOSCRIPT void CalculateLayoutInputHorizontal() override;
@@ -242,9 +242,9 @@ class SCRIPT() ContentSizeFitter : public UIBehaviour, public ILayoutSelfControl
 public:
     enum class SCRIPT() FitMode { Unconstrained = 0, MinSize = 1, PreferredSize = 2 };
     using Requires = std::tuple<RectTransform>;
-    PROPERTY FitMode horizontalFit() const noexcept { return fit_[0]; }
+    STORED() PROPERTY FitMode horizontalFit() const noexcept { return fit_[0]; }
     PROPERTY void horizontalFit(FitMode m);
-    PROPERTY FitMode verticalFit() const noexcept { return fit_[1]; }
+    STORED() PROPERTY FitMode verticalFit() const noexcept { return fit_[1]; }
     PROPERTY void verticalFit(FitMode m);
     NOSCRIPT void SetLayoutHorizontal() override;
     NOSCRIPT void SetLayoutVertical() override;

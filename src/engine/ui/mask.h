@@ -11,7 +11,7 @@ class SCRIPT() Mask final : public UIBehaviour, public ICanvasRaycastFilter {
 public:
     using Requires = std::tuple<RectTransform>;
     /// Whether the mask's own graphic is drawn (the children are masked either way).
-    PROPERTY bool showMaskGraphic() const noexcept { return showMaskGraphic_; }
+    STORED() PROPERTY bool showMaskGraphic() const noexcept { return showMaskGraphic_; }
     PROPERTY void showMaskGraphic(bool on);
     PROPERTY Ref<Graphic> graphic() const;
     /// Enabled, active and with a graphic on its object.
@@ -31,7 +31,7 @@ class SCRIPT() RectMask2D final : public UIBehaviour, public ICanvasRaycastFilte
 public:
     using Requires = std::tuple<RectTransform>;
     /// Moves the clipping edges inwards (positive) or outwards: left, bottom, right, top.
-    PROPERTY Vector4 padding() const noexcept { return padding_; }
+    STORED() PROPERTY Vector4 padding() const noexcept { return padding_; }
     PROPERTY void padding(Vector4 p) { padding_ = p; }
 
     NOSCRIPT bool IsRaycastLocationValid(Vector2 screenPoint, const Camera* eventCamera) override;

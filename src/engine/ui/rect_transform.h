@@ -34,17 +34,17 @@ public:
     RectTransform();
     ~RectTransform() override;
 
-    PROPERTY Vector2 anchorMin() const noexcept { return anchorMin_; }
+    STORED() PROPERTY Vector2 anchorMin() const noexcept { return anchorMin_; }
     PROPERTY void anchorMin(Vector2 v);
-    PROPERTY Vector2 anchorMax() const noexcept { return anchorMax_; }
+    STORED() PROPERTY Vector2 anchorMax() const noexcept { return anchorMax_; }
     PROPERTY void anchorMax(Vector2 v);
-    PROPERTY Vector2 pivot() const noexcept { return pivot_; }
+    STORED() PROPERTY Vector2 pivot() const noexcept { return pivot_; }
     PROPERTY void pivot(Vector2 v);
-    PROPERTY Vector2 anchoredPosition() const;
+    STORED() PROPERTY Vector2 anchoredPosition() const;
     PROPERTY void anchoredPosition(Vector2 v);
     PROPERTY Vector3 anchoredPosition3D() const;
     PROPERTY void anchoredPosition3D(Vector3 v);
-    PROPERTY Vector2 sizeDelta() const noexcept { return sizeDelta_; }
+    STORED() PROPERTY Vector2 sizeDelta() const noexcept { return sizeDelta_; }
     PROPERTY void sizeDelta(Vector2 v);
     /// The lower-left corner relative to the lower-left anchor; setting it keeps the other corner.
     PROPERTY Vector2 offsetMin() const;

@@ -233,7 +233,12 @@ void ScrollRect::LateStep() {
         UpdatePrevData();
         if (!first) {
             Ref<ScrollRect> keep(this);
-            onValueChanged.Invoke(normalizedPosition());
+            const Vector2 position = normalizedPosition();
+            if (!onValueChangedCalls.calls.empty()) {
+                onValueChangedCalls.Invoke(Value::FromStruct(Reflect::TypeOf<Vector2>(), &position));
+                if (!IsAlive()) return;
+            }
+            onValueChanged.Invoke(position);
         }
     }
 }

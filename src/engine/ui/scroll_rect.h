@@ -12,6 +12,7 @@
 //
 // Belongs to its object; main thread only.
 #pragma once
+#include "engine/assets/persistent_call.h"
 #include "engine/math/bounds.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/layout.h"
@@ -30,26 +31,26 @@ public:
     enum class SCRIPT() MovementType { Unrestricted = 0, Elastic = 1, Clamped = 2 };
     using Requires = std::tuple<RectTransform>;
 
-    PROPERTY Ref<RectTransform> content() const noexcept { return content_; }
+    STORED() PROPERTY Ref<RectTransform> content() const noexcept { return content_; }
     PROPERTY void content(const Ref<RectTransform>& r) { content_ = r; }
     /// The visible area (this object's rectangle when unset).
-    PROPERTY Ref<RectTransform> viewport() const noexcept { return viewport_; }
+    STORED() PROPERTY Ref<RectTransform> viewport() const noexcept { return viewport_; }
     PROPERTY void viewport(const Ref<RectTransform>& r) { viewport_ = r; }
-    PROPERTY bool horizontal() const noexcept { return horizontal_; }
+    STORED() PROPERTY bool horizontal() const noexcept { return horizontal_; }
     PROPERTY void horizontal(bool on) { horizontal_ = on; }
-    PROPERTY bool vertical() const noexcept { return vertical_; }
+    STORED() PROPERTY bool vertical() const noexcept { return vertical_; }
     PROPERTY void vertical(bool on) { vertical_ = on; }
-    PROPERTY MovementType movementType() const noexcept { return movement_; }
+    STORED() PROPERTY MovementType movementType() const noexcept { return movement_; }
     PROPERTY void movementType(MovementType m) { movement_ = m; }
     /// Seconds it takes an overshoot to spring back (Elastic).
-    PROPERTY float elasticity() const noexcept { return elasticity_; }
+    STORED() PROPERTY float elasticity() const noexcept { return elasticity_; }
     PROPERTY void elasticity(float e) { elasticity_ = e; }
-    PROPERTY bool inertia() const noexcept { return inertia_; }
+    STORED() PROPERTY bool inertia() const noexcept { return inertia_; }
     PROPERTY void inertia(bool on) { inertia_ = on; }
     /// The part of the speed kept after one second.
-    PROPERTY float decelerationRate() const noexcept { return deceleration_; }
+    STORED() PROPERTY float decelerationRate() const noexcept { return deceleration_; }
     PROPERTY void decelerationRate(float r) { deceleration_ = r; }
-    PROPERTY float scrollSensitivity() const noexcept { return sensitivity_; }
+    STORED() PROPERTY float scrollSensitivity() const noexcept { return sensitivity_; }
     PROPERTY void scrollSensitivity(float s) { sensitivity_ = s; }
     /// Units per second.
     PROPERTY Vector2 velocity() const noexcept { return velocity_; }
@@ -65,6 +66,8 @@ public:
     void StopMovement();
     /// Raised with the normalized position whenever the content moved.
     Event<Vector2> onValueChanged;
+    /// A template's "onValueChanged"; dynamic calls get the normalized position.
+    STORED("onValueChanged") PersistentCalls onValueChangedCalls;
 
     NOSCRIPT void OnInitializePotentialDrag(const Ref<PointerEventData>& e) override;
     NOSCRIPT void OnBeginDrag(const Ref<PointerEventData>& e) override;

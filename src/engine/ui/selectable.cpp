@@ -135,6 +135,8 @@ void Selectable::OnDisable() {
 void Button::Press() {
     if (!isActiveAndEnabled() || !IsInteractable()) return;
     Ref<Button> keep(this);
+    onClickCalls.Invoke();
+    if (!IsAlive()) return;
     onClick.Invoke();
 }
 void Button::OnPointerClick(const Ref<PointerEventData>& e) {
@@ -219,7 +221,10 @@ void Toggle::Set(bool on, bool notify) {
     if (group_ && group_->isActiveAndEnabled() && isActiveAndEnabled() && on_)
         group_->NotifyToggleOn(keep, notify);
     ShowMark(!notify);
-    if (notify) onValueChanged.Invoke(on_);
+    if (notify) {
+        onValueChangedCalls.Invoke(Value(on));
+        if (IsAlive()) onValueChanged.Invoke(on);
+    }
 }
 
 void Toggle::ShowMark(bool instant) {
@@ -307,7 +312,8 @@ void Slider::Set(float v, bool notify) {
     UpdateVisuals();
     if (notify) {
         Ref<Slider> keep(this);
-        onValueChanged.Invoke(value_);
+        onValueChangedCalls.Invoke(Value(v));
+        if (IsAlive()) onValueChanged.Invoke(v);
     }
 }
 

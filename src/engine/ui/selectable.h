@@ -9,6 +9,7 @@
 // Controls belong to their objects. A control is interactable only when it and every canvas
 // group above it say so.
 #pragma once
+#include "engine/assets/persistent_call.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
@@ -47,14 +48,14 @@ public:
     };
     using Requires = std::tuple<RectTransform>;
 
-    PROPERTY bool interactable() const noexcept { return interactable_; }
+    STORED() PROPERTY bool interactable() const noexcept { return interactable_; }
     PROPERTY void interactable(bool on);
     /// The graphic that shows the state (the object's own graphic when unset).
-    PROPERTY Ref<Graphic> targetGraphic() const;
+    STORED() PROPERTY Ref<Graphic> targetGraphic() const;
     PROPERTY void targetGraphic(const Ref<Graphic>& g);
-    PROPERTY Transition transition() const noexcept { return transition_; }
+    STORED() PROPERTY Transition transition() const noexcept { return transition_; }
     PROPERTY void transition(Transition t);
-    PROPERTY ColorBlock colors() const noexcept { return colors_; }
+    STORED() PROPERTY ColorBlock colors() const noexcept { return colors_; }
     PROPERTY void colors(ColorBlock c);
     /// The target graphic as an image (none when it is another graphic).
     PROPERTY Ref<Image> image() const;
@@ -90,8 +91,10 @@ private:
 
 class SCRIPT() Button : public Selectable, public IPointerClickHandler, public ISubmitHandler {
 public:
-    /// Raised by a click while interactable.
+    /// Raised by a click while interactable, after the stored calls.
     Event<> onClick;
+    /// What a template's "onClick" calls; run-time handlers added to onClick leave it alone.
+    STORED("onClick") PersistentCalls onClickCalls;
     /// Clicks it from code (when interactable).
     void Press();
     NOSCRIPT void OnPointerClick(const Ref<PointerEventData>& e) override;
@@ -104,7 +107,7 @@ class Toggle;
 class SCRIPT() ToggleGroup final : public UIBehaviour {
 public:
     /// Whether all toggles may be off.
-    PROPERTY bool allowSwitchOff() const noexcept { return allowSwitchOff_; }
+    STORED() PROPERTY bool allowSwitchOff() const noexcept { return allowSwitchOff_; }
     PROPERTY void allowSwitchOff(bool on) { allowSwitchOff_ = on; }
     void NotifyToggleOn(Ref<Toggle> toggle, bool sendCallback = true);
     void RegisterToggle(Ref<Toggle> toggle);
@@ -124,18 +127,20 @@ class SCRIPT() Toggle : public Selectable, public IPointerClickHandler, public I
 public:
     enum class SCRIPT() ToggleTransition { None = 0, Fade = 1 };
 
-    PROPERTY bool isOn() const noexcept { return on_; }
+    STORED() PROPERTY bool isOn() const noexcept { return on_; }
     /// Raises onValueChanged when the value changes.
     PROPERTY void isOn(bool on);
     void SetIsOnWithoutNotify(bool on);
     /// The mark shown while on.
-    PROPERTY Ref<Graphic> graphic() const noexcept { return graphic_; }
+    STORED() PROPERTY Ref<Graphic> graphic() const noexcept { return graphic_; }
     PROPERTY void graphic(const Ref<Graphic>& g);
-    PROPERTY Ref<ToggleGroup> group() const noexcept { return group_; }
+    STORED() PROPERTY Ref<ToggleGroup> group() const noexcept { return group_; }
     PROPERTY void group(const Ref<ToggleGroup>& g);
-    PROPERTY ToggleTransition toggleTransition() const noexcept { return toggleTransition_; }
+    STORED() PROPERTY ToggleTransition toggleTransition() const noexcept { return toggleTransition_; }
     PROPERTY void toggleTransition(ToggleTransition t) { toggleTransition_ = t; }
     Event<bool> onValueChanged;
+    /// A template's "onValueChanged"; dynamic calls get the new value.
+    STORED("onValueChanged") PersistentCalls onValueChangedCalls;
 
     NOSCRIPT void OnPointerClick(const Ref<PointerEventData>& e) override;
     NOSCRIPT void OnSubmit(const Ref<BaseEventData>& e) override;
@@ -159,26 +164,28 @@ public:
     enum class SCRIPT() Direction { LeftToRight = 0, RightToLeft = 1, BottomToTop = 2, TopToBottom = 3 };
 
     /// Stretched from the start to the value.
-    PROPERTY Ref<RectTransform> fillRect() const noexcept { return fill_; }
+    STORED() PROPERTY Ref<RectTransform> fillRect() const noexcept { return fill_; }
     PROPERTY void fillRect(const Ref<RectTransform>& r);
     /// Placed at the value.
-    PROPERTY Ref<RectTransform> handleRect() const noexcept { return handle_; }
+    STORED() PROPERTY Ref<RectTransform> handleRect() const noexcept { return handle_; }
     PROPERTY void handleRect(const Ref<RectTransform>& r);
-    PROPERTY Direction direction() const noexcept { return direction_; }
+    STORED() PROPERTY Direction direction() const noexcept { return direction_; }
     PROPERTY void direction(Direction d);
-    PROPERTY float minValue() const noexcept { return min_; }
+    STORED() PROPERTY float minValue() const noexcept { return min_; }
     PROPERTY void minValue(float v);
-    PROPERTY float maxValue() const noexcept { return max_; }
+    STORED() PROPERTY float maxValue() const noexcept { return max_; }
     PROPERTY void maxValue(float v);
-    PROPERTY bool wholeNumbers() const noexcept { return whole_; }
+    STORED() PROPERTY bool wholeNumbers() const noexcept { return whole_; }
     PROPERTY void wholeNumbers(bool on);
-    PROPERTY float value() const noexcept { return value_; }
+    STORED() PROPERTY float value() const noexcept { return value_; }
     /// Clamped (and rounded with wholeNumbers); raises onValueChanged when it changes.
     PROPERTY void value(float v);
     PROPERTY float normalizedValue() const;
     PROPERTY void normalizedValue(float v);
     void SetValueWithoutNotify(float v);
     Event<float> onValueChanged;
+    /// A template's "onValueChanged"; dynamic calls get the new value.
+    STORED("onValueChanged") PersistentCalls onValueChangedCalls;
 
     NOSCRIPT void OnPointerDown(const Ref<PointerEventData>& e) override;
     NOSCRIPT void OnDrag(const Ref<PointerEventData>& e) override;

@@ -26,35 +26,35 @@ public:
     static constexpr int allowedMinFontSize = 32;
     Text();
 
-    PROPERTY std::string text() const { return text_; }
+    STORED() PROPERTY std::string text() const { return text_; }
     PROPERTY virtual void text(std::string value);
-    PROPERTY Ref<Font> font() const;
+    STORED() PROPERTY Ref<Font> font() const;
     PROPERTY void font(const Ref<Font>& f);
-    PROPERTY int fontSize() const noexcept { return fontSize_; }
+    STORED() PROPERTY int fontSize() const noexcept { return fontSize_; }
     PROPERTY void fontSize(int size);
     /// Lets sizes below allowedMinFontSize stand.
-    PROPERTY bool breakLimit() const noexcept { return breakLimit_; }
+    STORED() PROPERTY bool breakLimit() const noexcept { return breakLimit_; }
     PROPERTY void breakLimit(bool on);
-    PROPERTY FontStyle fontStyle() const noexcept { return style_; }
+    STORED() PROPERTY FontStyle fontStyle() const noexcept { return style_; }
     PROPERTY void fontStyle(FontStyle s);
-    PROPERTY float lineSpacing() const noexcept { return lineSpacing_; }
+    STORED() PROPERTY float lineSpacing() const noexcept { return lineSpacing_; }
     PROPERTY void lineSpacing(float s);
-    PROPERTY bool supportRichText() const noexcept { return richText_; }
+    STORED() PROPERTY bool supportRichText() const noexcept { return richText_; }
     PROPERTY void supportRichText(bool on);
-    PROPERTY TextAnchor alignment() const noexcept { return alignment_; }
+    STORED() PROPERTY TextAnchor alignment() const noexcept { return alignment_; }
     PROPERTY void alignment(TextAnchor a);
-    PROPERTY HorizontalWrapMode horizontalOverflow() const noexcept { return hOverflow_; }
+    STORED() PROPERTY HorizontalWrapMode horizontalOverflow() const noexcept { return hOverflow_; }
     PROPERTY void horizontalOverflow(HorizontalWrapMode m);
-    PROPERTY VerticalWrapMode verticalOverflow() const noexcept { return vOverflow_; }
+    STORED() PROPERTY VerticalWrapMode verticalOverflow() const noexcept { return vOverflow_; }
     PROPERTY void verticalOverflow(VerticalWrapMode m);
-    PROPERTY bool resizeTextForBestFit() const noexcept { return bestFit_; }
+    STORED() PROPERTY bool resizeTextForBestFit() const noexcept { return bestFit_; }
     PROPERTY void resizeTextForBestFit(bool on);
-    PROPERTY int resizeTextMinSize() const noexcept { return minSize_; }
+    STORED() PROPERTY int resizeTextMinSize() const noexcept { return minSize_; }
     PROPERTY void resizeTextMinSize(int s);
-    PROPERTY int resizeTextMaxSize() const noexcept { return maxSize_; }
+    STORED() PROPERTY int resizeTextMaxSize() const noexcept { return maxSize_; }
     PROPERTY void resizeTextMaxSize(int s);
     /// Leaves out the empty quads of tags, spaces and line breaks.
-    PROPERTY bool compactQuads() const noexcept { return compact_; }
+    STORED() PROPERTY bool compactQuads() const noexcept { return compact_; }
     PROPERTY void compactQuads(bool on);
 
     /// The generator of the last mesh (its characters, lines and visible count).
