@@ -157,7 +157,7 @@ public:
         const Engine::Reflect::TypeInfo* make =
             cls && cls->create ? cls : (type && type->create ? type : nullptr);
         if (make) return Engine::Ref<Engine::Object>(static_cast<Engine::Object*>(make->create()));
-        return Engine::MakeRef<Engine::RawAsset>(target.className, std::string());
+        return Engine::MakeRef<Engine::AssetStandIn>(target.className);
     }
     std::optional<std::string> ReadText(std::string_view) override { return std::nullopt; }
 

@@ -30,6 +30,16 @@ public:
     virtual std::optional<std::string> ReadText(std::string_view name) = 0;
 };
 
+/// What a lookup that only checks (the packer) gives for an asset that it does not load: the
+/// class that the asset will have. A template takes it where that class fits the field, and sets
+/// nothing from it; such a template is for checking, not for instantiating.
+class AssetStandIn final : public Object {
+public:
+    explicit AssetStandIn(std::string className)
+        : className(std::move(className)) {}
+    const std::string className;
+};
+
 /// Assets and texts held in memory. A name given as text is loaded on first use (a template,
 /// or a data asset when its text has a "$type") and kept.
 class MemoryAssets final : public AssetLookup {

@@ -234,8 +234,9 @@ private:
         for (TemplateField& f : d.fields) {
             Value v = f.value;
             if (f.refs)
-                TemplateDetail::Remap(
-                    v, [](Object* o) -> Object* { return dynamic_cast<LocalRef*>(o) ? nullptr : o; });
+                TemplateDetail::Remap(v, [](Object* o) -> Object* {
+                    return dynamic_cast<LocalRef*>(o) || dynamic_cast<AssetStandIn*>(o) ? nullptr : o;
+                });
             try {
                 Reflect::ValueCall call(std::span<const Value>(&v, 1), scratch.Get(), d.type);
                 f.property->set(call);
@@ -410,7 +411,7 @@ private:
             Fail(path, std::string(want->fullName) +
                            " expected ({\"$ref\"}, {\"$asset\"} or {\"$type\"}), got " + JsonKindName(j));
         if (j.Has("$ref")) return LocalReference(j, want, path, refs);
-        if (j.Has("$asset")) return Asset(j, want, path);
+        if (j.Has("$asset")) return Asset(j, want, path, refs);
         if (j.Has("$type")) return Value(MakeSubAsset(j, want, path));
         Fail(path, std::string(want->fullName) + " expected ({\"$ref\"}, {\"$asset\"} or {\"$type\"})");
     }
@@ -455,7 +456,7 @@ private:
         return Reflect::TypeOf<Component>();
     }
 
-    Value Asset(const Json& j, const TypeInfo* want, const std::string& path) {
+    Value Asset(const Json& j, const TypeInfo* want, const std::string& path, bool& refs) {
         if (j.Size() != 1 || !j["$asset"].IsString()) Fail(path, "an asset is {\"$asset\": \"name\"}");
         const std::string& name = j["$asset"].AsString();
         if (!assets_)
@@ -469,6 +470,15 @@ private:
             Fail(path, "the asset '" + name + "' could not be loaded: " + e.what());
         }
         if (!asset) Fail(path, "there is no asset '" + name + "'");
+        if (auto* standIn = dynamic_cast<AssetStandIn*>(asset.Get())) {
+            const TypeInfo* cls = Reflect::Registry::Find(standIn->className);
+            if (!cls || !cls->IsA(want))
+                Fail(path,
+                     "the asset '" + name + "' is a " + standIn->className + ", not a " + want->fullName);
+            refs = true; // like a reference into the tree: left unset when the fields are checked
+            data_.keep.push_back(asset);
+            return Value(asset);
+        }
         if (!want->isInstance(asset.Get()))
             Fail(path, "the asset '" + name + "' is a " + asset->TypeName() + ", not a " + want->fullName);
         data_.keep.push_back(asset);
