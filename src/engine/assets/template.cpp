@@ -131,6 +131,7 @@ std::vector<Ref<SceneObject>> Template::InstantiateAll(Ref<Transform> parent, Re
         if (up && !od.active) o->SetActive(false);
         if (od.tag != "Untagged") o->tag(od.tag);
         if (od.layer) o->layer(od.layer);
+        if (od.hideFlags != HideFlags::None) o->hideFlags(od.hideFlags);
         Transform* t = o->RawTransform();
         if (od.position != Vector3{}) t->localPosition(od.position);
         if (od.rotation != Quaternion{}) t->localRotation(od.rotation);
@@ -239,6 +240,7 @@ Ref<SceneObject> Template::Clone(Ref<SceneObject> source, Ref<Transform> parent)
         if (up && !n.object->activeSelf()) o->SetActive(false);
         o->tag(n.object->tag());
         o->layer(n.object->layer());
+        o->hideFlags(n.object->hideFlags());
         const Transform* from = n.object->RawTransform();
         if (typeid(*from) != typeid(Transform)) {
             // Before the children exist, so that they are placed in the copied rectangle.

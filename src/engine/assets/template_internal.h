@@ -43,6 +43,7 @@ struct TemplateObject {
     std::string name = "New Object";
     std::string tag = "Untagged";
     int layer = 0;
+    HideFlags hideFlags = HideFlags::None;
     bool active = true;
     Vector3 position{};
     Quaternion rotation{};

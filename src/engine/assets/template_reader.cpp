@@ -143,6 +143,8 @@ private:
                 d.active = Bool(value, p, true);
             else if (key == "layer")
                 d.layer = Layer(value, p);
+            else if (key == "hideFlags")
+                d.hideFlags = HideFlagsOf(value, p);
             else if (key == "position")
                 d.position = Record<Vector3>(value, p);
             else if (key == "rotation")
@@ -152,10 +154,10 @@ private:
             else if (key == "scale")
                 d.scale = Record<Vector3>(value, p);
             else if (key != "$id" && key != "components" && key != "children")
-                Fail(p,
-                     "an object has no '" + key +
-                         "' (it has name, active, tag, layer, position, rotation, euler, scale, components, "
-                         "children and $id)");
+                Fail(p, "an object has no '" + key +
+                            "' (it has name, active, tag, layer, hideFlags, position, rotation, euler, "
+                            "scale, components, "
+                            "children and $id)");
         }
         const Json& comps = o["components"];
         for (std::size_t i = 0; i < comps.Size(); ++i)
@@ -174,6 +176,13 @@ private:
         if (!j.IsInteger() || j.AsInt64() < 0 || j.AsInt64() > 31)
             Fail(path, "a layer is 0 to 31 or a layer name");
         return j.AsInt();
+    }
+
+    HideFlags HideFlagsOf(const Json& j, const std::string& path) const {
+        const std::int64_t v = Enumeration(j, Reflect::TypeOf<HideFlags>(), path).AsInt();
+        if (v < 0 || v > static_cast<int>(HideFlags::HideAndDontSave))
+            Fail(path, "hide flags are 0 to 3 or a name of Engine.HideFlags");
+        return static_cast<HideFlags>(v);
     }
 
     template <class T>

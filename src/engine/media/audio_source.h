@@ -16,6 +16,9 @@
 // game's unscaled clock. A disabled source is silent: disabling stops it, and Play is refused
 // (with a warning) until it is enabled again. A source belongs to its scene object; its one-shots
 // end with it. Main thread only.
+//
+// Templates store the clip, volume, pitch, loop, mute, playOnCreate and outputAudioMixerGroup;
+// a clone gets them too, and plays on its own from the start when playOnCreate is set.
 #pragma once
 #include "engine/media/audio_clip.h"
 #include "engine/media/audio_mixer.h"
@@ -40,25 +43,25 @@ public:
     ~AudioSource() override;
     std::string TypeName() const override { return "AudioSource"; }
 
-    PROPERTY const Ref<AudioClip>& clip() const noexcept { return clip_; }
+    STORED() PROPERTY const Ref<AudioClip>& clip() const noexcept { return clip_; }
     /// Another clip stops the one playing.
     PROPERTY void clip(Ref<AudioClip> clip);
     /// 0 to 1.
-    PROPERTY float volume() const noexcept { return volume_; }
+    STORED() PROPERTY float volume() const noexcept { return volume_; }
     PROPERTY void volume(float volume);
     /// Speed and pitch together; 1 is normal, from 0.01 to 4.
-    PROPERTY float pitch() const noexcept { return pitch_; }
+    STORED() PROPERTY float pitch() const noexcept { return pitch_; }
     PROPERTY void pitch(float pitch);
-    PROPERTY bool loop() const noexcept { return loop_; }
+    STORED() PROPERTY bool loop() const noexcept { return loop_; }
     PROPERTY void loop(bool loop);
     /// Silent while set, still playing on.
-    PROPERTY bool mute() const noexcept { return mute_; }
+    STORED() PROPERTY bool mute() const noexcept { return mute_; }
     PROPERTY void mute(bool mute) noexcept { mute_ = mute; }
     /// Plays the clip whenever the source is enabled (templates set it before creation).
-    PROPERTY bool playOnCreate() const noexcept { return playOnCreate_; }
+    STORED() PROPERTY bool playOnCreate() const noexcept { return playOnCreate_; }
     PROPERTY void playOnCreate(bool on) noexcept { playOnCreate_ = on; }
     /// Where the sound goes; none: straight to the output.
-    PROPERTY const Ref<AudioMixerGroup>& outputAudioMixerGroup() const noexcept { return group_; }
+    STORED() PROPERTY const Ref<AudioMixerGroup>& outputAudioMixerGroup() const noexcept { return group_; }
     PROPERTY void outputAudioMixerGroup(Ref<AudioMixerGroup> group) { group_ = std::move(group); }
 
     /// Plays the clip from the set time (0 after a stop or an end); restarts a playing one and

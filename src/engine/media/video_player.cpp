@@ -78,7 +78,6 @@ bool VideoPlayer::HasMedium() const {
 }
 
 void VideoPlayer::OnEnable() {
-    if (storedClip && !clip_ && url_.empty()) clip(storedClip);
     if (playOnCreate_ && HasMedium()) Play();
 }
 

@@ -21,7 +21,10 @@
 // when the video cannot be opened or read (the player then stops; without a handler it logs).
 // A damaged stretch inside a video is passed over with a warning in the log.
 //
-// The player belongs to its scene object; disabling it stops it and ends its thread.
+// The player belongs to its scene object; disabling it stops it and ends its thread. Templates
+// store what plays and how (clip or url, source, playOnCreate, isLooping, playbackSpeed,
+// sendFrameReadyEvents, audioOutputMode, and track 0's targetAudioSource and directAudioVolume);
+// a clone starts unprepared, at the video's start.
 #pragma once
 #include "engine/base/callback.h"
 #include "engine/media/audio_source.h"
@@ -50,41 +53,43 @@ public:
     ~VideoPlayer() override;
     std::string TypeName() const override { return "VideoPlayer"; }
 
-    // What plays. Changing it stops the player.
-    VideoSource source() const noexcept { return source_; }
-    void source(VideoSource source);
-    const Ref<VideoClip>& clip() const noexcept { return clip_; }
+    // What plays. Changing it stops the player. Stored in this order, so that a copy ends with
+    // the source of the original, whatever clip and url set.
+    STORED() PROPERTY const Ref<VideoClip>& clip() const noexcept { return clip_; }
     /// Also sets source to VideoClip.
-    void clip(Ref<VideoClip> clip);
-    const std::string& url() const noexcept { return url_; }
+    PROPERTY void clip(Ref<VideoClip> clip);
+    STORED() PROPERTY const std::string& url() const noexcept { return url_; }
     /// An http or https address (read through the engine's HTTP reader), "file://" or a path.
     /// Also sets source to Url.
-    void url(std::string url);
-
-    /// The clip that a template gives the player; it becomes clip when the player is first
-    /// enabled without one.
-    STORED("clip") Ref<VideoClip> storedClip;
+    PROPERTY void url(std::string url);
+    STORED() PROPERTY VideoSource source() const noexcept { return source_; }
+    PROPERTY void source(VideoSource source);
 
     // How it plays.
     /// Plays whenever the player is enabled and has something to play (templates set it before
     /// creation).
-    bool playOnCreate() const noexcept { return playOnCreate_; }
-    void playOnCreate(bool on) noexcept { playOnCreate_ = on; }
-    bool isLooping() const noexcept { return looping_; }
-    void isLooping(bool on) noexcept { looping_ = on; }
+    STORED() PROPERTY bool playOnCreate() const noexcept { return playOnCreate_; }
+    PROPERTY void playOnCreate(bool on) noexcept { playOnCreate_ = on; }
+    STORED() PROPERTY bool isLooping() const noexcept { return looping_; }
+    PROPERTY void isLooping(bool on) noexcept { looping_ = on; }
     /// 0 to 10; 1 is normal. The sound follows, higher or lower.
-    float playbackSpeed() const noexcept { return speed_; }
-    void playbackSpeed(float speed);
-    bool sendFrameReadyEvents() const noexcept { return sendFrameReady_; }
-    void sendFrameReadyEvents(bool on) noexcept { sendFrameReady_ = on; }
-    VideoAudioOutputMode audioOutputMode() const noexcept { return audioMode_; }
-    void audioOutputMode(VideoAudioOutputMode mode);
+    STORED() PROPERTY float playbackSpeed() const noexcept { return speed_; }
+    PROPERTY void playbackSpeed(float speed);
+    STORED() PROPERTY bool sendFrameReadyEvents() const noexcept { return sendFrameReady_; }
+    PROPERTY void sendFrameReadyEvents(bool on) noexcept { sendFrameReady_ = on; }
+    STORED() PROPERTY VideoAudioOutputMode audioOutputMode() const noexcept { return audioMode_; }
+    PROPERTY void audioOutputMode(VideoAudioOutputMode mode);
     /// The source that plays sound track `track` (only track 0 is played).
     void SetTargetAudioSource(std::uint16_t track, Ref<AudioSource> source);
     Ref<AudioSource> GetTargetAudioSource(std::uint16_t track) const;
     /// Scales the track's sound before it reaches its source; 0 to 1.
     void SetDirectAudioVolume(std::uint16_t track, float volume);
     float GetDirectAudioVolume(std::uint16_t track) const;
+    /// Track 0's source and volume, as templates store them.
+    STORED() PROPERTY Ref<AudioSource> targetAudioSource() const { return GetTargetAudioSource(0); }
+    PROPERTY void targetAudioSource(Ref<AudioSource> source) { SetTargetAudioSource(0, std::move(source)); }
+    STORED() PROPERTY float directAudioVolume() const { return GetDirectAudioVolume(0); }
+    PROPERTY void directAudioVolume(float volume) { SetDirectAudioVolume(0, volume); }
 
     // Control.
     /// Opens the video and decodes its first picture; prepareCompleted follows.
@@ -94,26 +99,26 @@ public:
     void Pause();
     /// Ends playback and the decoding thread; the next Play prepares again.
     void Stop();
-    bool isPrepared() const noexcept { return prepared_; }
-    bool isPlaying() const noexcept { return playing_; }
-    bool isPaused() const noexcept { return paused_; }
+    PROPERTY bool isPrepared() const noexcept { return prepared_; }
+    PROPERTY bool isPlaying() const noexcept { return playing_; }
+    PROPERTY bool isPaused() const noexcept { return paused_; }
 
     /// Seconds into the video.
-    double time() const noexcept { return clock_; }
+    PROPERTY double time() const noexcept { return clock_; }
     /// Moves to a time (clamped to the video); before preparing, where it will start.
-    void time(double seconds);
+    PROPERTY void time(double seconds);
     /// The number of the picture shown, -1 before the first.
-    std::int64_t frame() const noexcept { return frame_; }
+    PROPERTY std::int64_t frame() const noexcept { return frame_; }
 
     // From the video's header, once prepared (0 before).
-    std::int64_t frameCount() const noexcept { return info_.frameCount; }
-    double frameRate() const noexcept { return info_.frameRate; }
-    double length() const noexcept { return info_.length; }
-    int width() const noexcept { return info_.width; }
-    int height() const noexcept { return info_.height; }
+    PROPERTY std::int64_t frameCount() const noexcept { return info_.frameCount; }
+    PROPERTY double frameRate() const noexcept { return info_.frameRate; }
+    PROPERTY double length() const noexcept { return info_.length; }
+    PROPERTY int width() const noexcept { return info_.width; }
+    PROPERTY int height() const noexcept { return info_.height; }
 
     /// The picture shown; none before preparing.
-    const Ref<YuvTexture>& texture() const noexcept { return texture_; }
+    PROPERTY const Ref<YuvTexture>& texture() const noexcept { return texture_; }
 
     NOSCRIPT Event<const Ref<VideoPlayer>&>& prepareCompleted() noexcept { return prepareCompleted_; }
     NOSCRIPT Event<const Ref<VideoPlayer>&>& started() noexcept { return started_; }

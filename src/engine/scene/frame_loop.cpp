@@ -42,7 +42,7 @@ void Raise(Event<>& e) {
 template <class F>
 void Broadcast(F&& f) {
     for (auto& scene : SceneManager::OpenScenes()) {
-        for (auto& root : scene->GetRootObjects()) {
+        for (auto& root : scene->Roots()) {
             std::vector<Ref<Component>> comps;
             root->VisitDown(false, [&](const SceneObject& o) {
                 for (auto& c : o.Components())

@@ -4,6 +4,9 @@
 #include "engine/base/log.h"
 #include "engine/scene/time.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace Engine {
 
 namespace {
@@ -36,6 +39,22 @@ void RunLaunchHooks() {
     }
 }
 } // namespace
+
+namespace {
+bool Listed(const Ref<SceneObject>& o) noexcept {
+    return (o->hideFlags() & HideFlags::HideInHierarchy) == HideFlags::None;
+}
+} // namespace
+
+int Scene::rootCount() const noexcept {
+    return static_cast<int>(std::count_if(roots_.begin(), roots_.end(), Listed));
+}
+
+std::vector<Ref<SceneObject>> Scene::GetRootObjects() const {
+    std::vector<Ref<SceneObject>> out;
+    std::copy_if(roots_.begin(), roots_.end(), std::back_inserter(out), Listed);
+    return out;
+}
 
 void Scene::AddRoot(SceneObject* o, int index) {
     Ref<SceneObject> r(o);

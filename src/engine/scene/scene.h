@@ -12,8 +12,11 @@ class SCRIPT() Scene final : public Object {
 public:
     PROPERTY const std::string& name() const noexcept { return name_; }
     PROPERTY bool isLoaded() const noexcept { return loaded_; }
-    PROPERTY int rootCount() const noexcept { return static_cast<int>(roots_.size()); }
-    std::vector<Ref<SceneObject>> GetRootObjects() const { return roots_; }
+    /// The listing: the root objects in order, but for those marked HideFlags::HideInHierarchy.
+    PROPERTY int rootCount() const noexcept;
+    std::vector<Ref<SceneObject>> GetRootObjects() const;
+    /// Every root object, the hidden ones too.
+    NOSCRIPT const std::vector<Ref<SceneObject>>& Roots() const noexcept { return roots_; }
 
 private:
     friend class SceneManager;

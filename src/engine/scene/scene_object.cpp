@@ -83,6 +83,13 @@ void SceneObject::layer(int layer) {
     layer_ = layer;
 }
 
+void SceneObject::hideFlags(HideFlags flags) {
+    if ((static_cast<int>(flags) & ~static_cast<int>(HideFlags::HideAndDontSave)) != 0)
+        throw OutOfRangeError("hide flags are HideInHierarchy (1) and DontSave (2), not " +
+                              std::to_string(static_cast<int>(flags)));
+    hideFlags_ = flags;
+}
+
 Ref<Scene> SceneObject::scene() const {
     return Ref<Scene>(scene_);
 }
@@ -288,7 +295,7 @@ Ref<SceneObject> FindByPath(std::string_view path) {
     auto slash = path.find('/');
     std::string_view first = path.substr(0, slash);
     for (auto& scene : SceneManager::OpenScenes()) {
-        for (auto& root : scene->GetRootObjects()) {
+        for (auto& root : scene->Roots()) {
             if (!root->activeInHierarchy() || root->name() != first) continue;
             if (slash == std::string_view::npos) return root;
             auto t = root->transform()->Find(path.substr(slash + 1));
@@ -305,7 +312,7 @@ Ref<SceneObject> SceneObject::Find(std::string_view nameOrPath) {
     if (nameOrPath.find('/') != std::string_view::npos) return FindByPath(nameOrPath);
     Ref<SceneObject> found;
     for (auto& scene : SceneManager::OpenScenes()) {
-        for (auto& root : scene->GetRootObjects()) {
+        for (auto& root : scene->Roots()) {
             root->VisitDown(false, [&](const SceneObject& o) {
                 if (o.name() != nameOrPath) return false;
                 found = Ref<SceneObject>(const_cast<SceneObject*>(&o));
@@ -320,7 +327,7 @@ Ref<SceneObject> SceneObject::Find(std::string_view nameOrPath) {
 std::vector<Ref<SceneObject>> SceneObject::FindObjectsWithTag(std::string_view tag) {
     std::vector<Ref<SceneObject>> out;
     for (auto& scene : SceneManager::OpenScenes())
-        for (auto& root : scene->GetRootObjects())
+        for (auto& root : scene->Roots())
             root->VisitDown(false, [&](const SceneObject& o) {
                 if (o.tag() == tag) out.emplace_back(const_cast<SceneObject*>(&o));
                 return false;

@@ -34,6 +34,19 @@ public:
     static void SetName(int layer, std::string name);
 };
 
+/// Flags that keep an object out of view. HideInHierarchy leaves a root object out of its
+/// scene's listing (Scene::GetRootObjects, rootCount); searches by name or tag and the frame
+/// still reach it. DontSave marks an object that code makes for its own use, not as part of the
+/// scene (the engine writes no scene files, so nothing else reads it). Combine them with |;
+/// scripts get the numbers.
+enum class SCRIPT() HideFlags { None = 0, HideInHierarchy = 1, DontSave = 2, HideAndDontSave = 3 };
+constexpr HideFlags operator|(HideFlags a, HideFlags b) noexcept {
+    return static_cast<HideFlags>(static_cast<int>(a) | static_cast<int>(b));
+}
+constexpr HideFlags operator&(HideFlags a, HideFlags b) noexcept {
+    return static_cast<HideFlags>(static_cast<int>(a) & static_cast<int>(b));
+}
+
 class SCRIPT() SceneObject final : public Object {
 public:
     /// A new active object at the root of scene (none: the active scene).
@@ -50,6 +63,8 @@ public:
     bool CompareTag(std::string_view t) const noexcept { return tag_ == t; }
     PROPERTY int layer() const noexcept { return layer_; }
     PROPERTY void layer(int layer); // 0 to 31, else OutOfRangeError
+    PROPERTY HideFlags hideFlags() const noexcept { return hideFlags_; }
+    PROPERTY void hideFlags(HideFlags flags); // other bits than the named ones: OutOfRangeError
 
     PROPERTY bool activeSelf() const noexcept { return activeSelf_; }
     /// Active itself and every object above it.
@@ -187,6 +202,7 @@ private:
     std::string name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;
+    HideFlags hideFlags_ = HideFlags::None;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool destroying_ = false;

@@ -98,7 +98,7 @@ int Transform::GetSiblingIndex() const {
     if (parent_)
         list = &parent_->children_;
     else if (Owner() && Owner()->RawScene()) {
-        for (auto& r : Owner()->RawScene()->GetRootObjects()) roots.push_back(r->transform());
+        for (auto& r : Owner()->RawScene()->Roots()) roots.push_back(r->transform());
         list = &roots;
     }
     if (!list) return 0;
