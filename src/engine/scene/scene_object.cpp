@@ -355,8 +355,8 @@ Ref<Component> SceneObject::AddComponent(const Reflect::TypeInfo* type) {
     NeedComponentType(type, "AddComponent");
     if (type->IsA(Reflect::TypeOf<Transform>())) {
         // A rectangle in place of the plain transform, or the one the object has.
-        if (type->isInstance(RawTransform())) return transform();
         if (type == Reflect::TypeOf<Transform>()) throw StateError("an object has one transform");
+        if (type->isInstance(RawTransform())) return transform();
     }
     if (!type->create)
         throw NotSupportedError("AddComponent: " + std::string(type->fullName) + " cannot be made");

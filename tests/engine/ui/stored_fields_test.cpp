@@ -12,6 +12,8 @@
 #include "engine/graphics/mesh.h"
 #include "engine/graphics/renderer.h"
 #include "engine/graphics/sprite.h"
+#include "engine/media/audio_clip.h"
+#include "engine/media/audio_mixer.h"
 #include "engine/reflect/type_info.h"
 #include "engine/reflect/value_call.h"
 #include "engine/ui/font.h"
@@ -115,6 +117,13 @@ protected:
             asset = MakeRef<Material>(*Graphic::defaultGraphicMaterial());
         else if (t == Reflect::TypeOf<Mesh>())
             asset = MakeRef<Mesh>();
+        else if (t == Reflect::TypeOf<AudioClip>())
+            asset = AudioClip::Create("beep", {8000, 1, std::vector<std::int16_t>(800, 1000)});
+        else if (t == Reflect::TypeOf<AudioMixerGroup>()) {
+            Ref<AudioMixer> mixer = AudioMixer::Create("Mixer");
+            assets.push_back(mixer);
+            asset = mixer->AddGroup(mixer->master(), "Music");
+        }
         else if (t->create)
             asset = Ref<Object>(static_cast<Object*>(t->create()));
         else
