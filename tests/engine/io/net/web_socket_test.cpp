@@ -81,7 +81,9 @@ TEST(WebSocketTest, ExchangesBinaryAndTextThenClosesInOrder) {
     EXPECT_EQ(c.log[1], "bin abc");
     EXPECT_EQ(c.log[2], "text hello");
     c.ws->CloseAsync("bye");
-    EXPECT_EQ(c.ws->ReadyState(), WebSocketState::Closing);
+    // Closing at once; over loopback the server's answer may already have closed it.
+    const WebSocketState closing = c.ws->ReadyState();
+    EXPECT_TRUE(closing == WebSocketState::Closing || closing == WebSocketState::Closed);
     ASSERT_TRUE(c.PollUntil([&] { return c.log.size() == 5; }));
     EXPECT_EQ(c.log.back(), "close bye");
     EXPECT_EQ(c.ws->ReadyState(), WebSocketState::Closed);
