@@ -1,5 +1,6 @@
 // A canvas draws 1,000 images of one texture in one call, an unchanged canvas rebuilds and
 // allocates nothing, and moving one image rebuilds no mesh. This program counts allocations.
+#include "engine/assets/template.h"
 #include "engine/ui/default_controls.h"
 #include "support/allocation_counter.h"
 #include "ui_fixture.h"
@@ -46,4 +47,47 @@ TEST_F(CanvasCost, AThousandImagesAreOneDrawAndAnUnchangedCanvasCostsNothing) {
     EXPECT_EQ(Graphics::drawCalls(), 1);
     auto shot = Shot();
     EXPECT_TRUE(Near(shot->GetPixel(300, 300), images[500]->color()));
+}
+
+// A screen instantiated from a template, with controls that keep stored calls, costs nothing
+// while nothing changes.
+TEST_F(CanvasCost, AnIdleScreenFromATemplateAllocatesNothing) {
+    MakeEventSystem();
+    const char* json = R"({"name": "Idle", "roots": [{"name": "Screen", "components": [
+      {"$type": "Engine.RectTransform"}, {"$type": "Engine.Canvas"}, {"$type": "Engine.GraphicRaycaster"}],
+      "children": [
+        {"$id": "button", "name": "Button", "components": [
+          {"$type": "Engine.RectTransform", "sizeDelta": [200, 60], "anchoredPosition": [0, 300]},
+          {"$type": "Engine.Image"},
+          {"$type": "Engine.Button", "onClick": {"calls": [{"target": {"$ref": "button"}, "method": "SetActive",
+                                                              "argument": false}]}}],
+         "children": [{"name": "Text", "components": [
+           {"$type": "Engine.RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+           {"$type": "Engine.Text", "text": "Press", "fontSize": 32, "color": [0, 0, 0, 1]}]}]},
+        {"name": "Toggle", "components": [
+          {"$type": "Engine.RectTransform", "sizeDelta": [60, 60], "anchoredPosition": [0, 200]},
+          {"$type": "Engine.Image"},
+          {"$type": "Engine.Toggle", "isOn": true,
+           "onValueChanged": {"calls": [{"target": {"$ref": "button"}, "method": "SetActive", "dynamic": true}]}}]},
+        {"name": "List", "components": [
+          {"$type": "Engine.RectTransform", "sizeDelta": [300, 200]},
+          {"$type": "Engine.Image", "color": [0.5, 0.5, 0.5, 1]},
+          {"$type": "Engine.RectMask2D"},
+          {"$type": "Engine.ScrollRect", "content": {"$ref": "content"}, "horizontal": false,
+           "onValueChanged": {"calls": [{"target": {"$ref": "button"}, "method": "SetActive", "argument": true}]}}],
+         "children": [{"$id": "content", "name": "Content", "components": [
+           {"$type": "Engine.RectTransform", "anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1],
+            "sizeDelta": [0, 400]},
+           {"$type": "Engine.VerticalLayoutGroup", "spacing": 4, "childControlHeight": false}],
+          "children": [
+            {"name": "Row", "components": [{"$type": "Engine.RectTransform", "sizeDelta": [0, 50]},
+                                           {"$type": "Engine.Image", "color": [0.2, 0.4, 0.8, 1]}]},
+            {"name": "Row", "components": [{"$type": "Engine.RectTransform", "sizeDelta": [0, 50]},
+                                           {"$type": "Engine.Image", "color": [0.2, 0.8, 0.4, 1]}]}]}]}]}]})";
+    Ref<SceneObject> screen = Template::Parse(json, "idle.json")->Instantiate();
+    Frames(3);
+    long before = Testing::Allocations();
+    Frames(5);
+    EXPECT_EQ(Testing::Allocations() - before, 0) << "an idle screen allocates nothing";
+    EXPECT_TRUE(screen->transform()->Find("Button")->sceneObject()->activeSelf());
 }
