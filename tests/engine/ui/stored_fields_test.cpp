@@ -123,8 +123,7 @@ protected:
             Ref<AudioMixer> mixer = AudioMixer::Create("Mixer");
             assets.push_back(mixer);
             asset = mixer->AddGroup(mixer->master(), "Music");
-        }
-        else if (t->create)
+        } else if (t->create)
             asset = Ref<Object>(static_cast<Object*>(t->create()));
         else
             ADD_FAILURE() << where << ": the test cannot make a " << t->fullName << " (add it to Target)";
@@ -272,6 +271,39 @@ TEST_F(StoredFields, EveryStoredFieldOfEveryEngineComponentSurvivesAClone) {
     // The UI toolkit alone stores this much; a class that lost its annotations shows here.
     EXPECT_GE(classes, 25);
     EXPECT_GE(fields, 120);
+}
+
+} // namespace
+
+namespace {
+
+// A malformed screen names its file and the path of the field that is wrong.
+TEST_F(StoredFields, AMalformedScreenNamesItsFileAndFieldPath) {
+    const struct {
+        const char* components;
+        const char* error;
+    } cases[] = {
+        {R"({"$type": "Engine.Image", "fillMethod": "Diagonal"})",
+         "screen.json: roots[0].children[0].components[0].fillMethod: Engine.Image.FillMethod has no item "
+         "'Diagonal'"},
+        {R"({"$type": "Engine.RectTransform", "sizeDelta": [1, "wide"]})",
+         "screen.json: roots[0].children[0].components[0].sizeDelta[1]: number expected, got string"},
+        {R"({"$type": "Engine.Button", "onClick": {"calls": [{"target": {"$ref": "nobody"}, "method": "Go"}]}})",
+         "screen.json: roots[0].children[0].components[0].onClick.calls[0].target"},
+        {R"({"$type": "Engine.Text", "fontSize": "big"})",
+         "screen.json: roots[0].children[0].components[0].fontSize: integer expected, got string"},
+    };
+    for (const auto& c : cases) {
+        const std::string json =
+            std::string(R"({"roots": [{"name": "Screen", "children": [{"components": [)") + c.components +
+            "]}]}]}";
+        try {
+            Template::Parse(json, "screen.json");
+            ADD_FAILURE() << "accepted: " << c.components;
+        } catch (const TemplateError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+        }
+    }
 }
 
 } // namespace
