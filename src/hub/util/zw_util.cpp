@@ -1,5 +1,7 @@
 #include "hub/util/zw_util.h"
 
+#include "engine/math/random.h"
+
 #include "engine/assets/bundle/bundle.h"
 #include "engine/base/base64.h"
 #include "engine/base/error.h"
@@ -162,21 +164,12 @@ float ZWUtil::Float(const Engine::Value& o) {
     return static_cast<float>(std::nearbyint(Number(o) * 100) / 100);
 }
 
-namespace {
-std::mt19937& Generator() {
-    static std::mt19937 g{std::random_device{}()};
-    return g;
-}
-} // namespace
-
 int ZWUtil::Random(int min, int max) {
-    if (max <= min) return min;
-    return std::uniform_int_distribution<int>(min, max - 1)(Generator());
+    return Engine::Random::Range(min, max);
 }
 
 float ZWUtil::Random(float min, float max) {
-    if (max <= min) return min;
-    return min + (max - min) * std::uniform_real_distribution<float>(0, 1)(Generator());
+    return Engine::Random::Range(min, max);
 }
 
 std::string ZWUtil::Uid(const std::string& uid) {

@@ -174,6 +174,14 @@ TEST_F(Scripts, ReachTheUtilities) {
             return [made !== before, go.GetComponents(C).length, U.Add(null, C)].join();
          })())",
          "true,1,"},
+        // The engine's generator: the same seed gives the same draws through either name.
+        {R"((() => {
+            const U = Native.Yarlo.ZWUtil, R = Native.Engine.Random;
+            R.InitState(5); const a = [U.Random(0, 100), U.Random(2, 3), U.Random(0.5, 0.75)];
+            R.InitState(5); const b = [R.Range(0, 100), R.Range(2, 3), R.Range(0.5, 0.75)];
+            return String(a.join() === b.join()) + a[1];
+         })())",
+         "true2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
