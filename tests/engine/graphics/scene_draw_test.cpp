@@ -69,7 +69,8 @@ TEST_F(SceneDrawTest, GltfLoadsAndDamagedFilesAreErrors) {
     EXPECT_EQ(meshes[0]->name(), "Tri");
     EXPECT_EQ(meshes[0]->vertexCount(), 3);
     EXPECT_EQ(meshes[0]->vertices()[1], Vector3(-1, 0, 0)) << "mirrored into left-handed space";
-    EXPECT_EQ(meshes[0]->GetTriangles(0), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(meshes[0]->GetTriangles(0), (std::vector<int>{0, 2, 1}))
+        << "wound clockwise, so that it still faces +z, as its normal does";
     EXPECT_EQ(meshes[0]->normals().size(), 3u);
 
     EXPECT_THROW(Mesh::LoadGltf(gltf(9, uri), "long.gltf"), FormatError) << "an accessor past its buffer";
