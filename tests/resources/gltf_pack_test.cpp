@@ -257,7 +257,7 @@ protected:
 };
 
 /// The script's checks: the model's tree and assets, the template that names one of its meshes,
-/// and a clone of the renderer.
+/// layer and sorting layer names from app.json, and a clone of the renderer.
 const char* kLuaMain = R"(
 local RH = Native.Util.Resource.ResourceHelper
 local E = Native.Engine
@@ -281,12 +281,17 @@ function Start()
     local r = stand:GetComponent(E.MeshRenderer)
     results.standMesh = stand:GetComponent(E.MeshFilter).sharedMesh.name
     results.standMaterial = r.sharedMaterial.name
-    results.standSorting = r.sortingOrder
+    results.standLayer = E.Layers.LayerToName(stand.layer) .. "=" .. stand.layer
+    results.standSorting = r.sortingLayerName .. ":" .. r.sortingOrder
     local copy = E.Template.Clone(stand)
     local cr = copy:GetComponent(E.MeshRenderer)
     results.cloneSame = copy.layer == stand.layer and cr.sortingLayerName == r.sortingLayerName and
         cr.sortingOrder == r.sortingOrder and cr.sharedMaterial == r.sharedMaterial and
         copy:GetComponent(E.MeshFilter).sharedMesh == stand:GetComponent(E.MeshFilter).sharedMesh
+    r.sortingLayerName = "Nowhere"
+    results.unknownSorting = r.sortingLayerName
+    results.unknownLayer = E.Layers.NameToLayer("Nowhere")
+    results.roleLayer = E.Layers.NameToLayer("Role")
     RH.DestroyGameObject(stand)
     RH.DestroyGameObject(copy)
     results.started = true
@@ -298,11 +303,14 @@ end
 TEST_F(GltfPackTest, AModelPacksIntoItsTreeMeshesAndMaterialsAndDrawsAsItsFileDoes) {
     Write("assets/models/Props.gltf", PropsGltf());
     Write("assets/models/Lamp.glb", LampGlb());
-    Write("assets/ui/Stand.template.json", R"({"roots": [{"name": "Stand",
+    Write("assets/ui/Stand.template.json", R"({"roots": [{"name": "Stand", "layer": "Role",
         "components": [{"$type": "Engine.MeshFilter", "sharedMesh": {"$asset": "Props.Roof"}},
                        {"$type": "Engine.MeshRenderer", "sharedMaterials": [{"$asset": "Slate"}],
-                        "sortingOrder": 3}]}]})");
+                        "sortingLayerName": "Effects", "sortingOrder": 3}]}]})");
     Write("assets/lua/LuaMain.lua", kLuaMain);
+    Write("app.json", R"({"name": "Game", "id": "com.example.resources-test", "version": "2.1.0",
+        "bundles": {"bitCount": 64}, "layers": {"Role": 8, "UIPopUp": 9},
+        "sortingLayers": ["Background", "Default", "Effects"]})");
     Play();
     ASSERT_TRUE(StepUntil([] { return !LuaResult("started").IsNone(); })) << "the script's checks ran";
     EXPECT_EQ(LuaResult("tree").AsString(), "Props/House/Top,Ground");
@@ -311,8 +319,12 @@ TEST_F(GltfPackTest, AModelPacksIntoItsTreeMeshesAndMaterialsAndDrawsAsItsFileDo
     EXPECT_EQ(LuaResult("lampMesh").AsString(), "Lamp") << "the one mesh of a file is named after it";
     EXPECT_EQ(LuaResult("standMesh").AsString(), "Props.Roof");
     EXPECT_EQ(LuaResult("standMaterial").AsString(), "Slate");
-    EXPECT_EQ(LuaResult("standSorting").AsInt(), 3);
+    EXPECT_EQ(LuaResult("standLayer").AsString(), "Role=8");
+    EXPECT_EQ(LuaResult("standSorting").AsString(), "Effects:3");
     EXPECT_TRUE(LuaResult("cloneSame").AsBool());
+    EXPECT_EQ(LuaResult("unknownSorting").AsString(), "Default");
+    EXPECT_EQ(LuaResult("unknownLayer").AsInt(), -1);
+    EXPECT_EQ(LuaResult("roleLayer").AsInt(), 8);
 
     // The packed model, then the file loaded directly and placed by hand as its nodes say
     // (glTF's x mirrored: the house stands at -1 and turns the other way).

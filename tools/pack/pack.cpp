@@ -11,6 +11,7 @@
 #include "engine/base/json.h"
 #include "engine/base/text.h"
 #include "engine/graphics/material.h"
+#include "engine/graphics/renderer.h"
 #include "engine/graphics/texture.h"
 #include "engine/platform/app_manifest.h"
 #include "engine/reflect/type_info.h"
@@ -628,6 +629,8 @@ Summary PackApp(const fs::path& source, const fs::path& out) {
     } catch (const Engine::Error& e) {
         throw PackError((source / "app.json").string() + ": " + e.Message());
     }
+    // Templates name the app's layers and sorting layers.
+    Engine::SortingLayer::UseNamesOf(manifest);
 
     Source src;
     src.root = source;

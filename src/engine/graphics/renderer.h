@@ -25,6 +25,7 @@
 
 namespace Engine {
 
+class AppManifest;
 class Sprite;
 class Camera;
 
@@ -37,17 +38,24 @@ public:
     virtual void OnBecameInvisible() {}
 };
 
-/// Named sorting layers. "Default" always exists with id 0 and value 0; layers added later sort
-/// after it in the order they were added.
+/// Named sorting layers, back to front. "Default" always exists with id 0 and value 0; the app
+/// names the others in its app.json ("sortingLayers": ["Background", "Default", "Effects"]), and
+/// each sorts by its place: those before Default have negative values. A name that is no
+/// sorting layer means Default: a renderer or canvas given one draws on Default.
 class SCRIPT() SortingLayer {
 public:
-    /// Adds a layer (or returns the id of an existing one of that name).
+    /// Adds a layer in front of the others (or returns the id of an existing one of that name).
     static int Add(const std::string& name);
     static int NameToID(std::string_view name); ///< 0 when unknown
     static std::string IDToName(int id);        ///< "" when unknown
     /// The position that sorts; unknown ids sort as Default.
     static int GetLayerValueFromID(int id);
+    /// The names, back to front.
     PROPERTY static std::vector<std::string> layers();
+    /// Names the layers 6 to 31 and the sorting layers as the app's manifest says, in place of
+    /// what an earlier app named. Runs by itself whenever a manifest becomes the current one;
+    /// the packer calls it for the app that it packs, whose templates name them.
+    NOSCRIPT static void UseNamesOf(const AppManifest& app);
 };
 
 class SCRIPT() Renderer : public Component {

@@ -7,6 +7,7 @@
 #include "engine/graphics/post_processing.h"
 #include "engine/graphics/sprite.h"
 #include "engine/graphics/texture.h"
+#include "engine/platform/app_manifest.h"
 #include "engine/reflect/marshal.h"
 #include "engine/reflect/value_call.h"
 
@@ -225,6 +226,55 @@ TEST_F(StoredTest, ATemplateSetsTheSettingsByTheirScriptNames) {
     Color centre = Frame()->GetPixel(kWidth / 2, kHeight / 2);
     EXPECT_NEAR(centre.r, centre.g, 0.02f) << centre;
     EXPECT_GT(centre.g, 0.2f) << centre;
+}
+
+TEST_F(StoredTest, TheAppsLayerNamesServeTemplatesAndItsSortingLayersSortBackToFront) {
+    AppManifest::SetCurrent(AppManifest::Parse(R"({"id": "a", "layers": {"Role": 8},
+        "sortingLayers": ["Background", "Default", "Effects"]})"));
+    EXPECT_EQ(Layers::NameToLayer("Role"), 8);
+    EXPECT_EQ(Layers::LayerToName(8), "Role");
+    EXPECT_EQ(Layers::NameToLayer("UI"), 5) << "the built-in names stay";
+    EXPECT_EQ(SortingLayer::layers(), (std::vector<std::string>{"Background", "Default", "Effects"}));
+    EXPECT_EQ(SortingLayer::GetLayerValueFromID(SortingLayer::NameToID("Background")), -1);
+    EXPECT_EQ(SortingLayer::GetLayerValueFromID(SortingLayer::NameToID("Effects")), 1);
+
+    MemoryAssets assets;
+    assets.AddAsset("Red", Unlit(Color::red()));
+    assets.AddAsset("Blue", Unlit(Color::blue()));
+    assets.AddAsset("Plate", Quad(4));
+    // The red plate is nearer and sorts later by order, but on a layer behind Default.
+    auto t = Template::Parse(R"({"roots": [
+        {"name": "Near", "layer": "Role", "position": [0, 0, -1], "components": [
+            {"$type": "Engine.MeshFilter", "sharedMesh": {"$asset": "Plate"}},
+            {"$type": "Engine.MeshRenderer", "sharedMaterials": [{"$asset": "Red"}],
+             "sortingLayerName": "Background", "sortingOrder": 100}]},
+        {"name": "Far", "layer": "Role", "position": [0, 0, 1], "components": [
+            {"$type": "Engine.MeshFilter", "sharedMesh": {"$asset": "Plate"}},
+            {"$type": "Engine.MeshRenderer", "sharedMaterials": [{"$asset": "Blue"}]}]}]})",
+                             "plates.json", &assets);
+    for (const char* m : {"Red", "Blue"}) {
+        auto material = Cast<Material>(assets.FindAsset(m, nullptr));
+        material->SetFloat("_ZWrite", 0);
+        material->renderQueue(RenderQueue::Transparent);
+    }
+    auto roots = t->InstantiateAll(nullptr, nullptr);
+    EXPECT_EQ(roots[0]->layer(), 8);
+    auto cam = MakeCamera();
+    cam->Owner()->transform()->position({0, 0, -5});
+    cam->Owner()->transform()->rotation({});
+    cam->cullingMask(1 << 8);
+    EXPECT_TRUE(Near(Frame()->GetPixel(kWidth / 2, kHeight / 2), Color::blue())) << "Background draws first";
+    // A name that is no sorting layer means Default; a layer name that is none is refused.
+    roots[0]->GetComponent<MeshRenderer>()->sortingLayerName("Nowhere");
+    EXPECT_EQ(roots[0]->GetComponent<MeshRenderer>()->sortingLayerName(), "Default");
+    EXPECT_TRUE(Near(Frame()->GetPixel(kWidth / 2, kHeight / 2), Color::red()));
+    EXPECT_THROW(Template::Parse(R"({"roots": [{"layer": "Nowhere"}]})", "x.json"), TemplateError);
+
+    // The next app's names replace these.
+    AppManifest::SetCurrent(AppManifest::Parse(R"({"id": "b", "layers": {"Water2": 9}})"));
+    EXPECT_EQ(Layers::NameToLayer("Role"), -1);
+    EXPECT_EQ(Layers::NameToLayer("Water2"), 9);
+    EXPECT_EQ(SortingLayer::layers(), std::vector<std::string>{"Default"});
 }
 
 } // namespace GraphicsTest
