@@ -29,6 +29,7 @@ class GltfWriter {
 public:
     struct Primitive {
         std::vector<Vector3> positions, normals;
+        std::vector<Engine::Vector2> uvs;
         int material = -1;
     };
 
@@ -66,10 +67,12 @@ public:
         Quad(p, a, b, c, d);
         return p;
     }
+    /// A ground plate, its texture repeated once a unit.
     Primitive Plate(float x0, float x1, int material) {
         Primitive p;
         p.material = material;
         Quad(p, {x0, 0, -3}, {x0, 0, 3}, {x1, 0, 3}, {x1, 0, -3});
+        for (const Vector3& v : p.positions) p.uvs.push_back({v.x, v.z});
         return p;
     }
 
@@ -81,6 +84,7 @@ public:
             Json attrs = Json::Object();
             attrs.Set("POSITION", Accessor(p.positions, true));
             attrs.Set("NORMAL", Accessor(p.normals, false));
+            if (!p.uvs.empty()) attrs.Set("TEXCOORD_0", Accessor(p.uvs, false));
             Json prim = Json::Object();
             prim.Set("attributes", std::move(attrs));
             if (p.material >= 0) prim.Set("material", p.material);
@@ -90,8 +94,21 @@ public:
         meshes_.Push(std::move(m));
         return static_cast<int>(meshes_.Size() - 1);
     }
-    void Material(const std::string& name, Color c) {
+    /// A material; with a picture (PNG bytes), its base colour texture.
+    void Material(const std::string& name, Color c, const std::string& png = {}) {
         Json pbr = Json::Object();
+        if (!png.empty()) {
+            Json image = Json::Object();
+            image.Set("name", "checker");
+            image.Set("uri", "data:image/png;base64," + Engine::Base64Encode(png));
+            images_.Push(std::move(image));
+            Json texture = Json::Object();
+            texture.Set("source", static_cast<int>(images_.Size() - 1));
+            textures_.Push(std::move(texture));
+            Json info = Json::Object();
+            info.Set("index", static_cast<int>(textures_.Size() - 1));
+            pbr.Set("baseColorTexture", std::move(info));
+        }
         Json f = Json::Array();
         for (float v : {c.r, c.g, c.b, c.a}) f.Push(v);
         pbr.Set("baseColorFactor", std::move(f));
@@ -124,6 +141,7 @@ public:
         j.Set("nodes", nodes_);
         j.Set("meshes", meshes_);
         j.Set("materials", materials_);
+        if (images_.Size()) j.Set("images", images_), j.Set("textures", textures_);
         j.Set("accessors", accessors_);
         j.Set("bufferViews", views_);
         j.Set("buffers", std::move(buffers));
@@ -131,37 +149,40 @@ public:
     }
 
 private:
-    int Accessor(const std::vector<Vector3>& v, bool bounds) {
+    template <class V>
+    int Accessor(const std::vector<V>& v, bool bounds) {
         Json view = Json::Object();
         view.Set("buffer", 0);
         view.Set("byteOffset", static_cast<long long>(bin_.size()));
-        view.Set("byteLength", static_cast<long long>(v.size() * 12));
-        for (const Vector3& p : v) bin_.append(reinterpret_cast<const char*>(&p), 12);
+        view.Set("byteLength", static_cast<long long>(v.size() * sizeof(V)));
+        for (const V& p : v) bin_.append(reinterpret_cast<const char*>(&p), sizeof(V));
         views_.Push(std::move(view));
         Json a = Json::Object();
         a.Set("bufferView", static_cast<int>(views_.Size() - 1));
         a.Set("componentType", 5126);
         a.Set("count", static_cast<long long>(v.size()));
-        a.Set("type", "VEC3");
-        if (bounds) {
-            Vector3 lo = v[0], hi = v[0];
-            for (const Vector3& p : v) {
-                lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-                hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+        a.Set("type", sizeof(V) == 8 ? "VEC2" : "VEC3");
+        if constexpr (sizeof(V) == 12)
+            if (bounds) {
+                Vector3 lo = v[0], hi = v[0];
+                for (const Vector3& p : v) {
+                    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+                    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+                }
+                Json mn = Json::Array(), mx = Json::Array();
+                for (float f : {lo.x, lo.y, lo.z}) mn.Push(f);
+                for (float f : {hi.x, hi.y, hi.z}) mx.Push(f);
+                a.Set("min", std::move(mn));
+                a.Set("max", std::move(mx));
             }
-            Json mn = Json::Array(), mx = Json::Array();
-            for (float f : {lo.x, lo.y, lo.z}) mn.Push(f);
-            for (float f : {hi.x, hi.y, hi.z}) mx.Push(f);
-            a.Set("min", std::move(mn));
-            a.Set("max", std::move(mx));
-        }
         accessors_.Push(std::move(a));
         return static_cast<int>(accessors_.Size() - 1);
     }
 
     std::string bin_;
     Json meshes_ = Json::Array(), materials_ = Json::Array(), nodes_ = Json::Array(),
-         accessors_ = Json::Array(), views_ = Json::Array();
+         accessors_ = Json::Array(), views_ = Json::Array(), images_ = Json::Array(),
+         textures_ = Json::Array();
 };
 
 Json NodeJson(const std::string& name, int mesh, std::initializer_list<float> t,
@@ -184,12 +205,24 @@ Json NodeJson(const std::string& name, int mesh, std::initializer_list<float> t,
 
 const Color kBrick(0.8f, 0.3f, 0.2f, 1), kSlate(0.2f, 0.4f, 0.9f, 1);
 
+/// A 2 x 2 checker of white and grey, as a PNG file.
+std::string CheckerPng() {
+    auto t = Engine::MakeRef<Engine::Texture2D>(2, 2);
+    t->SetPixel(0, 0, Color::white());
+    t->SetPixel(1, 1, Color::white());
+    t->SetPixel(1, 0, Color(0.4f, 0.4f, 0.4f, 1));
+    t->SetPixel(0, 1, Color(0.4f, 0.4f, 0.4f, 1));
+    t->Apply();
+    return t->EncodeToPNG();
+}
+
 /// A house (a box with a pyramid roof as its child, turned 30 degrees about y) beside the
-/// origin, on ground plates of both materials: three meshes, two materials.
+/// origin, on ground plates of both materials: three meshes, two materials, the second
+/// textured with a checker.
 std::string PropsGltf() {
     GltfWriter w;
     w.Material("Brick", kBrick);
-    w.Material("Slate", kSlate);
+    w.Material("Slate", kSlate, CheckerPng());
     const int box = w.Mesh("Box", {w.Box(0)});
     const int roof = w.Mesh("Roof", {w.Pyramid(1)});
     const int ground = w.Mesh("Ground", {w.Plate(-3, 0, 0), w.Plate(0, 3, 1)});
@@ -271,6 +304,7 @@ function Start()
     local ground = props.transform:Find("Ground"):GetComponent(E.MeshRenderer)
     results.groundSlots = ground.sharedMaterials[1].name .. "+" .. ground.sharedMaterials[2].name
     results.groundMesh = props.transform:Find("Ground"):GetComponent(E.MeshFilter).sharedMesh.name
+    results.slateTexture = ground.sharedMaterials[2].mainTexture.name
     results.props = props
 
     local lamp = RH.LoadGameObject("Lamp", nil, false)
@@ -316,6 +350,7 @@ TEST_F(GltfPackTest, AModelPacksIntoItsTreeMeshesAndMaterialsAndDrawsAsItsFileDo
     EXPECT_EQ(LuaResult("tree").AsString(), "Props/House/Top,Ground");
     EXPECT_EQ(LuaResult("groundSlots").AsString(), "Brick+Slate") << "one material a primitive";
     EXPECT_EQ(LuaResult("groundMesh").AsString(), "Props.Ground") << "meshes of a file of several";
+    EXPECT_EQ(LuaResult("slateTexture").AsString(), "Props.checker") << "images are named after the file too";
     EXPECT_EQ(LuaResult("lampMesh").AsString(), "Lamp") << "the one mesh of a file is named after it";
     EXPECT_EQ(LuaResult("standMesh").AsString(), "Props.Roof");
     EXPECT_EQ(LuaResult("standMaterial").AsString(), "Slate");
@@ -341,6 +376,9 @@ TEST_F(GltfPackTest, AModelPacksIntoItsTreeMeshesAndMaterialsAndDrawsAsItsFileDo
         return m;
     };
     auto brick = lit(kBrick), slate = lit(kSlate);
+    auto checker = Engine::MakeRef<Engine::Texture2D>(1, 1);
+    checker->LoadImage(CheckerPng());
+    slate->mainTexture(checker);
     auto place = [](const Ref<Engine::Mesh>& mesh, std::vector<Ref<Engine::Material>> slots,
                     const Ref<Engine::Transform>& parent) {
         auto o =

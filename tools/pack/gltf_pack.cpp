@@ -29,10 +29,11 @@ Json AssetRef(const std::string& name) {
 }
 
 /// A glTF material as a material asset of the stock lit shader.
-std::string MaterialText(const GltfModel::Material& m, const std::string& name) {
+std::string MaterialText(const GltfModel::Material& m, const std::string& name, const std::string& texture) {
     Json props = Json::Object();
     const Engine::Color c = m.baseColor;
     props.Set("_Color", Numbers({c.r, c.g, c.b, c.a}));
+    if (!texture.empty()) props.Set("_MainTex", AssetRef(texture));
     props.Set("_Glossiness", Json(1 - m.roughness));
     // Metals reflect in their own colour, other surfaces in a faint grey.
     const float t = m.metallic;
@@ -95,6 +96,12 @@ std::vector<ModelAsset> ModelAssets(const std::filesystem::path& file, const std
         if (!seen.insert(name).second) fail("two materials or meshes are named '" + name + "'");
         materialNames.push_back(name);
     }
+    std::vector<std::string> imageNames;
+    for (const GltfModel::Image& im : model.images) {
+        std::string name = stem + "." + im.name;
+        if (!seen.insert(name).second) fail("two images are named '" + im.name + "'");
+        imageNames.push_back(name);
+    }
     // glTF's default material, for primitives that name none.
     const std::string fallback = stem + ".Default";
     bool needsFallback = false;
@@ -150,18 +157,27 @@ std::vector<ModelAsset> ModelAssets(const std::filesystem::path& file, const std
     tmpl.Set("roots", std::move(roots));
 
     std::vector<ModelAsset> out;
-    out.push_back({ModelAsset::Kind::Template, stem, tmpl.Dump(2)});
+    out.push_back({ModelAsset::Kind::Template, stem, tmpl.Dump(2), {}});
     for (std::size_t i = 0; i < model.meshes.size(); ++i) {
         model.meshes[i]->name(meshNames[i]);
-        out.push_back({ModelAsset::Kind::Mesh, meshNames[i], model.meshes[i]->Encode()});
+        out.push_back({ModelAsset::Kind::Mesh, meshNames[i], model.meshes[i]->Encode(), {}});
     }
-    for (std::size_t i = 0; i < model.materials.size(); ++i)
-        out.push_back({ModelAsset::Kind::Material, materialNames[i],
-                       MaterialText(model.materials[i], materialNames[i])});
+    for (std::size_t i = 0; i < model.materials.size(); ++i) {
+        const int t = model.materials[i].baseColorTexture;
+        out.push_back({ModelAsset::Kind::Material,
+                       materialNames[i],
+                       MaterialText(model.materials[i], materialNames[i],
+                                    t < 0 ? std::string() : imageNames[static_cast<std::size_t>(t)]),
+                       {}});
+    }
     if (needsFallback) {
         if (seen.count(fallback)) fail("a mesh or material is named '" + fallback + "'");
-        out.push_back({ModelAsset::Kind::Material, fallback, MaterialText(GltfModel::Material(), fallback)});
+        out.push_back(
+            {ModelAsset::Kind::Material, fallback, MaterialText(GltfModel::Material(), fallback, {}), {}});
     }
+    for (std::size_t i = 0; i < model.images.size(); ++i)
+        out.push_back({ModelAsset::Kind::Texture, imageNames[i], std::move(model.images[i].bytes),
+                       model.images[i].format});
     return out;
 }
 

@@ -304,6 +304,11 @@ void AddModel(Source& src, const Item& file) {
             it.className = "Engine.Material";
             it.suffix = ".mat.json";
             break;
+        case ModelAsset::Kind::Texture:
+            it.kind = Kind::Texture;
+            it.className = "Engine.Texture2D";
+            it.suffix = "." + a.format;
+            break;
         }
         if (a.kind == ModelAsset::Kind::Mesh && a.name == file.name) {
             src.twins[it.name] = src.items.size();
@@ -411,10 +416,13 @@ void CheckAndConvert(Source& src) {
             // Read as the game reads it; the textures it names become its references.
             PackLookup lookup(items, byName, src.twins);
             try {
-                Engine::Material::Parse(it.payload, it.rel, [&](std::string_view name) {
-                    return Engine::Cast<Engine::Texture>(
-                        lookup.FindAsset(name, Engine::Reflect::TypeOf<Engine::Texture>()));
-                });
+                Engine::Material::Parse(
+                    it.payload, it.rel, [&](std::string_view name) -> Engine::Ref<Engine::Texture> {
+                        // The texture is decoded by the game: here a stand-in says that it exists.
+                        if (!lookup.FindAsset(name, Engine::Reflect::TypeOf<Engine::Texture>()))
+                            return nullptr;
+                        return Engine::MakeRef<Engine::Texture2D>(1, 1);
+                    });
             } catch (const Engine::Error& e) {
                 FailWith(it, e);
             }

@@ -1,4 +1,5 @@
-// glTF 2.0: meshes, materials and the node tree (no images or animation yet).
+// glTF 2.0: meshes, materials with their base colour images, and the node tree (no skins or
+// animation yet).
 #include "engine/graphics/gltf_model.h"
 #include "engine/graphics/mesh.h"
 
@@ -79,6 +80,13 @@ bool WriteWhole(std::string* err, const std::string&, const std::vector<unsigned
 bool NoImages(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int,
               void*) {
     return true; // images are not meshes; they are skipped
+}
+
+// Keeps an embedded image's bytes as they are (PNG or JPEG): the engine decodes them itself.
+bool KeepImages(tinygltf::Image* image, const int, std::string*, std::string*, int, int,
+                const unsigned char* bytes, int size, void*) {
+    image->image.assign(bytes, bytes + size);
+    return true;
 }
 
 int ComponentSize(int type) {
@@ -343,11 +351,12 @@ std::vector<Ref<Mesh>> Build(const tinygltf::Model& model, std::string_view sour
     return meshes;
 }
 
-tinygltf::Model Parse(std::string_view bytes, std::string_view source, const std::filesystem::path& folder) {
+tinygltf::Model Parse(std::string_view bytes, std::string_view source, const std::filesystem::path& folder,
+                      bool images = false) {
     tinygltf::TinyGLTF loader;
     SafeFiles files{folder};
     loader.SetFsCallbacks({FileExists, ExpandPath, ReadWhole, WriteWhole, &files});
-    loader.SetImageLoader(NoImages, nullptr);
+    loader.SetImageLoader(images ? KeepImages : NoImages, nullptr);
     tinygltf::Model model;
     std::string err, warn;
     bool ok;
@@ -395,6 +404,41 @@ GltfModel::Material MaterialOf(const tinygltf::Material& m) {
     return out;
 }
 
+bool StartsWith(const std::string& s, std::string_view p) {
+    return s.size() >= p.size() && s.compare(0, p.size(), p) == 0;
+}
+
+// The images that materials use, as encoded files: embedded ones as tinygltf kept them, others
+// read from beside the file.
+GltfModel::Image ImageOf(const tinygltf::Image& im, int index, const std::filesystem::path& folder,
+                         std::string_view source) {
+    GltfModel::Image out;
+    out.name = im.name;
+    if (out.name.empty() && !im.uri.empty() && !StartsWith(im.uri, "data:"))
+        out.name = std::filesystem::path(im.uri).stem().string();
+    if (out.name.empty()) out.name = "Image" + std::to_string(index);
+    out.bytes.assign(im.image.begin(), im.image.end());
+    if (out.bytes.empty() && !im.uri.empty() && !StartsWith(im.uri, "data:")) {
+        SafeFiles files{folder};
+        auto full = Inside((folder / tinygltf::dlib::urldecode(im.uri)).string(), &files);
+        if (!full)
+            Damaged(source, fmt::format("image {}: '{}' lies outside the file's folder", index, im.uri));
+        try {
+            out.bytes = ReadFile(*full);
+        } catch (const Error& e) {
+            Damaged(source, fmt::format("image {}: {}", index, e.Message()));
+        }
+    }
+    const auto* b = reinterpret_cast<const unsigned char*>(out.bytes.data());
+    if (out.bytes.size() >= 8 && std::memcmp(b, "\x89PNG\r\n\x1a\n", 8) == 0)
+        out.format = "png";
+    else if (out.bytes.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF)
+        out.format = "jpg";
+    else
+        Damaged(source, fmt::format("image {} is neither PNG nor JPEG", index));
+    return out;
+}
+
 // A node's placement in glTF's right-handed space: its translation, rotation and scale, or its
 // matrix taken apart (a matrix with shear loses the shear).
 void PlaceOf(const tinygltf::Node& n, Vector3& t, Quaternion& r, Vector3& s) {
@@ -424,10 +468,31 @@ void PlaceOf(const tinygltf::Node& n, Vector3& t, Quaternion& r, Vector3& s) {
                     static_cast<float>(n.scale[2]));
 }
 
-GltfModel BuildModel(const tinygltf::Model& model, std::string_view source) {
+GltfModel BuildModel(const tinygltf::Model& model, std::string_view source,
+                     const std::filesystem::path& folder) {
     GltfModel out;
     out.meshes = Build(model, source);
-    for (const auto& m : model.materials) out.materials.push_back(MaterialOf(m));
+    // Images as the base colour textures of materials, each image once.
+    std::vector<int> imageAt(model.images.size(), -1);
+    for (const auto& m : model.materials) {
+        GltfModel::Material mat = MaterialOf(m);
+        const int t = m.pbrMetallicRoughness.baseColorTexture.index;
+        if (t >= 0) {
+            if (t >= static_cast<int>(model.textures.size()))
+                Damaged(source,
+                        fmt::format("material '{}' names texture {}, which does not exist", m.name, t));
+            const int src = model.textures[static_cast<std::size_t>(t)].source;
+            if (src < 0 || src >= static_cast<int>(model.images.size()))
+                Damaged(source, fmt::format("texture {} names no image", t));
+            if (imageAt[static_cast<std::size_t>(src)] < 0) {
+                imageAt[static_cast<std::size_t>(src)] = static_cast<int>(out.images.size());
+                out.images.push_back(
+                    ImageOf(model.images[static_cast<std::size_t>(src)], src, folder, source));
+            }
+            mat.baseColorTexture = imageAt[static_cast<std::size_t>(src)];
+        }
+        out.materials.push_back(std::move(mat));
+    }
     const int nodeCount = static_cast<int>(model.nodes.size());
     std::vector<int> roots;
     const int sceneIndex = model.defaultScene >= 0 ? model.defaultScene : (model.scenes.empty() ? -1 : 0);
@@ -496,11 +561,12 @@ std::vector<Ref<Mesh>> Mesh::LoadGltf(std::string_view bytes, std::string_view s
 GltfModel GltfModel::Read(const std::filesystem::path& path) {
     std::string bytes = ReadFile(path);
     const std::string source = path.generic_string();
-    return BuildModel(Parse(bytes, source, path.parent_path().empty() ? "." : path.parent_path()), source);
+    const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
+    return BuildModel(Parse(bytes, source, folder, true), source, folder);
 }
 
 GltfModel GltfModel::Read(std::string_view bytes, std::string_view source) {
-    return BuildModel(Parse(bytes, source, {}), source);
+    return BuildModel(Parse(bytes, source, {}, true), source, {});
 }
 
 } // namespace Engine

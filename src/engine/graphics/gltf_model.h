@@ -1,6 +1,6 @@
 // GltfModel: what a glTF 2.0 file (.gltf with its buffers, or .glb) holds for a scene: its
-// meshes, its materials and the node tree of its scene, turned into this engine's left-handed
-// space (x is mirrored: positions, normals, node placements).
+// meshes, its materials with their base colour images, and the node tree of its scene, turned into this
+// engine's left-handed space (x is mirrored: positions, normals, node placements).
 //
 // The packer reads a model once and writes its tree as a template, its meshes and materials as
 // assets; a game never reads glTF itself. A model is a plain value and owns its meshes.
@@ -31,6 +31,14 @@ struct GltfModel {
         Alpha alpha = Alpha::Opaque;
         float alphaCutoff = 0.5f;
         bool doubleSided = false;
+        /// Index into images of the base colour texture (read with the first UV set); -1: none.
+        int baseColorTexture = -1;
+    };
+    /// An image that a material uses, as its file's bytes.
+    struct Image {
+        std::string name;   ///< its own, else its file's stem, else "Image" and its index
+        std::string bytes;  ///< PNG or JPEG
+        std::string format; ///< "png" or "jpg"
     };
     struct Node {
         std::string name; ///< may be empty
@@ -45,6 +53,7 @@ struct GltfModel {
 
     std::vector<Ref<Mesh>> meshes; ///< named as in the file
     std::vector<Material> materials;
+    std::vector<Image> images;
     /// The nodes of the file's scene (its default one, else its first, else every node without a
     /// parent), parents before children, children in the file's order.
     std::vector<Node> nodes;
