@@ -121,10 +121,12 @@ public:
     }
     void Node(Json node) { nodes_.Push(std::move(node)); }
 
-    std::string Text(const std::vector<int>& sceneNodes) const {
+    /// The JSON; its buffer is a data URI, or with binChunk the binary chunk of a .glb.
+    std::string Text(const std::vector<int>& sceneNodes, bool binChunk = false) const {
         Json buffer = Json::Object();
         buffer.Set("byteLength", static_cast<long long>(bin_.size()));
-        buffer.Set("uri", "data:application/octet-stream;base64," + Engine::Base64Encode(bin_));
+        if (!binChunk)
+            buffer.Set("uri", "data:application/octet-stream;base64," + Engine::Base64Encode(bin_));
         Json buffers = Json::Array();
         buffers.Push(std::move(buffer));
         Json scene = Json::Object(), roots = Json::Array();
@@ -147,6 +149,7 @@ public:
         j.Set("buffers", std::move(buffers));
         return j.Dump(1);
     }
+    const std::string& Bin() const { return bin_; }
 
 private:
     template <class V>
@@ -233,20 +236,24 @@ std::string PropsGltf() {
     return w.Text({0, 2});
 }
 
-/// One mesh, no material, as a binary file.
+/// One mesh, no material, as a binary file with its buffer in the file's binary chunk.
 std::string LampGlb() {
     GltfWriter w;
     w.Mesh("Shade", {w.Pyramid(-1)});
     w.Node(NodeJson("Shade", 0, {}, {}, {}));
-    std::string json = w.Text({0});
+    std::string json = w.Text({0}, true), bin = w.Bin();
     while (json.size() % 4) json += ' ';
+    while (bin.size() % 4) bin += '\0';
     std::string glb = "glTF";
     auto u32 = [&](std::uint32_t v) { glb.append(reinterpret_cast<const char*>(&v), 4); };
     u32(2);
-    u32(static_cast<std::uint32_t>(12 + 8 + json.size()));
+    u32(static_cast<std::uint32_t>(12 + 8 + json.size() + 8 + bin.size()));
     u32(static_cast<std::uint32_t>(json.size()));
     u32(0x4E4F534A); // "JSON"
-    return glb + json;
+    glb += json;
+    u32(static_cast<std::uint32_t>(bin.size()));
+    u32(0x004E4942); // "BIN"
+    return glb + bin;
 }
 
 class GltfPackTest : public GameTest {
@@ -309,6 +316,7 @@ function Start()
 
     local lamp = RH.LoadGameObject("Lamp", nil, false)
     results.lampMesh = lamp.transform:Find("Shade"):GetComponent(E.MeshFilter).sharedMesh.name
+    results.lampMaterial = lamp.transform:Find("Shade"):GetComponent(E.MeshRenderer).sharedMaterial.name
     RH.DestroyGameObject(lamp)
 
     local stand = RH.LoadGameObject("Stand", nil, false)
@@ -352,6 +360,7 @@ TEST_F(GltfPackTest, AModelPacksIntoItsTreeMeshesAndMaterialsAndDrawsAsItsFileDo
     EXPECT_EQ(LuaResult("groundMesh").AsString(), "Props.Ground") << "meshes of a file of several";
     EXPECT_EQ(LuaResult("slateTexture").AsString(), "Props.checker") << "images are named after the file too";
     EXPECT_EQ(LuaResult("lampMesh").AsString(), "Lamp") << "the one mesh of a file is named after it";
+    EXPECT_EQ(LuaResult("lampMaterial").AsString(), "Lamp.Default") << "glTF's default material";
     EXPECT_EQ(LuaResult("standMesh").AsString(), "Props.Roof");
     EXPECT_EQ(LuaResult("standMaterial").AsString(), "Slate");
     EXPECT_EQ(LuaResult("standLayer").AsString(), "Role=8");
