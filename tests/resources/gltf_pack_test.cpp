@@ -231,7 +231,15 @@ std::string PropsGltf() {
     const int ground = w.Mesh("Ground", {w.Plate(-3, 0, 0), w.Plate(0, 3, 1)});
     const float s = std::sin(0.5f * 30 * 3.14159265f / 180), c = std::cos(0.5f * 30 * 3.14159265f / 180);
     w.Node(NodeJson("House", box, {1, 0.5f, 0}, {0, s, 0, c}, {}, {1}));
-    w.Node(NodeJson("Top", roof, {0, 0.5f, 0}, {}, {1.2f, 0.8f, 1.2f}));
+    // The roof is placed by a matrix: turned 20 degrees about y, scaled, raised onto the box.
+    Json top = NodeJson("Top", roof, {}, {}, {});
+    const float rc = std::cos(20 * 3.14159265f / 180), rs = std::sin(20 * 3.14159265f / 180);
+    Json matrix = Json::Array();
+    for (float v : {1.2f * rc, 0.0f, -1.2f * rs, 0.0f, 0.0f, 0.8f, 0.0f, 0.0f, 1.2f * rs, 0.0f, 1.2f * rc,
+                    0.0f, 0.0f, 0.5f, 0.0f, 1.0f})
+        matrix.Push(v);
+    top.Set("matrix", std::move(matrix));
+    w.Node(std::move(top));
     w.Node(NodeJson("Ground", ground, {0, 0, 0}, {}, {}));
     return w.Text({0, 2});
 }
@@ -401,6 +409,7 @@ TEST_F(GltfPackTest, AModelPacksIntoItsTreeMeshesAndMaterialsAndDrawsAsItsFileDo
     house->transform()->localRotation(Quaternion::Euler(0, -30, 0));
     auto top = place(meshes[1], {slate}, house->transform());
     top->transform()->localPosition({0, 0.5f, 0});
+    top->transform()->localRotation(Quaternion::Euler(0, -20, 0));
     top->transform()->localScale({1.2f, 0.8f, 1.2f});
     place(meshes[2], {brick, slate}, nullptr);
     auto direct = Shot("gltf_direct.png");
