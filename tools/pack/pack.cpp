@@ -1,5 +1,6 @@
 #include "pack.h"
 
+#include "gltf_pack.h"
 #include "hub_bundle.h"
 
 #include "engine/assets/asset_lookup.h"
@@ -9,6 +10,9 @@
 #include "engine/base/file.h"
 #include "engine/base/json.h"
 #include "engine/base/text.h"
+#include "engine/graphics/material.h"
+#include "engine/graphics/renderer.h"
+#include "engine/graphics/texture.h"
 #include "engine/platform/app_manifest.h"
 #include "engine/reflect/type_info.h"
 #include "resources/asset/resource_info.h"
@@ -48,7 +52,9 @@ enum class Kind {
     Font,
     Audio,
     Shader,
-    Material
+    Material,
+    Model, // a glTF file: packed as the template, meshes and materials it holds
+    Mesh
 };
 
 struct KindRule {
@@ -84,6 +90,8 @@ const KindRule kRules[] = {
     {".mp3", Kind::Audio, "Engine.AudioClip"},
     {".shader", Kind::Shader, "Engine.Shader"},
     {".glsl", Kind::Shader, "Engine.Shader"},
+    {".gltf", Kind::Model, "Engine.Template"},
+    {".glb", Kind::Model, "Engine.Template"},
 };
 
 struct Item {
@@ -141,29 +149,39 @@ Engine::Json ParseJson(const Item& it, const std::string& text) {
 /// the asset's class, so the reader checks that the asset exists and fits the field.
 class PackLookup final : public Engine::AssetLookup {
 public:
-    PackLookup(const std::vector<Item>& items, const std::map<std::string, std::size_t>& byName)
+    PackLookup(const std::vector<Item>& items, const std::map<std::string, std::size_t>& byName,
+               const std::map<std::string, std::size_t>& twins)
         : items_(items)
-        , byName_(byName) {}
+        , byName_(byName)
+        , twins_(twins) {}
     std::vector<std::string> asked;
 
     Engine::Ref<Engine::Object> FindAsset(std::string_view name,
                                           const Engine::Reflect::TypeInfo* type) override {
         auto at = byName_.find(std::string(name));
         if (at == byName_.end()) return nullptr;
+        const Item* target = &items_[at->second];
+        const Engine::Reflect::TypeInfo* cls = Engine::Reflect::Registry::Find(target->className);
+        if (type && cls && !cls->IsA(type)) {
+            // A glTF file's one mesh shares its name with the file's template.
+            auto twin = twins_.find(std::string(name));
+            if (twin == twins_.end()) return nullptr;
+            target = &items_[twin->second];
+            cls = Engine::Reflect::Registry::Find(target->className);
+            if (cls && !cls->IsA(type)) return nullptr;
+        }
         if (std::find(asked.begin(), asked.end(), name) == asked.end()) asked.emplace_back(name);
-        const Item& target = items_[at->second];
-        const Engine::Reflect::TypeInfo* cls = Engine::Reflect::Registry::Find(target.className);
-        if (type && cls && !cls->IsA(type)) return nullptr;
         const Engine::Reflect::TypeInfo* make =
             cls && cls->create ? cls : (type && type->create ? type : nullptr);
         if (make) return Engine::Ref<Engine::Object>(static_cast<Engine::Object*>(make->create()));
-        return Engine::MakeRef<Engine::AssetStandIn>(target.className);
+        return Engine::MakeRef<Engine::AssetStandIn>(target->className);
     }
     std::optional<std::string> ReadText(std::string_view) override { return std::nullopt; }
 
 private:
     const std::vector<Item>& items_;
     const std::map<std::string, std::size_t>& byName_;
+    const std::map<std::string, std::size_t>& twins_;
 };
 
 /// A reader's error already names the file; others get it in front.
@@ -249,6 +267,8 @@ struct Source {
     fs::path root, assetsRoot;
     std::vector<Item> items;
     std::map<std::string, std::size_t> byName;
+    /// A glTF file's one mesh, which has its template's name (byName gives the template).
+    std::map<std::string, std::size_t> twins;
     std::map<std::string, std::vector<std::size_t>> bundles; // bundle → its items
     std::map<std::string, std::set<std::string>> direct;     // bundle → bundles it names
 };
@@ -257,10 +277,50 @@ std::string BundleFile(const std::string& b) {
     return EndsWith(b, ".mp4") || EndsWith(b, ".webm") ? b : b + ".ab";
 }
 
+void AddItem(Source& src, Item it) {
+    if (auto [at, fresh] = src.byName.emplace(it.name, src.items.size()); !fresh)
+        Fail(it.rel, "the name '" + it.name + "' is taken already by " + src.items[at->second].rel);
+    src.items.push_back(std::move(it));
+}
+
+/// A glTF file's template, meshes and materials, each an asset of the file's bundle.
+void AddModel(Source& src, const Item& file) {
+    for (ModelAsset& a : ModelAssets(file.file, file.rel, file.name)) {
+        Item it = file;
+        it.name = a.name;
+        it.payload = std::move(a.payload);
+        switch (a.kind) {
+        case ModelAsset::Kind::Template:
+            it.kind = Kind::Template;
+            it.className = "Engine.Template";
+            it.suffix = ".template.json";
+            break;
+        case ModelAsset::Kind::Mesh:
+            it.kind = Kind::Mesh;
+            it.className = "Engine.Mesh";
+            break;
+        case ModelAsset::Kind::Material:
+            it.kind = Kind::Material;
+            it.className = "Engine.Material";
+            it.suffix = ".mat.json";
+            break;
+        case ModelAsset::Kind::Texture:
+            it.kind = Kind::Texture;
+            it.className = "Engine.Texture2D";
+            it.suffix = "." + a.format;
+            break;
+        }
+        if (a.kind == ModelAsset::Kind::Mesh && a.name == file.name) {
+            src.twins[it.name] = src.items.size();
+            src.items.push_back(std::move(it));
+        } else {
+            AddItem(src, std::move(it));
+        }
+    }
+}
+
 /// Every file below assets/, with its kind, name and bundle; names are unique.
 void Collect(Source& src) {
-    auto& items = src.items;
-    auto& byName = src.byName;
     const fs::path& source = src.root;
     const fs::path& assetsRoot = src.assetsRoot;
     for (auto& f : FilesBelow(assetsRoot)) {
@@ -289,14 +349,16 @@ void Collect(Source& src) {
             it.bundle = Lower(it.name);
         if (it.bundle == "resourceslist" || it.bundle == "assetbundle")
             Fail(it.rel, "the bundle name '" + it.bundle + "' is the packer's own");
-        if (auto [at, fresh] = byName.emplace(it.name, items.size()); !fresh)
-            Fail(it.rel, "the name '" + it.name + "' is taken already by " + items[at->second].rel);
+        if (it.kind == Kind::Model) {
+            AddModel(src, it);
+            continue;
+        }
         try {
             it.payload = Engine::ReadFile(f);
         } catch (const Engine::Error& e) {
             Fail(it.rel, e.Message());
         }
-        items.push_back(std::move(it));
+        AddItem(src, std::move(it));
     }
 }
 
@@ -315,7 +377,7 @@ void CheckAndConvert(Source& src) {
             break;
         case Kind::Template:
         case Kind::Scene: {
-            PackLookup lookup(items, byName);
+            PackLookup lookup(items, byName, src.twins);
             try {
                 Engine::Template::Parse(it.payload, it.rel, &lookup);
             } catch (const Engine::Error& e) {
@@ -338,7 +400,7 @@ void CheckAndConvert(Source& src) {
             it.className = j["$type"].AsString();
             CheckAssetClass(it, it.className);
             it.payload = j.Dump();
-            PackLookup lookup(items, byName);
+            PackLookup lookup(items, byName, src.twins);
             try {
                 Engine::Template::ParseAsset(it.payload, it.rel, &lookup);
             } catch (const Engine::Error& e) {
@@ -350,9 +412,23 @@ void CheckAndConvert(Source& src) {
         case Kind::Text:
             if (EndsWith(it.suffix, ".json")) ParseJson(it, it.payload);
             break;
-        case Kind::Material:
-            ParseJson(it, it.payload);
+        case Kind::Material: {
+            // Read as the game reads it; the textures it names become its references.
+            PackLookup lookup(items, byName, src.twins);
+            try {
+                Engine::Material::Parse(
+                    it.payload, it.rel, [&](std::string_view name) -> Engine::Ref<Engine::Texture> {
+                        // The texture is decoded by the game: here a stand-in says that it exists.
+                        if (!lookup.FindAsset(name, Engine::Reflect::TypeOf<Engine::Texture>()))
+                            return nullptr;
+                        return Engine::MakeRef<Engine::Texture2D>(1, 1);
+                    });
+            } catch (const Engine::Error& e) {
+                FailWith(it, e);
+            }
+            it.refs = lookup.asked;
             break;
+        }
         default:
             break;
         }
@@ -389,6 +465,9 @@ Engine::Ref<ResourceInfoFile> BuildResourceList(Source& src) {
                   [&](std::size_t x, std::size_t y) { return items[x].name < items[y].name; });
         for (std::size_t i : order) {
             const Item& it = items[i];
+            // A glTF file's one mesh is listed under its name once, with the template: both lie
+            // in the same bundle, which gives each by its class.
+            if (src.twins.count(it.name) && src.twins.at(it.name) == i) continue;
             auto e = Engine::MakeRef<ResourceInfo>();
             e->n = it.name;
             e->a = b;
@@ -558,6 +637,8 @@ Summary PackApp(const fs::path& source, const fs::path& out) {
     } catch (const Engine::Error& e) {
         throw PackError((source / "app.json").string() + ": " + e.Message());
     }
+    // Templates name the app's layers and sorting layers.
+    Engine::SortingLayer::UseNamesOf(manifest);
 
     Source src;
     src.root = source;

@@ -67,52 +67,52 @@ public:
     Camera();
     ~Camera() override;
 
-    PROPERTY float fieldOfView() const noexcept { return fov_; }
+    STORED() PROPERTY float fieldOfView() const noexcept { return fov_; }
     PROPERTY void fieldOfView(float deg) noexcept { fov_ = deg; }
-    PROPERTY bool orthographic() const noexcept { return ortho_; }
+    STORED() PROPERTY bool orthographic() const noexcept { return ortho_; }
     PROPERTY void orthographic(bool on) noexcept { ortho_ = on; }
     /// Half the height of the view, in world units.
-    PROPERTY float orthographicSize() const noexcept { return orthoSize_; }
+    STORED() PROPERTY float orthographicSize() const noexcept { return orthoSize_; }
     PROPERTY void orthographicSize(float s) noexcept { orthoSize_ = s; }
-    PROPERTY float nearClipPlane() const noexcept { return near_; }
+    STORED() PROPERTY float nearClipPlane() const noexcept { return near_; }
     PROPERTY void nearClipPlane(float d) noexcept { near_ = d; }
-    PROPERTY float farClipPlane() const noexcept { return far_; }
+    STORED() PROPERTY float farClipPlane() const noexcept { return far_; }
     PROPERTY void farClipPlane(float d) noexcept { far_ = d; }
     /// Width over height: of the pixel rect unless set.
     PROPERTY float aspect() const;
     PROPERTY void aspect(float a) noexcept { aspect_ = a; }
     void ResetAspect() noexcept { aspect_.reset(); }
-    PROPERTY float depth() const noexcept { return depth_; }
+    STORED() PROPERTY float depth() const noexcept { return depth_; }
     PROPERTY void depth(float d) noexcept { depth_ = d; }
-    PROPERTY CameraClearFlags clearFlags() const noexcept { return clear_; }
+    STORED() PROPERTY CameraClearFlags clearFlags() const noexcept { return clear_; }
     PROPERTY void clearFlags(CameraClearFlags f) noexcept { clear_ = f; }
-    PROPERTY Color backgroundColor() const noexcept { return background_; }
+    STORED() PROPERTY Color backgroundColor() const noexcept { return background_; }
     PROPERTY void backgroundColor(Color c) noexcept { background_ = c; }
     /// Bit n: draw objects on layer n.
-    PROPERTY int cullingMask() const noexcept { return mask_; }
+    STORED() PROPERTY int cullingMask() const noexcept { return mask_; }
     PROPERTY void cullingMask(int m) noexcept { mask_ = m; }
     /// The viewport, 0 to 1 over the target.
-    PROPERTY Rect rect() const noexcept { return rect_; }
+    STORED() PROPERTY Rect rect() const noexcept { return rect_; }
     PROPERTY void rect(const Rect& r) noexcept { rect_ = r; }
     /// The viewport in pixels of the target.
     PROPERTY Rect pixelRect() const;
     PROPERTY void pixelRect(const Rect& r);
     PROPERTY int pixelWidth() const;
     PROPERTY int pixelHeight() const;
-    PROPERTY Ref<RenderTexture> targetTexture() const noexcept { return target_; }
+    STORED() PROPERTY Ref<RenderTexture> targetTexture() const noexcept { return target_; }
     PROPERTY void targetTexture(const Ref<RenderTexture>& rt) noexcept { target_ = rt; }
-    PROPERTY int depthTextureMode() const noexcept { return depthMode_; }
+    STORED() PROPERTY int depthTextureMode() const noexcept { return depthMode_; }
     PROPERTY void depthTextureMode(int flags) noexcept { depthMode_ = flags; }
-    PROPERTY bool allowHDR() const noexcept { return hdr_; }
+    STORED() PROPERTY bool allowHDR() const noexcept { return hdr_; }
     PROPERTY void allowHDR(bool on) noexcept { hdr_ = on; }
-    PROPERTY bool allowMSAA() const noexcept { return msaa_; }
+    STORED() PROPERTY bool allowMSAA() const noexcept { return msaa_; }
     PROPERTY void allowMSAA(bool on) noexcept { msaa_ = on; }
-    PROPERTY bool allowDynamicResolution() const noexcept { return dynamicRes_; }
+    STORED() PROPERTY bool allowDynamicResolution() const noexcept { return dynamicRes_; }
     PROPERTY void allowDynamicResolution(bool on) noexcept { dynamicRes_ = on; }
-    PROPERTY bool useOcclusionCulling() const noexcept { return occlusion_; }
+    STORED() PROPERTY bool useOcclusionCulling() const noexcept { return occlusion_; }
     PROPERTY void useOcclusionCulling(bool on) noexcept { occlusion_ = on; }
     /// -1 as the player settings; kept for the render settings (this pipeline is forward only).
-    PROPERTY int renderingPath() const noexcept { return renderingPath_; }
+    STORED() PROPERTY int renderingPath() const noexcept { return renderingPath_; }
     PROPERTY void renderingPath(int p) noexcept { renderingPath_ = p; }
 
     /// The projection in use: the override when set, else made from the settings above.
@@ -137,7 +137,7 @@ public:
     NOSCRIPT CameraPipelineData& pipelineData() noexcept { return data_; }
     NOSCRIPT const CameraPipelineData& pipelineData() const noexcept { return data_; }
     /// The same for scripts, as a copy: read it, change it and set it back.
-    PROPERTY SCRIPT_NAME("pipelineData") CameraPipelineData additionalData() const { return data_; }
+    STORED() PROPERTY SCRIPT_NAME("pipelineData") CameraPipelineData additionalData() const { return data_; }
     PROPERTY SCRIPT_NAME("pipelineData") void additionalData(const CameraPipelineData& d) { data_ = d; }
 
     /// Draws this camera now (as a base camera, with its stack) into its target or the screen.

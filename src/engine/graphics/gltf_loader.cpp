@@ -1,4 +1,6 @@
-// Meshes from glTF 2.0: the mesh data only (no images, materials or animation).
+// glTF 2.0: meshes, materials with their base colour images, and the node tree (no skins or
+// animation yet).
+#include "engine/graphics/gltf_model.h"
 #include "engine/graphics/mesh.h"
 
 #include "engine/base/error.h"
@@ -78,6 +80,13 @@ bool WriteWhole(std::string* err, const std::string&, const std::vector<unsigned
 bool NoImages(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int,
               void*) {
     return true; // images are not meshes; they are skipped
+}
+
+// Keeps an embedded image's bytes as they are (PNG or JPEG): the engine decodes them itself.
+bool KeepImages(tinygltf::Image* image, const int, std::string*, std::string*, int, int,
+                const unsigned char* bytes, int size, void*) {
+    image->image.assign(bytes, bytes + size);
+    return true;
 }
 
 int ComponentSize(int type) {
@@ -312,9 +321,13 @@ std::vector<Ref<Mesh>> Build(const tinygltf::Model& model, std::string_view sour
                     Damaged(source, fmt::format("mesh '{}': index {} past the {} vertices", gm.name, i, n));
                 i += static_cast<std::uint32_t>(base);
             }
-            // Mirroring x turns glTF's counter-clockwise front faces into our clockwise ones.
             if (topo == MeshTopology::Triangles && part.indices.size() % 3)
                 Damaged(source, "a triangle list whose length is not a multiple of 3");
+            // glTF's front faces wind counter-clockwise seen from the front, ours clockwise;
+            // mirroring x keeps the side a face looks to, so each triangle turns round.
+            if (topo == MeshTopology::Triangles)
+                for (std::size_t t = 0; t + 2 < part.indices.size(); t += 3)
+                    std::swap(part.indices[t + 1], part.indices[t + 2]);
             parts.push_back(std::move(part));
         }
         auto mesh = MakeRef<Mesh>();
@@ -338,12 +351,12 @@ std::vector<Ref<Mesh>> Build(const tinygltf::Model& model, std::string_view sour
     return meshes;
 }
 
-std::vector<Ref<Mesh>> Load(std::string_view bytes, std::string_view source,
-                            const std::filesystem::path& folder) {
+tinygltf::Model Parse(std::string_view bytes, std::string_view source, const std::filesystem::path& folder,
+                      bool images = false) {
     tinygltf::TinyGLTF loader;
     SafeFiles files{folder};
     loader.SetFsCallbacks({FileExists, ExpandPath, ReadWhole, WriteWhole, &files});
-    loader.SetImageLoader(NoImages, nullptr);
+    loader.SetImageLoader(images ? KeepImages : NoImages, nullptr);
     tinygltf::Model model;
     std::string err, warn;
     bool ok;
@@ -359,7 +372,179 @@ std::vector<Ref<Mesh>> Load(std::string_view bytes, std::string_view source,
         Damaged(source, e.what());
     }
     if (!ok) Damaged(source, err.empty() ? "it cannot be read" : err.substr(0, err.find('\n')));
-    return Build(model, source);
+    return model;
+}
+
+std::vector<Ref<Mesh>> Load(std::string_view bytes, std::string_view source,
+                            const std::filesystem::path& folder) {
+    return Build(Parse(bytes, source, folder), source);
+}
+
+Color ColorOf(const std::vector<double>& v, Color fallback) {
+    if (v.size() < 3) return fallback;
+    return Color(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]),
+                 v.size() > 3 ? static_cast<float>(v[3]) : 1.0f);
+}
+
+GltfModel::Material MaterialOf(const tinygltf::Material& m) {
+    GltfModel::Material out;
+    out.name = m.name;
+    const auto& pbr = m.pbrMetallicRoughness;
+    out.baseColor = ColorOf(pbr.baseColorFactor, Color::white());
+    out.metallic = static_cast<float>(pbr.metallicFactor);
+    out.roughness = static_cast<float>(pbr.roughnessFactor);
+    out.emissive = ColorOf(m.emissiveFactor, Color(0, 0, 0, 1));
+    out.emissive.a = 1;
+    if (m.alphaMode == "MASK")
+        out.alpha = GltfModel::Material::Alpha::Mask;
+    else if (m.alphaMode == "BLEND")
+        out.alpha = GltfModel::Material::Alpha::Blend;
+    out.alphaCutoff = static_cast<float>(m.alphaCutoff);
+    out.doubleSided = m.doubleSided;
+    return out;
+}
+
+bool StartsWith(const std::string& s, std::string_view p) {
+    return s.size() >= p.size() && s.compare(0, p.size(), p) == 0;
+}
+
+// The images that materials use, as encoded files: embedded ones as tinygltf kept them, others
+// read from beside the file.
+GltfModel::Image ImageOf(const tinygltf::Image& im, int index, const std::filesystem::path& folder,
+                         std::string_view source) {
+    GltfModel::Image out;
+    out.name = im.name;
+    if (out.name.empty() && !im.uri.empty() && !StartsWith(im.uri, "data:"))
+        out.name = std::filesystem::path(im.uri).stem().string();
+    if (out.name.empty()) out.name = "Image" + std::to_string(index);
+    out.bytes.assign(im.image.begin(), im.image.end());
+    if (out.bytes.empty() && !im.uri.empty() && !StartsWith(im.uri, "data:")) {
+        SafeFiles files{folder};
+        auto full = Inside((folder / tinygltf::dlib::urldecode(im.uri)).string(), &files);
+        if (!full)
+            Damaged(source, fmt::format("image {}: '{}' lies outside the file's folder", index, im.uri));
+        try {
+            out.bytes = ReadFile(*full);
+        } catch (const Error& e) {
+            Damaged(source, fmt::format("image {}: {}", index, e.Message()));
+        }
+    }
+    const auto* b = reinterpret_cast<const unsigned char*>(out.bytes.data());
+    if (out.bytes.size() >= 8 && std::memcmp(b, "\x89PNG\r\n\x1a\n", 8) == 0)
+        out.format = "png";
+    else if (out.bytes.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF)
+        out.format = "jpg";
+    else
+        Damaged(source, fmt::format("image {} is neither PNG nor JPEG", index));
+    return out;
+}
+
+// A node's placement in glTF's right-handed space: its translation, rotation and scale, or its
+// matrix taken apart (a matrix with shear loses the shear).
+void PlaceOf(const tinygltf::Node& n, Vector3& t, Quaternion& r, Vector3& s) {
+    if (n.matrix.size() == 16) {
+        const auto& m = n.matrix; // column-major
+        Vector3 c0(static_cast<float>(m[0]), static_cast<float>(m[1]), static_cast<float>(m[2]));
+        Vector3 c1(static_cast<float>(m[4]), static_cast<float>(m[5]), static_cast<float>(m[6]));
+        Vector3 c2(static_cast<float>(m[8]), static_cast<float>(m[9]), static_cast<float>(m[10]));
+        t = Vector3(static_cast<float>(m[12]), static_cast<float>(m[13]), static_cast<float>(m[14]));
+        s = Vector3(c0.magnitude(), c1.magnitude(), c2.magnitude());
+        if (Vector3::Dot(Vector3::Cross(c0, c1), c2) < 0) s.x = -s.x;
+        if (s.x == 0 || s.y == 0 || s.z == 0) {
+            r = Quaternion();
+            return;
+        }
+        r = Quaternion::LookRotation(c2 / s.z, c1 / s.y);
+        return;
+    }
+    if (n.translation.size() == 3)
+        t = Vector3(static_cast<float>(n.translation[0]), static_cast<float>(n.translation[1]),
+                    static_cast<float>(n.translation[2]));
+    if (n.rotation.size() == 4)
+        r = Quaternion(static_cast<float>(n.rotation[0]), static_cast<float>(n.rotation[1]),
+                       static_cast<float>(n.rotation[2]), static_cast<float>(n.rotation[3]));
+    if (n.scale.size() == 3)
+        s = Vector3(static_cast<float>(n.scale[0]), static_cast<float>(n.scale[1]),
+                    static_cast<float>(n.scale[2]));
+}
+
+GltfModel BuildModel(const tinygltf::Model& model, std::string_view source,
+                     const std::filesystem::path& folder) {
+    GltfModel out;
+    out.meshes = Build(model, source);
+    // Images as the base colour textures of materials, each image once.
+    std::vector<int> imageAt(model.images.size(), -1);
+    for (const auto& m : model.materials) {
+        GltfModel::Material mat = MaterialOf(m);
+        const int t = m.pbrMetallicRoughness.baseColorTexture.index;
+        if (t >= 0) {
+            if (t >= static_cast<int>(model.textures.size()))
+                Damaged(source,
+                        fmt::format("material '{}' names texture {}, which does not exist", m.name, t));
+            const int src = model.textures[static_cast<std::size_t>(t)].source;
+            if (src < 0 || src >= static_cast<int>(model.images.size()))
+                Damaged(source, fmt::format("texture {} names no image", t));
+            if (imageAt[static_cast<std::size_t>(src)] < 0) {
+                imageAt[static_cast<std::size_t>(src)] = static_cast<int>(out.images.size());
+                out.images.push_back(
+                    ImageOf(model.images[static_cast<std::size_t>(src)], src, folder, source));
+            }
+            mat.baseColorTexture = imageAt[static_cast<std::size_t>(src)];
+        }
+        out.materials.push_back(std::move(mat));
+    }
+    const int nodeCount = static_cast<int>(model.nodes.size());
+    std::vector<int> roots;
+    const int sceneIndex = model.defaultScene >= 0 ? model.defaultScene : (model.scenes.empty() ? -1 : 0);
+    if (sceneIndex >= static_cast<int>(model.scenes.size()))
+        Damaged(source, "the default scene does not exist");
+    if (sceneIndex >= 0) {
+        roots = model.scenes[static_cast<std::size_t>(sceneIndex)].nodes;
+    } else {
+        std::vector<bool> child(static_cast<std::size_t>(nodeCount), false);
+        for (const auto& n : model.nodes)
+            for (int c : n.children)
+                if (c >= 0 && c < nodeCount) child[static_cast<std::size_t>(c)] = true;
+        for (int i = 0; i < nodeCount; ++i)
+            if (!child[static_cast<std::size_t>(i)]) roots.push_back(i);
+    }
+    // Breadth first from the roots; a node reached twice (a cycle, or two parents) is damage.
+    std::vector<bool> seen(static_cast<std::size_t>(nodeCount), false);
+    std::vector<std::pair<int, int>> queue; // glTF node, parent in out.nodes
+    for (int r : roots) queue.emplace_back(r, -1);
+    for (std::size_t q = 0; q < queue.size(); ++q) {
+        const auto [index, parent] = queue[q];
+        if (index < 0 || index >= nodeCount) Damaged(source, fmt::format("there is no node {}", index));
+        if (seen[static_cast<std::size_t>(index)])
+            Damaged(source, fmt::format("node {} is reached twice in the tree", index));
+        seen[static_cast<std::size_t>(index)] = true;
+        const tinygltf::Node& n = model.nodes[static_cast<std::size_t>(index)];
+        GltfModel::Node node;
+        node.name = n.name;
+        node.parent = parent;
+        Vector3 t, s = Vector3::one();
+        Quaternion r;
+        PlaceOf(n, t, r, s);
+        // Mirroring x: a position's x changes sign, a rotation turns the other way about y and z.
+        node.position = Vector3(-t.x, t.y, t.z);
+        node.rotation = Quaternion(r.x, -r.y, -r.z, r.w);
+        node.scale = s;
+        if (n.mesh >= 0) {
+            if (n.mesh >= static_cast<int>(model.meshes.size()))
+                Damaged(source, fmt::format("node {} names mesh {}, which does not exist", index, n.mesh));
+            node.mesh = n.mesh;
+            for (const auto& prim : model.meshes[static_cast<std::size_t>(n.mesh)].primitives) {
+                if (prim.material >= static_cast<int>(model.materials.size()))
+                    Damaged(source, fmt::format("mesh {} names material {}, which does not exist", n.mesh,
+                                                prim.material));
+                node.materials.push_back(prim.material < 0 ? -1 : prim.material);
+            }
+        }
+        const int at = static_cast<int>(out.nodes.size());
+        out.nodes.push_back(std::move(node));
+        for (int c : n.children) queue.emplace_back(c, at);
+    }
+    return out;
 }
 
 } // namespace
@@ -371,6 +556,17 @@ std::vector<Ref<Mesh>> Mesh::LoadGltf(const std::filesystem::path& path) {
 
 std::vector<Ref<Mesh>> Mesh::LoadGltf(std::string_view bytes, std::string_view source) {
     return Load(bytes, source, {});
+}
+
+GltfModel GltfModel::Read(const std::filesystem::path& path) {
+    std::string bytes = ReadFile(path);
+    const std::string source = path.generic_string();
+    const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
+    return BuildModel(Parse(bytes, source, folder, true), source, folder);
+}
+
+GltfModel GltfModel::Read(std::string_view bytes, std::string_view source) {
+    return BuildModel(Parse(bytes, source, {}, true), source, {});
 }
 
 } // namespace Engine

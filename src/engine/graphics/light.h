@@ -19,24 +19,24 @@ enum class SCRIPT() LightShadows { None = 0, Hard = 1, Soft = 2 };
 class SCRIPT() Light final : public Component {
 public:
     ~Light() override;
-    PROPERTY LightType type() const noexcept { return type_; }
+    STORED() PROPERTY LightType type() const noexcept { return type_; }
     PROPERTY void type(LightType t) noexcept { type_ = t; }
-    PROPERTY Color color() const noexcept { return color_; }
+    STORED() PROPERTY Color color() const noexcept { return color_; }
     PROPERTY void color(Color c) noexcept { color_ = c; }
-    PROPERTY float intensity() const noexcept { return intensity_; }
+    STORED() PROPERTY float intensity() const noexcept { return intensity_; }
     PROPERTY void intensity(float i) noexcept { intensity_ = i; }
-    PROPERTY float range() const noexcept { return range_; }
+    STORED() PROPERTY float range() const noexcept { return range_; }
     PROPERTY void range(float r) noexcept { range_ = r; }
-    PROPERTY float spotAngle() const noexcept { return spotAngle_; }
+    STORED() PROPERTY float spotAngle() const noexcept { return spotAngle_; }
     PROPERTY void spotAngle(float a) noexcept { spotAngle_ = a; }
-    PROPERTY LightShadows shadows() const noexcept { return shadows_; }
+    STORED() PROPERTY LightShadows shadows() const noexcept { return shadows_; }
     PROPERTY void shadows(LightShadows s) noexcept { shadows_ = s; }
     /// 0 (no shadow) to 1 (full).
-    PROPERTY float shadowStrength() const noexcept { return shadowStrength_; }
+    STORED() PROPERTY float shadowStrength() const noexcept { return shadowStrength_; }
     PROPERTY void shadowStrength(float s) noexcept { shadowStrength_ = s; }
-    PROPERTY float shadowBias() const noexcept { return shadowBias_; }
+    STORED() PROPERTY float shadowBias() const noexcept { return shadowBias_; }
     PROPERTY void shadowBias(float b) noexcept { shadowBias_ = b; }
-    PROPERTY int cullingMask() const noexcept { return mask_; }
+    STORED() PROPERTY int cullingMask() const noexcept { return mask_; }
     PROPERTY void cullingMask(int m) noexcept { mask_ = m; }
 
     /// The light the pipeline uses as its main light; none when there is none.

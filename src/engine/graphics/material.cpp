@@ -1,6 +1,7 @@
 #include "engine/graphics/material.h"
 
 #include "engine/base/error.h"
+#include "engine/base/json.h"
 #include "engine/graphics/shader_internal.h"
 #include "engine/graphics/texture.h"
 
@@ -189,6 +190,86 @@ std::vector<float> MaterialPropertyBlock::GetFloatArray(std::string_view name) c
 std::vector<Vector4> MaterialPropertyBlock::GetVectorArray(std::string_view name) const {
     auto* v = values_.Find(Shader::PropertyToID(name));
     return v ? v->vectors : std::vector<Vector4>{};
+}
+
+} // namespace Engine
+
+// ---- material assets ----
+
+namespace Engine {
+
+namespace {
+
+[[noreturn]] void BadMaterial(std::string_view source, std::string_view field, const std::string& why) {
+    throw FormatError(std::string(source) + ": " + (field.empty() ? "" : std::string(field) + ": ") + why);
+}
+
+} // namespace
+
+Ref<Material> Material::Parse(std::string_view json, std::string_view source,
+                              const std::function<Ref<Texture>(std::string_view)>& texture) {
+    Json root;
+    try {
+        root = Json::Parse(json);
+    } catch (const Error& e) {
+        BadMaterial(source, "", e.Message());
+    }
+    if (!root.IsObject()) BadMaterial(source, "", "a material is a JSON object");
+    for (const auto& [key, value] : root.Members())
+        if (key != "shader" && key != "name" && key != "renderQueue" && key != "keywords" &&
+            key != "properties")
+            BadMaterial(source, key,
+                        "a material has no '" + key +
+                            "' (it has shader, name, renderQueue, keywords and properties)");
+    if (!root["shader"].IsString()) BadMaterial(source, "shader", "the name of a shader expected");
+    Ref<Shader> shader = Shader::Find(root["shader"].AsString());
+    if (!shader) BadMaterial(source, "shader", "there is no shader '" + root["shader"].AsString() + "'");
+    auto m = MakeRef<Material>(shader);
+    if (const Json& name = root["name"]; !name.IsNull()) {
+        if (!name.IsString()) BadMaterial(source, "name", "a text expected");
+        m->name(name.AsString());
+    }
+    if (const Json& queue = root["renderQueue"]; !queue.IsNull()) {
+        if (!queue.IsInteger() || queue.AsInt64() < -1 || queue.AsInt64() > 5000)
+            BadMaterial(source, "renderQueue", "a queue is -1 (the shader's) or 0 to 5000");
+        m->renderQueue(queue.AsInt());
+    }
+    if (const Json& words = root["keywords"]; !words.IsNull()) {
+        if (!words.IsArray()) BadMaterial(source, "keywords", "a list of keywords expected");
+        for (std::size_t i = 0; i < words.Size(); ++i) {
+            if (!words.At(i).IsString())
+                BadMaterial(source, "keywords[" + std::to_string(i) + "]", "a keyword expected");
+            m->EnableKeyword(words.At(i).AsString());
+        }
+    }
+    const Json& values = root["properties"];
+    if (values.IsNull()) return m;
+    if (!values.IsObject())
+        BadMaterial(source, "properties", "an object of values by property name expected");
+    for (const auto& [key, value] : values.Members()) {
+        const std::string field = "properties." + key;
+        if (!shader->HasProperty(key))
+            BadMaterial(source, field, "the shader " + shader->name() + " has no such property");
+        if (value.IsNumber()) {
+            m->SetFloat(key, static_cast<float>(value.AsDouble()));
+        } else if (value.IsArray()) {
+            if (value.Size() != 4) BadMaterial(source, field, "a colour or vector is four numbers");
+            float v[4];
+            for (std::size_t i = 0; i < 4; ++i) {
+                if (!value.At(i).IsNumber()) BadMaterial(source, field, "a colour or vector is four numbers");
+                v[i] = static_cast<float>(value.At(i).AsDouble());
+            }
+            m->SetVector(key, Vector4(v[0], v[1], v[2], v[3]));
+        } else if (value.IsObject() && value.Size() == 1 && value["$asset"].IsString()) {
+            const std::string& name = value["$asset"].AsString();
+            Ref<Texture> t = texture ? texture(name) : nullptr;
+            if (!t) BadMaterial(source, field, "there is no texture '" + name + "'");
+            m->SetTexture(key, t);
+        } else {
+            BadMaterial(source, field, "a number, four numbers or {\"$asset\": \"texture\"} expected");
+        }
+    }
+    return m;
 }
 
 } // namespace Engine

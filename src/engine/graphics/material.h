@@ -19,6 +19,7 @@
 #include "engine/math/vector.h"
 #include "engine/reflect/annotations.h"
 
+#include <functional>
 #include <set>
 
 namespace Engine {
@@ -29,8 +30,21 @@ class SCRIPT() Material final : public Object {
 public:
     /// A material of shader; none gives the error shader.
     explicit Material(const Ref<Shader>& shader);
+    /// A material of the error shader, until a shader is set.
+    Material()
+        : Material(Ref<Shader>()) {}
     /// A copy of source: shader, values, keywords, queue and pass switches.
     explicit Material(const Material& source);
+
+    /// A material asset from its JSON (docs/assets.md): the shader's name, and optionally its
+    /// name, queue, keywords and values by shader property name, numbers for floats, four
+    /// numbers for colours and vectors, {"$asset": "name"} for textures:
+    ///     {"shader": "Kalvet/Lit", "renderQueue": 3000, "keywords": ["_EMISSION"],
+    ///      "properties": {"_Color": [1, 0, 0, 1], "_Glossiness": 0.2, "_MainTex": {"$asset": "bricks"}}}
+    /// texture gives the texture of an asset name (none when there is none). Anything it cannot
+    /// use throws FormatError naming source and the field.
+    NOSCRIPT static Ref<Material> Parse(std::string_view json, std::string_view source,
+                                        const std::function<Ref<Texture>(std::string_view)>& texture);
 
     PROPERTY const std::string& name() const noexcept { return name_; }
     PROPERTY void name(std::string n) { name_ = std::move(n); }

@@ -100,6 +100,11 @@ public:
     /// The same from bytes (.glb, or .gltf text whose buffers are embedded); source names it.
     static std::vector<Ref<Mesh>> LoadGltf(std::string_view bytes, std::string_view source);
 
+    /// The mesh as a packed mesh asset stores it (its name, arrays, submeshes and bounds), and
+    /// back. Decoding checks every count and index: damaged bytes throw FormatError naming source.
+    NOSCRIPT std::string Encode() const;
+    NOSCRIPT static Ref<Mesh> Decode(std::string_view bytes, std::string_view source);
+
     // For the renderer.
     /// Binds the vertex arrays (sending them first when changed); false when there is nothing to
     /// draw.

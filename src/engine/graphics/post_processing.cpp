@@ -53,6 +53,16 @@ Ref<VolumeComponent> VolumeProfile::Add(const Reflect::TypeInfo* type) {
     return c;
 }
 
+void VolumeProfile::components(std::vector<Ref<VolumeComponent>> list) {
+    std::erase_if(list, [](const Ref<VolumeComponent>& c) { return c.IsNull(); });
+    for (std::size_t i = 0; i < list.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (const VolumeComponent &a = *list[i].Checked(), &b = *list[j].Checked();
+                typeid(a) == typeid(b))
+                throw ArgumentError("VolumeProfile.components: " + list[i]->TypeName() + " is listed twice");
+    components_ = std::move(list);
+}
+
 Ref<VolumeComponent> VolumeProfile::Get(const Reflect::TypeInfo* type) const {
     if (!type) throw ArgumentNullError("type");
     for (auto& c : components_)

@@ -47,7 +47,7 @@ struct SCRIPT() ColorVolumeParameter {
 
 class SCRIPT() VolumeComponent : public Object {
 public:
-    bool active = true;
+    STORED() bool active = true;
     /// Moves the overridden settings of other towards their values by t.
     virtual void BlendFrom(const VolumeComponent& other, float t) = 0;
     virtual void Reset() = 0;
@@ -57,11 +57,11 @@ public:
 
 class SCRIPT() Bloom final : public VolumeComponent {
 public:
-    FloatVolumeParameter threshold{0.9f};
-    FloatVolumeParameter intensity{0};
+    STORED() FloatVolumeParameter threshold { 0.9f };
+    STORED() FloatVolumeParameter intensity { 0 };
     /// 0 to 1: how far the glow spreads.
-    FloatVolumeParameter scatter{0.7f};
-    ColorVolumeParameter tint{Color::white()};
+    STORED() FloatVolumeParameter scatter { 0.7f };
+    STORED() ColorVolumeParameter tint { Color::white() };
     bool IsActive() const { return active && intensity.value > 0; }
     void BlendFrom(const VolumeComponent& other, float t) override;
     void Reset() override { *this = Bloom(); }
@@ -73,14 +73,14 @@ public:
 class SCRIPT() ColorAdjustments final : public VolumeComponent {
 public:
     /// Stops of exposure.
-    FloatVolumeParameter postExposure{0};
+    STORED() FloatVolumeParameter postExposure { 0 };
     /// -100 to 100.
-    FloatVolumeParameter contrast{0};
-    ColorVolumeParameter colorFilter{Color::white()};
+    STORED() FloatVolumeParameter contrast { 0 };
+    STORED() ColorVolumeParameter colorFilter { Color::white() };
     /// Degrees, -180 to 180.
-    FloatVolumeParameter hueShift{0};
+    STORED() FloatVolumeParameter hueShift { 0 };
     /// -100 to 100.
-    FloatVolumeParameter saturation{0};
+    STORED() FloatVolumeParameter saturation { 0 };
     bool IsActive() const;
     void BlendFrom(const VolumeComponent& other, float t) override;
     void Reset() override { *this = ColorAdjustments(); }
@@ -123,7 +123,14 @@ public:
     Ref<VolumeComponent> Get(const Reflect::TypeInfo* type) const;
     bool Has(const Reflect::TypeInfo* type) const { return !Get(type).IsNull(); }
     void Remove(const Reflect::TypeInfo* type);
-    PROPERTY const std::vector<Ref<VolumeComponent>>& components() const noexcept { return components_; }
+    /// The effects, at most one of each class. Templates write the profile as a sub-asset:
+    /// {"$type": "Engine.VolumeProfile", "components": [{"$type": "Engine.Bloom", ...}]}.
+    STORED() PROPERTY const std::vector<Ref<VolumeComponent>>& components() const noexcept {
+        return components_;
+    }
+    /// Replaces the effects; none is dropped and a second effect of one class is refused
+    /// (ArgumentError).
+    PROPERTY void components(std::vector<Ref<VolumeComponent>> list);
 
 private:
     std::vector<Ref<VolumeComponent>> components_;
@@ -134,15 +141,15 @@ public:
     ~Volume() override;
     /// Global volumes apply everywhere. A local volume applies to cameras within blendDistance
     /// of its object, fading out towards that distance.
-    bool isGlobal = true;
-    float blendDistance = 0;
-    PROPERTY float weight() const noexcept { return weight_; }
+    STORED() bool isGlobal = true;
+    STORED() float blendDistance = 0;
+    STORED() PROPERTY float weight() const noexcept { return weight_; }
     PROPERTY void weight(float w) noexcept { weight_ = w < 0 ? 0 : (w > 1 ? 1 : w); }
-    PROPERTY float priority() const noexcept { return priority_; }
+    STORED() PROPERTY float priority() const noexcept { return priority_; }
     PROPERTY void priority(float p) noexcept { priority_ = p; }
     PROPERTY Ref<VolumeProfile> profile() const noexcept { return profile_; }
     PROPERTY void profile(const Ref<VolumeProfile>& p) noexcept { profile_ = p; }
-    PROPERTY Ref<VolumeProfile> sharedProfile() const noexcept { return profile_; }
+    STORED() PROPERTY Ref<VolumeProfile> sharedProfile() const noexcept { return profile_; }
     PROPERTY void sharedProfile(const Ref<VolumeProfile>& p) noexcept { profile_ = p; }
 
     NOSCRIPT static const std::vector<Volume*>& Enabled() noexcept;

@@ -5,6 +5,7 @@
 #include "engine/graphics/shader_internal.h"
 #include "engine/graphics/sprite.h"
 #include "engine/graphics/texture.h"
+#include "engine/platform/app_manifest.h"
 #include "engine/scene/scene_object.h"
 
 #include <fmt/format.h>
@@ -17,10 +18,31 @@ std::vector<Renderer*>& Registry() {
     return r;
 }
 
-std::vector<std::string>& SortingLayers() {
-    static std::vector<std::string> l{"Default"};
-    return l;
+/// The sorting layers back to front, with their ids.
+struct SortingLayerEntry {
+    std::string name;
+    int id;
+};
+struct SortingLayerTable {
+    std::vector<SortingLayerEntry> order{{"Default", 0}};
+    int nextId = 1;
+};
+SortingLayerTable& SortingLayers() {
+    static SortingLayerTable t;
+    return t;
 }
+int PlaceOf(int id) {
+    const auto& o = SortingLayers().order;
+    for (std::size_t i = 0; i < o.size(); ++i)
+        if (o[i].id == id) return static_cast<int>(i);
+    return -1;
+}
+
+// The app's names, whenever an app's manifest becomes the current one.
+[[maybe_unused]] const bool kNamesFromApps = [] {
+    AppManifest::OnCurrent(&SortingLayer::UseNamesOf);
+    return true;
+}();
 } // namespace
 
 namespace Internal {
@@ -32,27 +54,39 @@ const std::vector<Renderer*>& AllRenderers() noexcept {
 // ---- SortingLayer ----
 
 int SortingLayer::Add(const std::string& name) {
-    auto& l = SortingLayers();
-    for (std::size_t i = 0; i < l.size(); ++i)
-        if (l[i] == name) return static_cast<int>(i);
-    l.push_back(name);
-    return static_cast<int>(l.size() - 1);
+    auto& t = SortingLayers();
+    for (const auto& e : t.order)
+        if (e.name == name) return e.id;
+    t.order.push_back({name, t.nextId++});
+    return t.order.back().id;
 }
 int SortingLayer::NameToID(std::string_view name) {
-    auto& l = SortingLayers();
-    for (std::size_t i = 0; i < l.size(); ++i)
-        if (l[i] == name) return static_cast<int>(i);
+    for (const auto& e : SortingLayers().order)
+        if (e.name == name) return e.id;
     return 0;
 }
 std::string SortingLayer::IDToName(int id) {
-    auto& l = SortingLayers();
-    return (id >= 0 && id < static_cast<int>(l.size())) ? l[static_cast<std::size_t>(id)] : std::string();
+    const int at = PlaceOf(id);
+    return at < 0 ? std::string() : SortingLayers().order[static_cast<std::size_t>(at)].name;
 }
 int SortingLayer::GetLayerValueFromID(int id) {
-    return (id >= 0 && id < static_cast<int>(SortingLayers().size())) ? id : 0;
+    const int at = PlaceOf(id);
+    return at < 0 ? 0 : at - PlaceOf(0);
 }
 std::vector<std::string> SortingLayer::layers() {
-    return SortingLayers();
+    std::vector<std::string> out;
+    for (const auto& e : SortingLayers().order) out.push_back(e.name);
+    return out;
+}
+
+void SortingLayer::UseNamesOf(const AppManifest& app) {
+    for (int layer = 6; layer < 32; ++layer) Layers::SetName(layer, {});
+    for (const auto& [layer, name] : app.LayerNames()) Layers::SetName(layer, name);
+    SortingLayerTable fresh;
+    fresh.order.clear();
+    for (const std::string& name : app.SortingLayerNames())
+        fresh.order.push_back({name, name == "Default" ? 0 : fresh.nextId++});
+    SortingLayers() = std::move(fresh);
 }
 
 // ---- Renderer ----

@@ -25,6 +25,7 @@
 
 namespace Engine {
 
+class AppManifest;
 class Sprite;
 class Camera;
 
@@ -37,17 +38,24 @@ public:
     virtual void OnBecameInvisible() {}
 };
 
-/// Named sorting layers. "Default" always exists with id 0 and value 0; layers added later sort
-/// after it in the order they were added.
+/// Named sorting layers, back to front. "Default" always exists with id 0 and value 0; the app
+/// names the others in its app.json ("sortingLayers": ["Background", "Default", "Effects"]), and
+/// each sorts by its place: those before Default have negative values. A name that is no
+/// sorting layer means Default: a renderer or canvas given one draws on Default.
 class SCRIPT() SortingLayer {
 public:
-    /// Adds a layer (or returns the id of an existing one of that name).
+    /// Adds a layer in front of the others (or returns the id of an existing one of that name).
     static int Add(const std::string& name);
     static int NameToID(std::string_view name); ///< 0 when unknown
     static std::string IDToName(int id);        ///< "" when unknown
     /// The position that sorts; unknown ids sort as Default.
     static int GetLayerValueFromID(int id);
+    /// The names, back to front.
     PROPERTY static std::vector<std::string> layers();
+    /// Names the layers 6 to 31 and the sorting layers as the app's manifest says, in place of
+    /// what an earlier app named. Runs by itself whenever a manifest becomes the current one;
+    /// the packer calls it for the app that it packs, whose templates name them.
+    NOSCRIPT static void UseNamesOf(const AppManifest& app);
 };
 
 class SCRIPT() Renderer : public Component {
@@ -56,7 +64,9 @@ public:
 
     PROPERTY Ref<Material> sharedMaterial() const;
     PROPERTY void sharedMaterial(const Ref<Material>& m);
-    PROPERTY const std::vector<Ref<Material>>& sharedMaterials() const noexcept { return materials_; }
+    STORED() PROPERTY const std::vector<Ref<Material>>& sharedMaterials() const noexcept {
+        return materials_;
+    }
     PROPERTY void sharedMaterials(std::vector<Ref<Material>> list);
     /// The renderer's own copy of slot 0, made on first call (none when the slot is empty).
     PROPERTY Ref<Material> material();
@@ -76,15 +86,15 @@ public:
 
     PROPERTY int sortingLayerID() const noexcept { return sortingLayer_; }
     PROPERTY void sortingLayerID(int id) noexcept { sortingLayer_ = id; }
-    PROPERTY std::string sortingLayerName() const { return SortingLayer::IDToName(sortingLayer_); }
+    STORED() PROPERTY std::string sortingLayerName() const { return SortingLayer::IDToName(sortingLayer_); }
     PROPERTY void sortingLayerName(std::string_view name) { sortingLayer_ = SortingLayer::NameToID(name); }
-    PROPERTY int sortingOrder() const noexcept { return sortingOrder_; }
+    STORED() PROPERTY int sortingOrder() const noexcept { return sortingOrder_; }
     PROPERTY void sortingOrder(int order) noexcept { sortingOrder_ = order; }
-    PROPERTY std::uint32_t renderingLayerMask() const noexcept { return renderingLayers_; }
+    STORED() PROPERTY std::uint32_t renderingLayerMask() const noexcept { return renderingLayers_; }
     PROPERTY void renderingLayerMask(std::uint32_t m) noexcept { renderingLayers_ = m; }
-    PROPERTY ShadowCastingMode shadowCastingMode() const noexcept { return shadowCasting_; }
+    STORED() PROPERTY ShadowCastingMode shadowCastingMode() const noexcept { return shadowCasting_; }
     PROPERTY void shadowCastingMode(ShadowCastingMode m) noexcept { shadowCasting_ = m; }
-    PROPERTY bool receiveShadows() const noexcept { return receiveShadows_; }
+    STORED() PROPERTY bool receiveShadows() const noexcept { return receiveShadows_; }
     PROPERTY void receiveShadows(bool on) noexcept { receiveShadows_ = on; }
     PROPERTY bool forceRenderingOff() const noexcept { return forceOff_; }
     PROPERTY void forceRenderingOff(bool on) noexcept { forceOff_ = on; }
@@ -132,7 +142,7 @@ private:
 /// Holds the mesh that a MeshRenderer on the same object draws.
 class SCRIPT() MeshFilter final : public Component {
 public:
-    PROPERTY Ref<Mesh> sharedMesh() const noexcept { return mesh_; }
+    STORED() PROPERTY Ref<Mesh> sharedMesh() const noexcept { return mesh_; }
     PROPERTY void sharedMesh(const Ref<Mesh>& m) noexcept { mesh_ = m; }
     /// The filter's own copy of the mesh, made on first call.
     PROPERTY Ref<Mesh> mesh();
@@ -160,13 +170,13 @@ private:
 class SCRIPT() SpriteRenderer final : public Renderer {
 public:
     SpriteRenderer();
-    PROPERTY Ref<Sprite> sprite() const noexcept { return sprite_; }
+    STORED() PROPERTY Ref<Sprite> sprite() const noexcept { return sprite_; }
     PROPERTY void sprite(const Ref<Sprite>& s);
-    PROPERTY Color color() const noexcept { return color_; }
+    STORED() PROPERTY Color color() const noexcept { return color_; }
     PROPERTY void color(Color c);
-    PROPERTY bool flipX() const noexcept { return flipX_; }
+    STORED() PROPERTY bool flipX() const noexcept { return flipX_; }
     PROPERTY void flipX(bool on);
-    PROPERTY bool flipY() const noexcept { return flipY_; }
+    STORED() PROPERTY bool flipY() const noexcept { return flipY_; }
     PROPERTY void flipY(bool on);
     NOSCRIPT Mesh* DrawnMesh() override;
 

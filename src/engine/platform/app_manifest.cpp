@@ -4,6 +4,8 @@
 #include "engine/base/file.h"
 
 #include <fmt/format.h>
+
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -38,7 +40,47 @@ AppManifest AppManifest::Parse(std::string_view text, std::string source) {
     m.id_ = id.AsString();
     m.name_ = m.GetString("name", m.id_);
     m.version_ = m.GetString("version", "0.0.0");
+    m.ReadLayers();
     return m;
+}
+
+void AppManifest::ReadLayers() {
+    // The engine's own layers 0 to 5 keep their names.
+    static constexpr std::string_view kBuiltIn[] = {"Default", "TransparentFX", "Ignore Raycast", "Water",
+                                                    "UI"};
+    const Json& layers = Find("layers");
+    if (!layers.IsNull()) {
+        if (!layers.IsObject()) ThrowKind("layers", "an object of layer numbers by name");
+        std::vector<bool> taken(32, false);
+        for (const auto& [name, number] : layers.Members()) {
+            const std::string key = "layers." + name;
+            if (name.empty()) throw FormatError(fmt::format("{}: a layer's name is empty", source_));
+            if (std::find(std::begin(kBuiltIn), std::end(kBuiltIn), name) != std::end(kBuiltIn))
+                throw FormatError(fmt::format("{}: \"{}\" is a built-in layer's name", source_, key));
+            if (!number.IsInteger() || number.AsInt64() < 6 || number.AsInt64() > 31)
+                ThrowKind(key, "a layer number from 6 to 31");
+            if (taken[static_cast<std::size_t>(number.AsInt64())])
+                throw FormatError(
+                    fmt::format("{}: \"{}\" names a layer that has a name already", source_, key));
+            taken[static_cast<std::size_t>(number.AsInt64())] = true;
+            layers_.emplace_back(number.AsInt(), name);
+        }
+    }
+    const Json& sorting = Find("sortingLayers");
+    if (!sorting.IsNull()) {
+        if (!sorting.IsArray()) ThrowKind("sortingLayers", "a list of sorting layer names");
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < sorting.Size(); ++i) {
+            const std::string key = "sortingLayers[" + std::to_string(i) + "]";
+            if (!sorting.At(i).IsString() || sorting.At(i).AsString().empty()) ThrowKind(key, "a name");
+            if (std::find(names.begin(), names.end(), sorting.At(i).AsString()) != names.end())
+                throw FormatError(fmt::format("{}: \"{}\" repeats a name", source_, key));
+            names.push_back(sorting.At(i).AsString());
+        }
+        if (std::find(names.begin(), names.end(), "Default") == names.end())
+            names.insert(names.begin(), "Default");
+        sortingLayers_ = std::move(names);
+    }
 }
 
 bool AppManifest::IsValidId(std::string_view id) noexcept {
@@ -63,8 +105,21 @@ const AppManifest& AppManifest::Current() {
     return *CurrentSlot();
 }
 
+namespace {
+std::vector<std::function<void(const AppManifest&)>>& Users() {
+    static std::vector<std::function<void(const AppManifest&)>> users;
+    return users;
+}
+} // namespace
+
 void AppManifest::SetCurrent(AppManifest manifest) {
     CurrentSlot() = std::make_unique<AppManifest>(std::move(manifest));
+    for (auto& use : Users()) use(*CurrentSlot());
+}
+
+void AppManifest::OnCurrent(std::function<void(const AppManifest&)> use) {
+    if (CurrentSlot()) use(*CurrentSlot());
+    Users().push_back(std::move(use));
 }
 
 bool AppManifest::HasCurrent() noexcept {

@@ -18,8 +18,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace Engine {
 
@@ -43,6 +46,9 @@ public:
     static const AppManifest& Current();
     NOSCRIPT static void SetCurrent(AppManifest manifest);
     static bool HasCurrent() noexcept;
+    /// Calls use with every manifest that becomes the current one from now on (and with the
+    /// current one at once, when there is one): how the layers above take the app's settings.
+    NOSCRIPT static void OnCurrent(std::function<void(const AppManifest&)> use);
 
     /// "id": the app's identifier (required), e.g. "com.example.tiles".
     PROPERTY const std::string& Id() const noexcept { return id_; }
@@ -64,6 +70,13 @@ public:
     std::int64_t GetInt64(std::string_view key, std::int64_t fallback = 0) const;
     double GetFloat(std::string_view key, double fallback = 0) const;
 
+    /// "layers": names of the layers 6 to 31, {"Role": 8, ...}; checked when the manifest is read
+    /// (a number out of range, a name used twice or one of the built-in layers' is an error).
+    NOSCRIPT const std::vector<std::pair<int, std::string>>& LayerNames() const noexcept { return layers_; }
+    /// "sortingLayers": the sorting layers back to front, ["Background", "Default", "Effects"];
+    /// "Default" is first when the list leaves it out. Checked when the manifest is read.
+    NOSCRIPT const std::vector<std::string>& SortingLayerNames() const noexcept { return sortingLayers_; }
+
     /// The whole document as it was read.
     NOSCRIPT const Json& Document() const noexcept { return document_; }
     /// What errors call the manifest: its path, or the source given to Parse.
@@ -71,12 +84,15 @@ public:
 
 private:
     [[noreturn]] void ThrowKind(std::string_view key, const char* expected) const;
+    void ReadLayers();
 
     Json document_;
     std::string source_ = "app.json";
     std::string id_ = "app";
     std::string name_ = "app";
     std::string version_ = "0.0.0";
+    std::vector<std::pair<int, std::string>> layers_;
+    std::vector<std::string> sortingLayers_{"Default"};
 };
 
 } // namespace Engine

@@ -3,8 +3,11 @@
 
 #include "engine/base/base64.h"
 #include "engine/base/file.h"
+#include "engine/graphics/texture.h"
 
 #include <fmt/format.h>
+
+#include <cstring>
 
 namespace GraphicsTest {
 
@@ -69,7 +72,8 @@ TEST_F(SceneDrawTest, GltfLoadsAndDamagedFilesAreErrors) {
     EXPECT_EQ(meshes[0]->name(), "Tri");
     EXPECT_EQ(meshes[0]->vertexCount(), 3);
     EXPECT_EQ(meshes[0]->vertices()[1], Vector3(-1, 0, 0)) << "mirrored into left-handed space";
-    EXPECT_EQ(meshes[0]->GetTriangles(0), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(meshes[0]->GetTriangles(0), (std::vector<int>{0, 2, 1}))
+        << "wound clockwise, so that it still faces +z, as its normal does";
     EXPECT_EQ(meshes[0]->normals().size(), 3u);
 
     EXPECT_THROW(Mesh::LoadGltf(gltf(9, uri), "long.gltf"), FormatError) << "an accessor past its buffer";
@@ -84,6 +88,77 @@ TEST_F(SceneDrawTest, GltfLoadsAndDamagedFilesAreErrors) {
     WriteFileAtomically(dir / "tri.bin", bin);
     EXPECT_EQ(Mesh::LoadGltf(dir / "inner" / "ok.gltf").size(), 1u);
     EXPECT_THROW(Mesh::LoadGltf(dir / "inner" / "escape.gltf"), FormatError);
+}
+
+TEST_F(SceneDrawTest, MeshAssetsKeepEverythingAndDamagedOnesAreErrors) {
+    auto m = Cube();
+    m->name("Crate");
+    m->colors(std::vector<Color>(static_cast<std::size_t>(m->vertexCount()), Color::red()));
+    m->subMeshCount(2);
+    m->SetIndices({0, 1}, MeshTopology::Lines, 1);
+    const std::string bytes = m->Encode();
+    auto back = Mesh::Decode(bytes, "crate");
+    EXPECT_EQ(back->name(), "Crate");
+    EXPECT_EQ(back->vertices(), m->vertices());
+    EXPECT_EQ(back->normals(), m->normals());
+    EXPECT_EQ(back->uv(), m->uv());
+    EXPECT_EQ(back->colors(), m->colors());
+    EXPECT_TRUE(back->tangents().empty());
+    EXPECT_EQ(back->GetIndices(0), m->GetIndices(0));
+    EXPECT_EQ(back->GetTopology(1), MeshTopology::Lines);
+    EXPECT_EQ(back->bounds().center, m->bounds().center);
+    EXPECT_EQ(back->bounds().extents, m->bounds().extents);
+    EXPECT_EQ(back->Encode(), bytes);
+    // Every cut, and a byte changed anywhere, is refused or gives a mesh; never more.
+    for (std::size_t n = 0; n < bytes.size(); ++n)
+        EXPECT_THROW(Mesh::Decode(std::string_view(bytes).substr(0, n), "cut"), FormatError) << n;
+    for (std::size_t i = 0; i < bytes.size(); i += 7) {
+        std::string changed = bytes;
+        changed[i] = static_cast<char>(changed[i] ^ 0x5a);
+        try {
+            Mesh::Decode(changed, "changed");
+        } catch (const FormatError&) {
+        }
+    }
+    std::string far = bytes;
+    const std::uint32_t past = 1000;
+    std::memcpy(far.data() + far.size() - 4, &past, 4); // the last index of the last submesh
+    EXPECT_THROW(Mesh::Decode(far, "far"), FormatError);
+}
+
+TEST_F(SceneDrawTest, MaterialAssetsNameTheFieldTheyCannotUse) {
+    auto bricks = MakeRef<Texture2D>(2, 2);
+    auto texture = [&](std::string_view name) { return name == "bricks" ? Ref<Texture>(bricks) : nullptr; };
+    auto m = Material::Parse(R"({"shader": "Kalvet/Lit", "name": "Wall", "renderQueue": 2450,
+        "keywords": ["_ALPHATEST_ON"], "properties": {"_Color": [1, 0, 0, 1], "_Cutoff": 0.25,
+        "_MainTex": {"$asset": "bricks"}}})",
+                             "wall.mat.json", texture);
+    EXPECT_EQ(m->name(), "Wall");
+    EXPECT_EQ(m->shader(), Shader::Find("Kalvet/Lit"));
+    EXPECT_EQ(m->renderQueue(), 2450);
+    EXPECT_TRUE(m->IsKeywordEnabled("_ALPHATEST_ON"));
+    EXPECT_EQ(m->color(), Color::red());
+    EXPECT_FLOAT_EQ(m->GetFloat("_Cutoff"), 0.25f);
+    EXPECT_EQ(m->mainTexture(), bricks);
+    const std::pair<const char*, const char*> bad[] = {
+        {R"({"properties": {}})", "wall.mat.json: shader:"},
+        {R"({"shader": "No/Such"})", "shader: there is no shader 'No/Such'"},
+        {R"({"shader": "Kalvet/Lit", "colour": 1})", "colour: a material has no 'colour'"},
+        {R"({"shader": "Kalvet/Lit", "properties": {"_Colour": [1, 0, 0, 1]}})", "properties._Colour:"},
+        {R"({"shader": "Kalvet/Lit", "properties": {"_Color": [1, 0]}})", "properties._Color: a colour"},
+        {R"({"shader": "Kalvet/Lit", "properties": {"_MainTex": {"$asset": "moss"}}})",
+         "properties._MainTex: there is no texture 'moss'"},
+        {R"({"shader": "Kalvet/Lit", "renderQueue": 9000})", "renderQueue:"},
+        {R"({"shader": )", "wall.mat.json: "},
+    };
+    for (const auto& [json, expected] : bad) {
+        try {
+            Material::Parse(json, "wall.mat.json", texture);
+            ADD_FAILURE() << json;
+        } catch (const FormatError& e) {
+            EXPECT_NE(e.Message().find(expected), std::string::npos) << e.Message();
+        }
+    }
 }
 
 TEST_F(SceneDrawTest, SortingLayersOrdersAndQueues) {

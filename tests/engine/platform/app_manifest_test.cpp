@@ -72,6 +72,37 @@ TEST(AppManifest, AWrongKindNamesTheFileAndKeyButNeverTheValue) {
     }
 }
 
+TEST(AppManifest, LayerAndSortingLayerNamesAreCheckedWhenRead) {
+    const AppManifest m = AppManifest::Parse(
+        R"({"id": "a", "layers": {"Role": 8, "UIPopUp": 31}, "sortingLayers": ["Back", "Default", "FULL-UI"]})");
+    EXPECT_EQ(m.LayerNames(), (std::vector<std::pair<int, std::string>>{{8, "Role"}, {31, "UIPopUp"}}));
+    EXPECT_EQ(m.SortingLayerNames(), (std::vector<std::string>{"Back", "Default", "FULL-UI"}));
+    EXPECT_EQ(AppManifest::Parse(R"({"id": "a", "sortingLayers": ["FULL-UI"]})").SortingLayerNames(),
+              (std::vector<std::string>{"Default", "FULL-UI"}))
+        << "Default first when the list leaves it out";
+    EXPECT_EQ(AppManifest::Parse(R"({"id": "a"})").SortingLayerNames(), std::vector<std::string>{"Default"});
+    const std::pair<const char*, const char*> bad[] = {
+        {R"("layers": {"Role": 5})", "\"layers.Role\" must be a layer number from 6 to 31"},
+        {R"("layers": {"Role": 32})", "\"layers.Role\" must be a layer number from 6 to 31"},
+        {R"("layers": {"Role": "8"})", "\"layers.Role\" must be a layer number"},
+        {R"("layers": {"UI": 8})", "\"layers.UI\" is a built-in layer's name"},
+        {R"("layers": {"A": 8, "B": 8})", "\"layers.B\" names a layer that has a name already"},
+        {R"("layers": ["Role"])", "\"layers\" must be an object"},
+        {R"("sortingLayers": ["A", "A"])", "\"sortingLayers[1]\" repeats a name"},
+        {R"("sortingLayers": ["A", ""])", "\"sortingLayers[1]\" must be a name"},
+        {R"("sortingLayers": "A")", "\"sortingLayers\" must be a list"},
+    };
+    for (const auto& [json, expected] : bad) {
+        SCOPED_TRACE(json);
+        try {
+            AppManifest::Parse(std::string(R"({"id": "a", )") + json + "}", "app.json");
+            ADD_FAILURE() << "no error";
+        } catch (const FormatError& e) {
+            EXPECT_NE(e.Message().find(expected), std::string::npos) << e.Message();
+        }
+    }
+}
+
 TEST(AppManifest, AnIdMustBeAbleToNameAFolder) {
     for (const char* id : {"com.example.tiles", "a", "A-1_b.c"})
         EXPECT_TRUE(AppManifest::IsValidId(id)) << id;

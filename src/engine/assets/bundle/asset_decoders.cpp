@@ -24,13 +24,7 @@ public:
     explicit EntryLookup(const AssetSource& s)
         : s_(s) {}
     Ref<Object> FindAsset(std::string_view name, const Reflect::TypeInfo* type) override {
-        const auto& refs = s_.entry->references;
-        for (std::size_t i = 0; i < refs.size(); ++i) {
-            if (refs[i].asset != name) continue;
-            Ref<Object> found = s_.Resolve(i);
-            return found && (!type || type->isInstance(found.Get())) ? found : nullptr;
-        }
-        return nullptr;
+        return s_.Resolve(name, type);
     }
     std::optional<std::string> ReadText(std::string_view) override { return std::nullopt; }
 

@@ -14,6 +14,7 @@
 #include "engine/assets/bundle/bundle_format.h"
 #include "engine/base/callback.h"
 #include "engine/base/object.h"
+#include "engine/reflect/type_info.h"
 
 #include <functional>
 #include <span>
@@ -36,8 +37,11 @@ struct AssetSource {
 
     std::string_view Text() const { return {reinterpret_cast<const char*>(payload.data()), payload.size()}; }
     /// The asset that reference i of the entry names, loaded from its bundle; none (with a
-    /// warning) when that bundle is not loaded or lacks it.
-    Ref<Object> Resolve(std::size_t i) const;
+    /// warning) when that bundle is not loaded or lacks it. With a type, the asset of that name
+    /// and class (a glTF file's template and its one mesh share their name).
+    Ref<Object> Resolve(std::size_t i, const Reflect::TypeInfo* type = nullptr) const;
+    /// The asset of that name among the entry's references, of that class; none when absent.
+    Ref<Object> Resolve(std::string_view name, const Reflect::TypeInfo* type) const;
 };
 
 class AssetDecoders {

@@ -87,7 +87,17 @@ std::string Describe(const std::shared_ptr<BundleData>& d) {
 
 } // namespace
 
-Ref<Object> AssetSource::Resolve(std::size_t i) const {
+Ref<Object> AssetSource::Resolve(std::string_view name, const Reflect::TypeInfo* type) const {
+    if (!entry) return nullptr;
+    for (std::size_t i = 0; i < entry->references.size(); ++i)
+        if (entry->references[i].asset == name) {
+            Ref<Object> found = Resolve(i, type);
+            if (found && (!type || type->isInstance(found.Get()))) return found;
+        }
+    return nullptr;
+}
+
+Ref<Object> AssetSource::Resolve(std::size_t i, const Reflect::TypeInfo* type) const {
     if (!entry || i >= entry->references.size()) return nullptr;
     const BundleReference& r = entry->references[i];
     Ref<Bundle> target;
@@ -105,7 +115,7 @@ Ref<Object> AssetSource::Resolve(std::size_t i) const {
             return nullptr;
         }
     }
-    Ref<Object> found = target->LoadAsset(r.asset);
+    Ref<Object> found = target->LoadAsset(r.asset, type);
     if (!found)
         Log::Warning("'" + entry->name + "' of bundle '" + bundle->name() + "' refers to '" + r.asset +
                      "', which bundle '" + target->name() + "' cannot give");

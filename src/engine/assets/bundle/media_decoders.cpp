@@ -1,6 +1,9 @@
-// The decoders of the graphics and media layers' assets: pictures, sprites, sounds and videos.
+// The decoders of the graphics and media layers' assets: pictures, sprites, meshes, materials,
+// sounds and videos.
 #include "engine/assets/bundle/asset_decoders.h"
 #include "engine/assets/bundle/bundle.h"
+#include "engine/graphics/material.h"
+#include "engine/graphics/mesh.h"
 #include "engine/graphics/sprite.h"
 #include "engine/graphics/texture.h"
 #include "engine/media/audio_clip.h"
@@ -55,6 +58,19 @@ std::vector<std::pair<std::string, AssetDecoders::Decoder>> MediaDecoders() {
         [](Object& o) {
             if (auto t = static_cast<Sprite&>(o).texture()) t->Destroy();
         });
+    Register(
+        "Engine.Mesh",
+        [](const AssetSource& s) -> Ref<Object> { return Mesh::Decode(s.Text(), s.entry->name); },
+        [](Object& o) { static_cast<Mesh&>(o).Destroy(); });
+    Register("Engine.Material",
+             [](const AssetSource& s) -> Ref<Object> {
+                 auto m = Material::Parse(s.Text(), s.entry->name, [&s](std::string_view name) {
+                     return Cast<Texture>(s.Resolve(name, Reflect::TypeOf<Texture>()));
+                 });
+                 if (m->name().empty()) m->name(s.entry->name);
+                 return m;
+             },
+             {});
     Register(
         "Engine.AudioClip",
         [](const AssetSource& s) -> Ref<Object> { return AudioClip::Load(s.entry->name, Where(s)); },
