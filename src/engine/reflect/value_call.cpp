@@ -312,10 +312,12 @@ Value::Map GetStored(const TypeInfo* type, void* self) {
     Value::Map out;
     std::vector<const TypeInfo*> chain;
     for (const TypeInfo* p = type; p; p = p->Base()) chain.push_back(p);
-    // Bases first, as a stored file lists them.
+    // Bases first, as a stored file lists them; a field that a derived class stores under the
+    // same name (its own setter) is read once, as SetStored finds it.
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
         for (const Property& p : (*it)->Properties())
-            if (p.flags & kStored) out.emplace_back(Value(p.storedName), GetWith(type, self, p));
+            if ((p.flags & kStored) && type->FindStored(p.storedName) == &p)
+                out.emplace_back(Value(p.storedName), GetWith(type, self, p));
     return out;
 }
 

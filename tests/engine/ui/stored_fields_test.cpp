@@ -10,6 +10,7 @@
 #include "engine/assets/template.h"
 #include "engine/graphics/material.h"
 #include "engine/graphics/mesh.h"
+#include "engine/graphics/render_texture.h"
 #include "engine/graphics/renderer.h"
 #include "engine/graphics/sprite.h"
 #include "engine/media/audio_clip.h"
@@ -107,7 +108,9 @@ protected:
         SceneObject::DestroyImmediate(child);
         Ref<Object> asset;
         auto texture = [] { return MakeRef<Texture2D>(4, 4); };
-        if (t->IsA(Reflect::TypeOf<Texture>()))
+        if (t == Reflect::TypeOf<RenderTexture>())
+            asset = MakeRef<RenderTexture>(16, 16, 0);
+        else if (t->IsA(Reflect::TypeOf<Texture>()))
             asset = texture();
         else if (t == Reflect::TypeOf<Sprite>())
             asset = Sprite::Create(texture(), Rect{0, 0, 4, 4}, {0.5f, 0.5f});
