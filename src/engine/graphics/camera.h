@@ -84,9 +84,9 @@ public:
     void ResetAspect() noexcept { aspect_.reset(); }
     PROPERTY float depth() const noexcept { return depth_; }
     PROPERTY void depth(float d) noexcept { depth_ = d; }
-    PROPERTY CameraClearFlags clearFlags() const noexcept { return clear_; }
+    STORED() PROPERTY CameraClearFlags clearFlags() const noexcept { return clear_; }
     PROPERTY void clearFlags(CameraClearFlags f) noexcept { clear_ = f; }
-    PROPERTY Color backgroundColor() const noexcept { return background_; }
+    STORED() PROPERTY Color backgroundColor() const noexcept { return background_; }
     PROPERTY void backgroundColor(Color c) noexcept { background_ = c; }
     /// Bit n: draw objects on layer n.
     PROPERTY int cullingMask() const noexcept { return mask_; }

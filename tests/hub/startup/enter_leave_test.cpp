@@ -5,6 +5,8 @@
 #include "engine/ui/rect_transform.h"
 #include "hub/channel/zw_net_channel.h"
 #include "hub/sdk/zw_tasdk.h"
+#include "hub/startup/hub_scenes.h"
+#include "hub/startup/yarlo_launchers.h"
 #include "hub/startup/zw_start_loading.h"
 #include "support/allocation_counter.h"
 
@@ -196,6 +198,40 @@ TEST_F(HubEntry, TheFailureBoxesLeadOutOfTheHub) {
     Tap(exit->sceneObject());
     ASSERT_TRUE(Left());
     EXPECT_EQ(unloaded, 5);
+}
+
+TEST_F(HubEntry, TheDemoLauncherEntersByItsButtonsAndComesBackWhenTheHubIsLeft) {
+    GraphicsOptions device;
+    device.width = 960;
+    device.height = 540;
+    GraphicsDevice::Open(device);
+    struct Closed {
+        ~Closed() { GraphicsDevice::Close(); }
+    } closed;
+    Configs(kEditor);
+    hostCamera->enabled(false); // the launcher is the host here: its own camera draws
+    auto scene = SceneManager::CreateScene("YarloDemoStart");
+    ASSERT_TRUE(Yarlo::BuildHubScene("YarloDemoStart", scene));
+    auto root = scene->GetRootObjects();
+    Ref<Yarlo::YarloDemoStart> launcher;
+    for (auto& o : root)
+        if (auto l = o->GetComponent<Yarlo::YarloDemoStart>()) launcher = l;
+    ASSERT_TRUE(launcher);
+    ASSERT_TRUE(launcher->list) << "the scene gives the launcher its grid";
+    EXPECT_EQ(launcher->list->transform()->childCount(), 6);
+    Frames(3);
+    ScreenCapture::WriteScreenshot("launcher_demo.png");
+    ASSERT_TRUE(launcher->canvasGroup);
+    EXPECT_EQ(launcher->canvasGroup->alpha(), 1);
+
+    Tap(launcher->transform()->Find("Content/Grid/Button2")->sceneObject());
+    ASSERT_TRUE(FramesUntil([&] { return startup->isIn; })) << log.All();
+    EXPECT_EQ(startup->currEntryType, Yarlo::EntryType::Service);
+    EXPECT_EQ(launcher->canvasGroup->alpha(), 0) << "the launcher hides under the hub";
+    ApiV1::Unload();
+    ASSERT_TRUE(Left());
+    EXPECT_EQ(launcher->canvasGroup->alpha(), 1);
+    EXPECT_FALSE(startup->isIn) << "the demo launcher does not enter again by itself";
 }
 
 } // namespace
