@@ -200,6 +200,33 @@ TEST_F(HubEntry, TheFailureBoxesLeadOutOfTheHub) {
     EXPECT_EQ(unloaded, 5);
 }
 
+TEST_F(HubEntry, TheLoadingScreenShowsItsSkyBarAndExit) {
+    GraphicsOptions device;
+    device.width = 960;
+    device.height = 540;
+    GraphicsDevice::Open(device);
+    struct Closed {
+        ~Closed() { GraphicsDevice::Close(); }
+    } closed;
+    Enter(kEditor);
+    ASSERT_TRUE(FramesUntil([&] { return loaded == 1; }));
+    auto loading = ZWStartLoading::Current();
+    ASSERT_TRUE(loading && loading->ProgressBar && loading->TextNote && loading->ExitLoadButton);
+    EXPECT_EQ(loading->TextNote->text(), "Checking resources...");
+    Frames(3);
+    ScreenCapture::WriteScreenshot("hub_loading.png");
+    auto shot = ScreenCapture::CaptureScreenshotAsTexture();
+    ASSERT_EQ(shot->width(), 540) << "portrait while the hub is open";
+    // The night sky at the top, warmer towards the horizon, the exit button at the top right.
+    const Color top = shot->GetPixel(20, shot->height() - 4);
+    EXPECT_NEAR(top.r, 0.07f, 0.02f);
+    EXPECT_NEAR(top.b, 0.22f, 0.02f);
+    const Color low = shot->GetPixel(20, 140);
+    EXPECT_GT(low.r, top.r + 0.2f);
+    const Color exit = shot->GetPixel(shot->width() - 60, shot->height() - 60);
+    EXPECT_GT(exit.r, top.r + 0.1f);
+}
+
 TEST_F(HubEntry, TheDemoLauncherEntersByItsButtonsAndComesBackWhenTheHubIsLeft) {
     GraphicsOptions device;
     device.width = 960;
