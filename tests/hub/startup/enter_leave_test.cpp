@@ -9,6 +9,7 @@
 #include "hub/startup/yarlo_launchers.h"
 #include "hub/startup/zw_start_loading.h"
 #include "support/allocation_counter.h"
+#include "ui/widgets/stock_templates.h"
 
 namespace HubTest {
 namespace {
@@ -235,6 +236,8 @@ TEST_F(HubEntry, TheDemoLauncherEntersByItsButtonsAndComesBackWhenTheHubIsLeft) 
     struct Closed {
         ~Closed() { GraphicsDevice::Close(); }
     } closed;
+    for (const char* name : {"Yarlo", "YarloAppStart", "YarloDemoStart"})
+        EXPECT_TRUE(StockTemplates::Load(name)) << name << " reads with the hub's types and the stock assets";
     Configs(kEditor);
     hostCamera->enabled(false); // the launcher is the host here: its own camera draws
     auto scene = SceneManager::CreateScene("YarloDemoStart");
