@@ -2,14 +2,8 @@
 
 #include "engine/base/json.h"
 #include "engine/base/log.h"
-#include "engine/graphics/camera.h"
 #include "engine/platform/java/java_bridge.h"
-#include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
-#include "engine/ui/default_controls.h"
-#include "engine/ui/event_system.h"
-#include "engine/ui/image.h"
-#include "engine/ui/text.h"
 #include "hub/startup/api_v1.h"
 #include "hub/startup/hub_track.h"
 
@@ -149,61 +143,6 @@ void ZWBridge::AntiCuttingCode() {}
 void ZWAntiCliping::Init() {
     if (_isInited) return;
     _isInited = true;
-}
-
-void BuildLauncherScene(bool app) {
-    auto cameraObject = Engine::SceneObject::Create("Main Camera");
-    auto camera = cameraObject->AddComponent<Engine::Camera>();
-    camera->clearFlags(Engine::CameraClearFlags::SolidColor);
-    camera->backgroundColor({0.93f, 0.94f, 0.97f, 1});
-
-    auto root = Engine::SceneObject::Create(app ? "YarloAppStart" : "YarloDemoStart");
-    auto canvas = root->AddComponent<Engine::Canvas>();
-    canvas->renderMode(Engine::RenderMode::ScreenSpaceOverlay);
-    auto scaler = root->AddComponent<Engine::CanvasScaler>();
-    scaler->uiScaleMode(Engine::CanvasScaler::ScaleMode::ScaleWithScreenSize);
-    scaler->referenceResolution({1920, 1080});
-    scaler->matchWidthOrHeight(0.5f);
-    root->AddComponent<Engine::GraphicRaycaster>();
-    root->AddComponent<Engine::CanvasGroup>();
-    if (!Engine::EventSystem::current())
-        Engine::SceneObject::Create("EventSystem")->AddComponent<Engine::EventSystem>();
-
-    auto content = Engine::UI::CreateObject("Content", root->transform());
-    content->anchorMin({0, 0});
-    content->anchorMax({1, 1});
-    content->sizeDelta({0, 0});
-    auto title = Engine::DefaultControls::CreateText(app ? "Yarlo" : "Yarlo Demo", content);
-    auto trt = Engine::Cast<Engine::RectTransform>(title->transform());
-    trt->anchorMin({0.5f, 1});
-    trt->anchorMax({0.5f, 1});
-    trt->sizeDelta({1200, 160});
-    trt->anchoredPosition({0, -140});
-    auto text = title->GetComponent<Engine::Text>();
-    text->fontSize(88);
-    text->alignment(Engine::TextAnchor::MiddleCenter);
-    text->color({0.13f, 0.12f, 0.3f, 1});
-
-    auto grid = Engine::UI::CreateObject("Grid", content);
-    grid->anchorMin({0.5f, 0.5f});
-    grid->anchorMax({0.5f, 0.5f});
-    grid->sizeDelta({1500, 520});
-    grid->anchoredPosition({0, -80});
-    auto layout = grid->sceneObject()->AddComponent<Engine::GridLayoutGroup>();
-    layout->cellSize({440, 140});
-    layout->spacing({40, 40});
-    layout->childAlignment(Engine::TextAnchor::MiddleCenter);
-    if (!app) {
-        const std::pair<const char*, const char*> buttons[] = {
-            {"Button1", "MainYarlo"}, {"Button2", "Service"},      {"Button3", "MiniGame"},
-            {"Button4", "Live"},      {"Button5", "ActivityRoom"}, {"Button7", "FansClub"}};
-        for (const auto& [name, label] : buttons)
-            Engine::DefaultControls::CreateButton(label, grid)->name(name);
-    }
-    if (app)
-        root->AddComponent<YarloAppStart>()->list = layout;
-    else
-        root->AddComponent<YarloDemoStart>()->list = layout;
 }
 
 } // namespace Yarlo

@@ -4,8 +4,8 @@
 // the maker SDK's constants, the callback types of the script-code updater, and two classes
 // whose only work is to keep engine operations in the build for the scripts.
 //
-// The launchers are components of their scenes ("YarloAppStart", "YarloDemoStart", drawn by
-// the hub) and live with them.
+// The launchers are components of their scenes ("YarloAppStart", "YarloDemoStart", stock
+// templates of the hub) and live with them.
 #pragma once
 #include "engine/base/callback.h"
 #include "engine/reflect/annotations.h"
@@ -27,7 +27,8 @@ using ZWCallBackVoid = Engine::Callback<void()>;
 
 class SCRIPT(JS) YarloAppStart final : public Engine::Component {
 public:
-    Engine::Ref<Engine::GridLayoutGroup> list;
+    /// The grid of entry buttons (set by the scene).
+    STORED() Engine::Ref<Engine::GridLayoutGroup> list;
     Engine::Ref<Engine::Button> button;
     Engine::Ref<Engine::CanvasGroup> canvasGroup;
     EntryType currEntryType = EntryType::None;
@@ -47,7 +48,8 @@ private:
 
 class SCRIPT(JS) YarloDemoStart final : public Engine::Component {
 public:
-    Engine::Ref<Engine::GridLayoutGroup> list;
+    /// The grid of entry buttons (set by the scene).
+    STORED() Engine::Ref<Engine::GridLayoutGroup> list;
     Engine::Ref<Engine::Button> button;
     Engine::Ref<Engine::CanvasGroup> canvasGroup;
     EntryType currEntryType = EntryType::None;
@@ -156,9 +158,5 @@ public:
 private:
     static inline bool _isInited = true;
 };
-
-/// Draws a launcher scene into the active scene: a camera, a canvas with "Content/Grid" and its
-/// buttons, and the launcher component (the app launcher without buttons).
-void BuildLauncherScene(bool app);
 
 } // namespace Yarlo

@@ -1,10 +1,13 @@
 #include "ui/widgets/zw_alert.h"
 
+#include "engine/assets/bundle/packaged_resources.h"
+#include "engine/assets/template.h"
 #include "engine/base/log.h"
 #include "engine/scene/scene_object.h"
 #include "engine/tween/shortcuts.h"
 #include "text/localization/zw_language_builtin.h"
 #include "ui/anim/zw_scale_anim.h"
+#include "ui/widgets/stock_templates.h"
 
 #include <cstdio>
 #include <random>
@@ -56,14 +59,23 @@ void ZWAlert::DefaultCanvas(Ref<Canvas> canvas) {
 
 Ref<Component> ZWAlert::InstantiateAlert(std::string alertName, const Reflect::TypeInfo* type) {
     std::string path = "ZWAlertsPrefabs/" + alertName;
+    Ref<Transform> parent = _defaultCanvas ? _defaultCanvas->transform() : nullptr;
     Ref<SceneObject> o;
-    if (templateLoader) o = templateLoader(path);
-    if (!o) o = ZWAlertTemplates::Build(path);
-    if (!o) throw KeyError("no alert template '" + path + "'");
-    Ref<Transform> t = o->transform();
-    if (_defaultCanvas) t->SetParent(_defaultCanvas->transform(), false);
-    t->localPosition({0, 0, 0});
-    t->localScale({1, 1, 1});
+    if (templateLoader) {
+        o = templateLoader(path);
+        if (o && parent) o->transform()->SetParent(parent, false);
+    }
+    if (!o) {
+        // The app's own template of that name wins over the framework's.
+        Ref<Template> t;
+        if (PackagedResources::Exists(path)) t = Cast<Template>(PackagedResources::Load(path));
+        if (!t) t = StockTemplates::Load(path);
+        if (!t) throw KeyError("no alert template '" + path + "'");
+        o = t->Instantiate(parent);
+    }
+    Ref<Transform> tr = o->transform();
+    tr->localPosition({0, 0, 0});
+    tr->localScale({1, 1, 1});
     o->SetActive(true);
     return o->GetComponent(type);
 }

@@ -1,7 +1,9 @@
 // The hub's message boxes: a modal box with OK and Cancel (ZWAlertBox) and its twin for work-order
 // notices, toasts that stack upwards (ZWAlertMini), and two spinners that stay up while any caller
 // holds them (ZWAlertWaitBox with a text, ZWAlertLoading without). ZWAlert makes them from the
-// templates "ZWAlertsPrefabs/<class name>" under ZWAlert's default canvas.
+// templates "ZWAlertsPrefabs/<class name>" under ZWAlert's default canvas: an app's own packaged
+// template of that name, or the framework's (content/templates/ZWAlertsPrefabs), whose buttons
+// call OnBtnClickOk, OnBtnClickCancel and OnBtnClickMask through stored calls.
 //
 //     ZWAlert::DefaultCanvas(loadingCanvas);
 //     ZWAlert::ShowModal(ZWLanguageBuiltin::Get(ZWLanguageBuiltin::initTsFail), Retry, Quit,
@@ -147,14 +149,16 @@ public:
     PROPERTY static void DefaultCanvas(Engine::Ref<Engine::Canvas> canvas);
     PROPERTY static Engine::Ref<Engine::Canvas> DefaultCanvas() { return _defaultCanvas; }
     /// Makes the template "ZWAlertsPrefabs/" + alertName under the default canvas (local position
-    /// 0, scale 1) and returns its component T.
+    /// 0, scale 1) and returns its component T. The template comes from templateLoader when it is
+    /// set and gives one, else from the app's packaged resources
+    /// (resources/ZWAlertsPrefabs/<alertName>.template.json), else it is the framework's own.
     template <class T>
     static Engine::Ref<T> InstantiateAlert(std::string alertName) {
         return Engine::Cast<T>(InstantiateAlert(std::move(alertName), Engine::Reflect::TypeOf<T>()));
     }
     static Engine::Ref<Engine::Component> InstantiateAlert(std::string alertName,
                                                            const Engine::Reflect::TypeInfo* type);
-    /// Where templates come from: the asset service sets it; unset, the framework's own are built.
+    /// A source of alert templates tried before the others (a root object, or none to go on).
     static inline Engine::Callback<Engine::Ref<Engine::SceneObject>(std::string)> templateLoader;
 
     static void ShowMini(std::string msg);
@@ -167,12 +171,4 @@ public:
     static void HideWaitBox(std::optional<std::string> uuid);
     static std::string ShowLoading(bool log = true);
     static void HideLoading(std::optional<std::string> uuid, bool log = true);
-};
-
-/// The framework's own alert templates, drawn in code.
-class SCRIPT() ZWAlertTemplates {
-public:
-    /// The template of that path ("ZWAlertsPrefabs/ZWAlertBox" ...), made inactive at the root;
-    /// none for an unknown path.
-    static Engine::Ref<Engine::SceneObject> Build(std::string path);
 };

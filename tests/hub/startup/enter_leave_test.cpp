@@ -5,8 +5,11 @@
 #include "engine/ui/rect_transform.h"
 #include "hub/channel/zw_net_channel.h"
 #include "hub/sdk/zw_tasdk.h"
+#include "hub/startup/hub_scenes.h"
+#include "hub/startup/yarlo_launchers.h"
 #include "hub/startup/zw_start_loading.h"
 #include "support/allocation_counter.h"
+#include "ui/widgets/stock_templates.h"
 
 namespace HubTest {
 namespace {
@@ -196,6 +199,69 @@ TEST_F(HubEntry, TheFailureBoxesLeadOutOfTheHub) {
     Tap(exit->sceneObject());
     ASSERT_TRUE(Left());
     EXPECT_EQ(unloaded, 5);
+}
+
+TEST_F(HubEntry, TheLoadingScreenShowsItsSkyBarAndExit) {
+    GraphicsOptions device;
+    device.width = 960;
+    device.height = 540;
+    GraphicsDevice::Open(device);
+    struct Closed {
+        ~Closed() { GraphicsDevice::Close(); }
+    } closed;
+    Enter(kEditor);
+    ASSERT_TRUE(FramesUntil([&] { return loaded == 1; }));
+    auto loading = ZWStartLoading::Current();
+    ASSERT_TRUE(loading && loading->ProgressBar && loading->TextNote && loading->ExitLoadButton);
+    EXPECT_EQ(loading->TextNote->text(), "Checking resources...");
+    Frames(3);
+    ScreenCapture::WriteScreenshot("hub_loading.png");
+    auto shot = ScreenCapture::CaptureScreenshotAsTexture();
+    ASSERT_EQ(shot->width(), 540) << "portrait while the hub is open";
+    // The night sky at the top, warmer towards the horizon, the exit button at the top right.
+    const Color top = shot->GetPixel(20, shot->height() - 4);
+    EXPECT_NEAR(top.r, 0.07f, 0.02f);
+    EXPECT_NEAR(top.b, 0.22f, 0.02f);
+    const Color low = shot->GetPixel(20, 140);
+    EXPECT_GT(low.r, top.r + 0.2f);
+    const Color exit = shot->GetPixel(shot->width() - 60, shot->height() - 60);
+    EXPECT_GT(exit.r, top.r + 0.1f);
+}
+
+TEST_F(HubEntry, TheDemoLauncherEntersByItsButtonsAndComesBackWhenTheHubIsLeft) {
+    GraphicsOptions device;
+    device.width = 960;
+    device.height = 540;
+    GraphicsDevice::Open(device);
+    struct Closed {
+        ~Closed() { GraphicsDevice::Close(); }
+    } closed;
+    for (const char* name : {"Yarlo", "YarloAppStart", "YarloDemoStart"})
+        EXPECT_TRUE(StockTemplates::Load(name)) << name << " reads with the hub's types and the stock assets";
+    Configs(kEditor);
+    hostCamera->enabled(false); // the launcher is the host here: its own camera draws
+    auto scene = SceneManager::CreateScene("YarloDemoStart");
+    ASSERT_TRUE(Yarlo::BuildHubScene("YarloDemoStart", scene));
+    auto root = scene->GetRootObjects();
+    Ref<Yarlo::YarloDemoStart> launcher;
+    for (auto& o : root)
+        if (auto l = o->GetComponent<Yarlo::YarloDemoStart>()) launcher = l;
+    ASSERT_TRUE(launcher);
+    ASSERT_TRUE(launcher->list) << "the scene gives the launcher its grid";
+    EXPECT_EQ(launcher->list->transform()->childCount(), 6);
+    Frames(3);
+    ScreenCapture::WriteScreenshot("launcher_demo.png");
+    ASSERT_TRUE(launcher->canvasGroup);
+    EXPECT_EQ(launcher->canvasGroup->alpha(), 1);
+
+    Tap(launcher->transform()->Find("Content/Grid/Button2")->sceneObject());
+    ASSERT_TRUE(FramesUntil([&] { return startup->isIn; })) << log.All();
+    EXPECT_EQ(startup->currEntryType, Yarlo::EntryType::Service);
+    EXPECT_EQ(launcher->canvasGroup->alpha(), 0) << "the launcher hides under the hub";
+    ApiV1::Unload();
+    ASSERT_TRUE(Left());
+    EXPECT_EQ(launcher->canvasGroup->alpha(), 1);
+    EXPECT_FALSE(startup->isIn) << "the demo launcher does not enter again by itself";
 }
 
 } // namespace

@@ -1,15 +1,21 @@
 // Alerts on a phone-sized canvas: the box's buttons and mask (also pressed by a finger), nested
-// wait boxes and spinners, stacking toasts; alerts.png is left in the build folder to look at.
+// wait boxes and spinners, stacking toasts, an app's own template in place of the framework's;
+// alerts.png is left in the build folder to look at.
+#include "engine/assets/bundle/packaged_resources.h"
+#include "engine/base/file.h"
 #include "engine/base/log.h"
 #include "engine/graphics/graphics_device.h"
 #include "engine/graphics/screen.h"
 #include "engine/js/environment.h"
 #include "engine/platform/input/input.h"
+#include "engine/platform/scratch.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/time.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/default_controls.h"
 #include "engine/ui/event_system.h"
+#include "ui/widgets/stock_templates.h"
 #include "ui/widgets/zw_alert.h"
 
 #include <gtest/gtest.h>
@@ -168,6 +174,62 @@ TEST_F(Alerts, TheyLookRight) {
     ZWAlert::ShowMini("已复制到剪贴板 Copied");
     Frames(12);
     ScreenCapture::WriteScreenshot("alerts_wait.png");
+}
+
+TEST_F(Alerts, AnAppsOwnTemplateReplacesTheStockOne) {
+    // The app packs its own box: one OK button whose stored call reaches the box.
+    Testing::ScratchFolder dir;
+    CreateFolders(dir / "ZWAlertsPrefabs");
+    WriteFileAtomically(dir / "ZWAlertsPrefabs/ZWAlertBox.template.json", R"({
+      "name": "ZWAlertBox",
+      "roots": [{
+        "name": "MyBox", "active": false, "layer": "UI",
+        "components": [
+          {"$type": "Engine.RectTransform", "sizeDelta": [600, 400]},
+          {"$type": "Engine.Image", "color": [0.2, 0.6, 0.3, 1]},
+          {"$type": "ZWAlertBox", "$id": "box", "BtnOk": {"$ref": "ok"}, "LabelContent": {"$ref": "label"}}
+        ],
+        "children": [
+          {"$id": "label", "name": "Label", "components": [{"$type": "Engine.Text", "fontSize": 40}]},
+          {"$id": "ok", "name": "Ok", "components": [
+            {"$type": "Engine.RectTransform", "anchoredPosition": [0, -120], "sizeDelta": [300, 100]},
+            {"$type": "Engine.Image"},
+            {"$type": "Engine.Button", "onClick": {"calls": [{"target": {"$ref": "box"}, "method": "OnBtnClickOk"}]}}
+          ]}
+        ]
+      }]
+    })");
+    PackagedResources::SetFolder(dir.Path());
+    int ok = 0;
+    ZWAlert::ShowModalWithOnlyOk("mine", [&] { ++ok; });
+    auto box = ZWAlertBox::GetInstance();
+    EXPECT_EQ(box->sceneObject()->name(), "MyBox");
+    EXPECT_EQ(box->LabelContent->text(), "mine");
+    EXPECT_FALSE(box->BtnCancel) << "the app's box has no Cancel button";
+    Frames(2);
+    Tap(box->BtnOk);
+    EXPECT_EQ(ok, 1);
+    EXPECT_FALSE(box->sceneObject()->activeSelf());
+    // What the app does not pack still comes from the framework.
+    auto wait = ZWAlertWaitBox::GetInstance();
+    EXPECT_EQ(wait->sceneObject()->name(), "ZWAlertWaitBox");
+    EXPECT_TRUE(wait->rotateImage);
+    PackagedResources::SetFolder({});
+}
+
+TEST_F(Alerts, TheStockTemplatesLoadWithTheirAssets) {
+    const std::vector<std::string> names = StockTemplates::Names();
+    for (const char* alert :
+         {"ZWAlertBox", "ZWWorkOrderAlertBox", "ZWAlertMini", "ZWAlertWaitBox", "ZWAlertLoading"}) {
+        const std::string name = std::string("ZWAlertsPrefabs/") + alert;
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+        auto t = StockTemplates::Load(name);
+        ASSERT_TRUE(t) << name;
+        EXPECT_EQ(t->name(), alert);
+    }
+    EXPECT_EQ(StockTemplates::Assets().FindAsset("Kalvet/UI/Spinner", nullptr),
+              Ref<Object>(DefaultControls::spinnerSprite()));
+    EXPECT_FALSE(StockTemplates::Load("ZWAlertsPrefabs/Nothing"));
 }
 
 namespace {

@@ -29,10 +29,14 @@ void Index() {
     s.indexed = true;
     s.files.clear();
     std::error_code ec;
-    for (auto& e : std::filesystem::directory_iterator(PackagedResources::Folder(), ec)) {
+    const std::filesystem::path root = PackagedResources::Folder();
+    for (auto& e : std::filesystem::recursive_directory_iterator(root, ec)) {
         if (!e.is_regular_file(ec)) continue;
+        // "ZWAlertsPrefabs/ZWAlertBox" for ZWAlertsPrefabs/ZWAlertBox.template.json.
         std::string file = e.path().filename().string();
-        s.files.emplace(file.substr(0, file.find('.')), e.path());
+        std::string folder = e.path().parent_path().lexically_relative(root).generic_string();
+        std::string name = file.substr(0, file.find('.'));
+        s.files.emplace(folder.empty() || folder == "." ? name : folder + "/" + name, e.path());
     }
 }
 

@@ -1,8 +1,10 @@
 // PackagedResources: the files that the packer puts beside the bundles, found by name.
 //
 // They live in "resources/" of the app folder: small texts the app needs before any bundle
-// (its version, its channel description) and the first scene. A name is the file name up to its
-// first dot: "VersionFile" is resources/VersionFile.txt. Files ending ".template.json" or
+// (its version, its channel description) and the first scene. A name is the path below
+// resources/ up to the file name's first dot: "VersionFile" is resources/VersionFile.txt,
+// "ZWAlertsPrefabs/ZWAlertBox" is resources/ZWAlertsPrefabs/ZWAlertBox.template.json. Files ending
+// ".template.json" or
 // ".scene.json" load as a Template (without assets), anything else as a TextAsset.
 //
 //     Ref<TextAsset> v = PackagedResources::LoadText("VersionFile");     // none when missing
