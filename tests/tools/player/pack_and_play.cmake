@@ -1,6 +1,6 @@
 # Copies the sample SOURCE into WORK, optionally replaces its LuaMain.lua with LUA_MAIN, packs it
-# with PACK, plays the packed app headless with PLAYER for 60 frames, and checks that the output
-# (both streams) contains EXPECT.
+# with PACK, plays the packed app headless with PLAYER for 60 frames (with the timed input file
+# INPUT, when given), and checks that the output (both streams) contains EXPECT.
 file(REMOVE_RECURSE ${WORK})
 file(COPY ${SOURCE}/ DESTINATION ${WORK}/src)
 if(LUA_MAIN)
@@ -14,7 +14,11 @@ file(GLOB bundles ${WORK}/app/streaming/*.ab)
 if(NOT bundles)
   message(FATAL_ERROR "the packed app has no bundles")
 endif()
-execute_process(COMMAND ${PLAYER} ${WORK}/app --headless --frames 60 --step 0.016 --data ${WORK}/data
+set(input)
+if(INPUT)
+  set(input --input ${INPUT})
+endif()
+execute_process(COMMAND ${PLAYER} ${WORK}/app --headless --frames 60 --step 0.016 --data ${WORK}/data ${input}
                 RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT code EQUAL 0)
   message(FATAL_ERROR "the player ended with ${code}: ${err}")

@@ -12,12 +12,18 @@ local hubEntry = [[{"entry_id": 0, "zone": "", "role_id": "", "bg_music_open": t
   "effect_music_open": true}]]
 
 function Start()
-    print("Start: the game runs, version " .. Native.Util.Resource.ResourceHelper.AppVersion)
+    local RH = Native.Util.Resource.ResourceHelper
+    print("Start: the game runs, version " .. RH.AppVersion)
     local hub = Native.Yarlo.ApiV1
     hub.ListenLoaded(function() print("the hub is open") end)
     hub.ListenUnLoaded(function() print("back from the hub") end)
     hub.Init(hubInit)
-    hub.Load(hubEntry)
+
+    -- The title screen is laid out in assets/ui/Title.template.json. Its button hides the screen
+    -- by a call stored in the template; the script adds what happens next.
+    local title = RH.LoadGameObject("Title", nil, false)
+    local play = title.transform:Find("Play"):GetComponent(Native.Engine.Button)
+    play.onClick:Add(function() hub.Load(hubEntry) end)
 end
 
 function Update()
