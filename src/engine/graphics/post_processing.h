@@ -122,6 +122,11 @@ public:
     Ref<VolumeComponent> Add(const Reflect::TypeInfo* type);
     Ref<VolumeComponent> Get(const Reflect::TypeInfo* type) const;
     bool Has(const Reflect::TypeInfo* type) const { return !Get(type).IsNull(); }
+    /// Scripts: local found, bloom = profile:TryGet(Native.Engine.Bloom).
+    bool TryGet(const Reflect::TypeInfo* type, Ref<VolumeComponent>& out) const {
+        out = Get(type);
+        return !out.IsNull();
+    }
     void Remove(const Reflect::TypeInfo* type);
     PROPERTY const std::vector<Ref<VolumeComponent>>& components() const noexcept { return components_; }
 
