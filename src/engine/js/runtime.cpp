@@ -92,10 +92,17 @@ ValueStack& Stack() {
     return Rt().stack->get();
 }
 
+// The whole string, NUL characters included; a lone surrogate becomes U+FFFD.
 std::string Utf8(JSContext* cx, JS::HandleString s) {
     if (!s) return {};
-    JS::UniqueChars chars = JS_EncodeStringToUTF8(cx, s);
-    return chars ? std::string(chars.get()) : std::string();
+    JSLinearString* linear = JS_EnsureLinearString(cx, s);
+    if (!linear) {
+        JS_ClearPendingException(cx);
+        return {};
+    }
+    std::string out(JS::GetDeflatedUTF8StringLength(linear), '\0');
+    out.resize(JS::DeflateStringToUTF8Buffer(linear, mozilla::Span<char>(out.data(), out.size())));
+    return out;
 }
 
 std::string Utf8(JSContext* cx, JS::HandleValue v) {

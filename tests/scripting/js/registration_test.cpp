@@ -124,9 +124,11 @@ TEST_F(JsTest, HubScriptsSetTheEmptyBehavioursActionsAndLogInColour) {
     EXPECT_TRUE(Logged(LogLevel::Plain, "<color=#FF0A0080>【Yarlo】hello</color>"));
 }
 
-TEST_F(JsTest, NativeTextThatIsNoUtf8ReachesScriptsWithReplacementCharacters) {
+TEST_F(JsTest, TextCrossesToAndFromScriptsWhole) {
     // Decoded bytes FF FE 41 E4 BD: each stray byte is one U+FFFD, as lengths count them.
     EXPECT_EQ(env->Eval<std::string>("escape(Native.ZWUtilEncrypt.Base64Decrypt('//5B5L0='))"),
               "%uFFFD%uFFFDA%uFFFD%uFFFD");
     EXPECT_TRUE(env->Eval<bool>("Native.Yarlo.ZWScaleAnim.AnimationType.弹窗动画1 !== undefined"));
+    // A script's text reaches native code whole, NUL characters included.
+    EXPECT_EQ(env->Eval<std::string>("Native.ZWUtilEncrypt.Base64Encrypt('a\\0b\\ud800')"), "YQBi77+9");
 }
