@@ -1058,9 +1058,13 @@ def write_if_changed(path, text):
 def names_of(entries):
     """What scripts can reach, one a line, for the test that looks for each from each language:
     "lua Util.Network.TcpConnecter" for a type, "lua Util.Network.TcpConnecter SendMessage instance"
-    (or "static") for a member. Operators and constructors are left out."""
+    (or "static") for a member, "lua Engine.Text Engine.MaskableGraphic base" for its nearest bound
+    base. Operators and constructors are left out."""
     lines = []
+    instances = {e.q: e.full for e in entries if e.instance}
     for e in entries:
+        base = instances.get(e.base) if isinstance(e.base, str) else (
+            full_script_name(e.base) if e.base is not None else None)
         langs = [l for l, k in (("lua", "kLua"), ("js", "kJs")) if any(x.endswith(k) for x in e.languages)]
         members = [(n, "static" if "kStatic" in m["flags"] else "instance") for n, m in e.methods.items()
                    if not n.startswith("__")]
@@ -1068,6 +1072,8 @@ def names_of(entries):
         members += [(n, "static") for n, _ in e.items]
         for lang in langs:
             lines.append(f"{lang} {e.full}")
+            if base:
+                lines.append(f"{lang} {e.full} {base} base")
             lines += [f"{lang} {e.full} {n} {kind}" for n, kind in sorted(set(members))]
     return "".join(l + "\n" for l in lines)
 

@@ -33,56 +33,84 @@ end
 -- a property reads its value or fails in its getter. An unknown name reads nil without failing,
 -- and so may a property: writing the nil back tells them apart, since only an unknown name is
 -- refused as "no field".
-local function has(t, name)
+local function has(t, name, offer)
     local read, v = pcall(function() return t[name] end)
+    if read then offer(v) end
     if not read or v ~= nil then return true end
     local wrote, err = pcall(function() t[name] = nil end)
     return wrote or not tostring(err):find("no field", 1, true) and not tostring(err):find("no static field", 1, true)
 end
 
--- An instance, where a script can make one without arguments: a value or object with a
--- constructor, or a component on an inactive scratch object.
+-- Instances to look members up on, by type: what the look-up made, and every object that it read
+-- on the way (an object's text names its class: "Engine.Transform: 12"). An instance also serves
+-- its bases, so abstract classes are looked up on their descendants.
+local bases, pool = {}, {}
+local function offer(v)
+    if type(v) ~= "userdata" then return end
+    local ok, text = pcall(tostring, v)
+    local name = ok and text:match("^([%w_.]+): %-?%d+$")
+    while name do
+        pool[name] = pool[name] or v
+        name = bases[name]
+    end
+end
+
+-- Makes one where a script can without arguments: a value or object with a constructor, or a
+-- component on an inactive scratch object.
 local scratch
-local function instanceOf(cls)
+local function make(full, cls)
     local ok, v = pcall(cls)
-    if ok and v ~= nil then return v end
-    scratch = scratch or Native.Engine.SceneObject.Create("reach")
-    scratch:SetActive(false)
-    ok, v = pcall(scratch.AddComponent, scratch, cls)
-    if ok and v then return v end
-    return nil
+    if not (ok and type(v) == "userdata") then ok, v = pcall(scratch.AddComponent, scratch, cls) end
+    if ok and type(v) == "userdata" then
+        offer(v)
+        pool[full] = pool[full] or v -- a value type's text may not name it
+    end
 end
 
 function check()
-    local members, missing, found, unchecked = {}, {}, 0, 0
-    local types, instances = {}, {}
+    local types, statics, pending, missing, found = {}, {}, {}, {}, 0
     for line in wanted:gmatch("[^\n]+") do
         local full, name, kind = line:match("^(%S+)%s*(%S*)%s*(%S*)$")
         if name == "" then
             types[full] = resolve(full)
             if types[full] then found = found + 1 else missing[#missing + 1] = full end
+        elseif kind == "base" then
+            bases[full] = name
+        elseif kind == "static" then
+            statics[#statics + 1] = {full, name}
         else
-            members[#members + 1] = {full, name, kind}
+            pending[#pending + 1] = {full, name}
         end
     end
-    for _, e in ipairs(members) do
-        local full, name, kind = e[1], e[2], e[3]
-        local cls, ok = types[full], false
-        if cls and kind == "static" then
-            ok = has(cls, name)
-        elseif cls then
-            if instances[full] == nil then instances[full] = instanceOf(cls) or false end
-            if instances[full] then
-                ok = has(instances[full], name)
+    scratch = Native.Engine.SceneObject.Create("reach")
+    scratch:SetActive(false)
+    offer(scratch)
+    offer(scratch.transform)
+    for _, e in ipairs(statics) do
+        local cls = types[e[1]]
+        if cls and has(cls, e[2], offer) then found = found + 1 else missing[#missing + 1] = e[1] .. "." .. e[2] end
+    end
+    for full, cls in pairs(types) do make(full, cls) end
+    -- Rounds until no instance member is left that a new instance could settle.
+    repeat
+        local left = {}
+        for _, e in ipairs(pending) do
+            local full, name = e[1], e[2]
+            if not types[full] then
+                missing[#missing + 1] = full .. "." .. name
+            elseif pool[full] then
+                if has(pool[full], name, offer) then found = found + 1 else missing[#missing + 1] = full .. "." .. name end
             else
-                ok, unchecked = true, unchecked + 1
+                left[#left + 1] = e
             end
         end
-        if ok then found = found + 1 else missing[#missing + 1] = full .. "." .. name end
-    end
-    print("reach lua: found " .. found .. ", missing " .. #missing .. " (" .. unchecked ..
-          " instance members of types that need arguments to make)")
+        local progress = #left < #pending
+        pending = left
+    until not progress
+    -- What is left are members of types that no script here can make or meet an instance of.
+    print("reach lua: found " .. found .. ", missing " .. #missing .. ", no instance " .. #pending)
     for i = 1, math.min(#missing, 40) do print("reach lua missing: " .. missing[i]) end
+    for i = 1, #pending do print("reach lua unchecked: " .. pending[i][1] .. "." .. pending[i][2]) end
 end
 
 '''
@@ -110,6 +138,7 @@ function resolve(path) {
     for (const line of wanted.split("\n")) {
         if (!line) continue;
         const [full, name, kind] = line.split(" ");
+        if (kind === "base") continue;
         if (!types.has(full)) types.set(full, resolve(full));
         const cls = types.get(full);
         let ok;
@@ -119,7 +148,7 @@ function resolve(path) {
         if (ok) found++;
         else missing.push(name ? full + "." + name : full);
     }
-    console.log("reach js: found " + found + ", missing " + missing.length);
+    console.log("reach js: found " + found + ", missing " + missing.length + ", no instance 0");
     for (const m of missing.slice(0, 40)) console.log("reach js missing: " + m);
 }
 
@@ -135,6 +164,8 @@ def main():
                 lang, _, rest = line.strip().partition(" ")
                 if rest:
                     wanted[lang].append(rest)
+    # A "base" line tells the look-up where a type derives from; it is no name to find.
+    counts = {lang: sum(1 for n in names if not n.endswith(" base")) for lang, names in wanted.items()}
     shutil.rmtree(work, ignore_errors=True)
     src = os.path.join(work, "src")
     shutil.copytree(sample, src)
@@ -161,17 +192,19 @@ def main():
     out = run.stdout + run.stderr
     failed = run.returncode != 0
     for lang in ("lua", "js"):
-        m = re.search(rf"reach {lang}: found (\d+), missing (\d+)", out)
-        expected = len(wanted[lang])
+        m = re.search(rf"reach {lang}: found (\d+), missing (\d+), no instance (\d+)", out)
+        expected = counts[lang]
         if not m:
             print(f"the {lang} look-up did not report")
             failed = True
-        elif int(m.group(2)) or int(m.group(1)) != expected:
+            continue
+        found, missing, unchecked = (int(g) for g in m.groups())
+        if missing or found + unchecked != expected:
             failed = True
-        if m:
-            print(f"{lang}: found {m.group(1)} of {expected}, missing {m.group(2)}")
+        print(f"{lang}: found {found} of {expected}, missing {missing}"
+              f" ({unchecked} members of types that the script could not make or meet an instance of)")
     if failed:
-        print("\n".join(l for l in out.splitlines() if "reach" in l or "rror" in l)[:8000])
+        print("\n".join(l for l in out.splitlines() if "reach" in l and "unchecked" not in l or "rror" in l)[:8000])
         print(f"the player ended with {run.returncode}")
         return 1
     return 0
