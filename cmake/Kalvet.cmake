@@ -68,7 +68,8 @@ function(kalvet_reflect target)
   file(GENERATE OUTPUT ${_flags}
     CONTENT "-I${PROJECT_SOURCE_DIR}/src\n$<$<BOOL:${_dirs}>:-I$<JOIN:${_dirs},\n-I>>\n")
   string(MAKE_C_IDENTIFIER "kalvet_reflect_${target}" _anchor)
-  add_custom_command(OUTPUT ${_out}
+  set(_names ${CMAKE_CURRENT_BINARY_DIR}/${target}_types.names)
+  add_custom_command(OUTPUT ${_out} BYPRODUCTS ${_names}
     COMMAND ${KALVET_PYTHON} ${PROJECT_SOURCE_DIR}/tools/reflect/reflect.py
             --out ${_out} --anchor ${_anchor} --flags ${_flags} ${_headers}
     DEPENDS ${_headers} ${PROJECT_SOURCE_DIR}/tools/reflect/reflect.py ${_flags}
@@ -79,6 +80,12 @@ function(kalvet_reflect target)
   get_target_property(_type ${target} TYPE)
   if(_type STREQUAL "STATIC_LIBRARY")
     set_property(GLOBAL APPEND PROPERTY KALVET_TABLE_LIBRARIES ${target})
+  endif()
+  # What the framework's own tables bind (one line a type or member), for the test that looks for
+  # each from a script in the player.
+  string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${PROJECT_SOURCE_DIR}/src/" _at)
+  if(_at EQUAL 0)
+    set_property(GLOBAL APPEND PROPERTY KALVET_TABLE_NAMES ${_names})
   endif()
   target_link_libraries(${target} PUBLIC kalvet_engine_reflect)
   # A static link keeps an object file only when something names it: the anchor does.

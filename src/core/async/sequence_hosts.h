@@ -1,11 +1,12 @@
 // Small components and a wait condition for the hub's scripts.
 #pragma once
 #include "engine/base/callback.h"
+#include "engine/reflect/annotations.h"
 #include "engine/scene/component.h"
 
 /// The base of a wait condition on a loaded object. A sequence that waits on a request
 /// (co_await Engine::UntilDone(request)) resumes in the first frame in which isDone is true.
-class ZWResourceRequest : public Engine::Object {
+class SCRIPT(JS) ZWResourceRequest : public Engine::Object {
 public:
     /// The loaded object; none before it is done.
     virtual Engine::Ref<Engine::Object> asset() const = 0;
@@ -16,7 +17,7 @@ public:
 };
 
 /// A component whose life events call actions that the scripts set directly.
-class ZWEmptyBehaviour : public Engine::Component {
+class SCRIPT(JS) ZWEmptyBehaviour : public Engine::Component {
 public:
     /// Before the component's first frame.
     Engine::Callback<void()> onStart;
@@ -37,7 +38,7 @@ class Coroutine_Runner : public Engine::Component {};
 namespace Yarlo {
 
 /// Keeps its scene object across scene loads.
-class ZWDontDestroyOnLoad : public Engine::Component {
+class SCRIPT(JS) ZWDontDestroyOnLoad : public Engine::Component {
 protected:
     void OnCreate() override;
 };

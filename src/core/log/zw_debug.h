@@ -4,6 +4,7 @@
 #include "engine/base/format.h"
 #include "engine/base/html_color.h"
 #include "engine/base/log.h"
+#include "engine/math/color.h"
 #include "engine/reflect/annotations.h"
 #include "engine/reflect/value.h"
 
@@ -27,13 +28,9 @@ public:
     /// The same for scripts: any values (none writes an empty field, an object its class).
     static std::string Log(VARIADIC std::vector<Engine::Value> values);
 
-    /// Writes "<color=#RRGGBBAA>message</color>"; color is any colour of four bytes r, g, b, a.
-    template <class C>
-        requires requires(const C& c) { c.r, c.g, c.b, c.a; }
-    static void LogColor(std::string_view message, const C& color) {
-        Engine::Log::Plain(ColorLine(message, static_cast<std::uint8_t>(color.r),
-                                     static_cast<std::uint8_t>(color.g), static_cast<std::uint8_t>(color.b),
-                                     static_cast<std::uint8_t>(color.a)));
+    /// Writes "<color=#RRGGBBAA>message</color>" with the colour's four bytes r, g, b, a.
+    static void LogColor(std::string_view message, Engine::Color32 color) {
+        Engine::Log::Plain(ColorLine(message, color.r, color.g, color.b, color.a));
     }
 
     /// The line LogColor writes.

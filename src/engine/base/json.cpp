@@ -347,6 +347,10 @@ private:
 
 void WriteString(std::string& out, std::string_view s) {
     static constexpr char kHex[] = "0123456789abcdef";
+    // A text with bytes that are no UTF-8 (a server's, a file name) is written with U+FFFD for
+    // each, so that everything written parses again.
+    std::string valid;
+    if (!IsValidUtf8(s)) s = valid = ValidUtf8(s);
     out.push_back('"');
     std::size_t run = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {

@@ -12,7 +12,8 @@
 // Floats are written in their shortest exact form ("0.1", "1E+20", "3.0" for a float that holds
 // a whole number, so that it reads back as a float); NaN and the infinities are written as null.
 // A float given as `float` is kept as the double of its shortest text, so 0.1f writes "0.1".
-// Strings must be UTF-8; parsing rejects bad UTF-8, and a lone surrogate escape reads as U+FFFD.
+// Strings are UTF-8; parsing rejects bad UTF-8, writing puts U+FFFD for each byte that is no UTF-8
+// (so what is written always reads back), and a lone surrogate escape reads as U+FFFD.
 // Objects of many members keep a hash index beside their list, so lookups stay fast.
 // A Json value is a plain value: copies are deep, and it belongs to whoever holds it.
 #pragma once

@@ -164,6 +164,26 @@ bool IsValidUtf8(std::string_view text) noexcept {
     return true;
 }
 
+std::string ValidUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 8);
+    std::size_t run = 0; // the start of the well-formed bytes not yet copied
+    for (std::size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t at = i;
+        if (Decode(text, i) == 0xFFFD && i == at + 1) {
+            out.append(text.data() + run, at - run);
+            out += "\xEF\xBF\xBD";
+            run = i;
+        }
+    }
+    out.append(text.data() + run, text.size() - run);
+    return out;
+}
+
 std::string_view Trim(std::string_view text) noexcept {
     std::size_t begin = 0;
     while (begin < text.size()) {

@@ -42,6 +42,11 @@ std::string FormEncode(std::string_view bytes);
 
 /// Whether the bytes are well-formed UTF-8 (no surrogates, no overlong forms).
 bool IsValidUtf8(std::string_view text) noexcept;
+/// The text made well-formed: each byte that starts no well-formed character becomes U+FFFD, so
+/// the result has the same UTF-16 length as the text (each such byte counts one unit either way).
+/// Text from outside (a server, a file, a script) passes through here before a library that
+/// trusts its input sees it.
+std::string ValidUtf8(std::string_view text);
 
 /// Whether `c` is white space as text trimming and number parsing understand it: ASCII blank,
 /// tab, line feed, vertical tab, form feed, carriage return.

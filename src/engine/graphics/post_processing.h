@@ -122,6 +122,11 @@ public:
     Ref<VolumeComponent> Add(const Reflect::TypeInfo* type);
     Ref<VolumeComponent> Get(const Reflect::TypeInfo* type) const;
     bool Has(const Reflect::TypeInfo* type) const { return !Get(type).IsNull(); }
+    /// Scripts: local found, bloom = profile:TryGet(Native.Engine.Bloom).
+    bool TryGet(const Reflect::TypeInfo* type, Ref<VolumeComponent>& out) const {
+        out = Get(type);
+        return !out.IsNull();
+    }
     void Remove(const Reflect::TypeInfo* type);
     /// The effects, at most one of each class. Templates write the profile as a sub-asset:
     /// {"$type": "Engine.VolumeProfile", "components": [{"$type": "Engine.Bloom", ...}]}.

@@ -92,10 +92,17 @@ ValueStack& Stack() {
     return Rt().stack->get();
 }
 
+// The whole string, NUL characters included; a lone surrogate becomes U+FFFD.
 std::string Utf8(JSContext* cx, JS::HandleString s) {
     if (!s) return {};
-    JS::UniqueChars chars = JS_EncodeStringToUTF8(cx, s);
-    return chars ? std::string(chars.get()) : std::string();
+    JSLinearString* linear = JS_EnsureLinearString(cx, s);
+    if (!linear) {
+        JS_ClearPendingException(cx);
+        return {};
+    }
+    std::string out(JS::GetDeflatedUTF8StringLength(linear), '\0');
+    out.resize(JS::DeflateStringToUTF8Buffer(linear, mozilla::Span<char>(out.data(), out.size())));
+    return out;
 }
 
 std::string Utf8(JSContext* cx, JS::HandleValue v) {
@@ -615,22 +622,28 @@ JSObject* NewNativeFunction(JSContext* cx, JSNative native, const char* name, co
     return obj;
 }
 
+// Member names are UTF-8 (an enumeration item may be Chinese): defined through ids, since a
+// plain char* name would be read as Latin-1.
 bool DefineMembers(JSContext* cx, const ClassDef* def, JS::HandleObject ctor, JS::HandleObject proto) {
+    JS::RootedId id(cx);
     for (const NativeMethod& m : def->methods) {
         JS::RootedObject fn(cx, NewNativeFunction(cx, MethodTrampoline, m.name, &m));
-        if (!fn || !JS_DefineProperty(cx, (m.flags & kStatic) ? ctor : proto, m.name, fn, 0)) return false;
+        if (!fn || !NameId(cx, m.name, &id) ||
+            !JS_DefinePropertyById(cx, (m.flags & kStatic) ? ctor : proto, id, fn, 0))
+            return false;
     }
     for (const NativeProperty& p : def->properties) {
         JS::RootedObject get(cx, NewNativeFunction(cx, GetterTrampoline, p.name, &p));
         JS::RootedObject set(cx);
         if (p.set) set = NewNativeFunction(cx, SetterTrampoline, p.name, &p);
-        if (!get || (p.set && !set)) return false;
-        if (!JS_DefineProperty(cx, (p.flags & kStatic) ? ctor : proto, p.name, get, set, JSPROP_ENUMERATE))
+        if (!get || (p.set && !set) || !NameId(cx, p.name, &id)) return false;
+        if (!JS_DefinePropertyById(cx, (p.flags & kStatic) ? ctor : proto, id, get, set, JSPROP_ENUMERATE))
             return false;
     }
     for (const NativeConstant& c : def->constants) {
         JS::RootedValue v(cx, JS::NumberValue(c.value));
-        if (!JS_DefineProperty(cx, ctor, c.name, v, JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT))
+        if (!NameId(cx, c.name, &id) ||
+            !JS_DefinePropertyById(cx, ctor, id, v, JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT))
             return false;
     }
     return true;
@@ -707,7 +720,8 @@ bool DefineNested(JSContext* cx, EnvState* env, const NameNode* node, JS::Handle
             if (!ns) return false;
             v.setObject(*ns);
         }
-        if (!JS_DefineProperty(cx, ctor, name.c_str(), v, JSPROP_ENUMERATE)) return false;
+        JS::RootedId id(cx);
+        if (!NameId(cx, name, &id) || !JS_DefinePropertyById(cx, ctor, id, v, JSPROP_ENUMERATE)) return false;
     }
     return true;
 }

@@ -1,5 +1,7 @@
 #include "engine/ui/text_generator.h"
 
+#include "engine/base/text.h"
+
 #include <linebreak.h>
 
 #include <algorithm>
@@ -24,6 +26,38 @@ void EmptyQuad(std::vector<UIVertex>& out, Vector2 at, Color32 c) {
     for (int k = 0; k < 4; ++k) out.push_back(v);
 }
 
+bool IsRegionalIndicator(char32_t c) {
+    return c >= 0x1F1E6 && c <= 0x1F1FF;
+}
+
+// The break opportunities after each character. The line breaker stops the process on two kinds
+// of character that any chat line can hold: a regional indicator (half of a flag) next to any
+// other character fails its table lookup, and U+FFFF is its end-of-text mark. So it sees stand-ins
+// of the same standing (an ideograph breaks on both sides as a flag does; U+FFFD is unknown, as
+// U+FFFF is), and the rule for flags is applied here: no break inside a pair of indicators.
+void FindBreaks(const std::vector<std::uint32_t>& cps, std::vector<char>& breaks) {
+    static bool inited = [] {
+        init_linebreak();
+        return true;
+    }();
+    (void)inited;
+    breaks.assign(cps.size(), LINEBREAK_NOBREAK);
+    if (cps.empty()) return;
+    std::vector<utf32_t> safe(cps.begin(), cps.end());
+    for (utf32_t& c : safe) {
+        if (IsRegionalIndicator(c))
+            c = 0x4E00;
+        else if (c == 0xFFFF)
+            c = 0xFFFD;
+    }
+    set_linebreaks_utf32(safe.data(), safe.size(), "", breaks.data());
+    for (std::size_t i = 0, run = 0; i < cps.size(); ++i) {
+        run = IsRegionalIndicator(cps[i]) ? run + 1 : 0;
+        if (run % 2 == 1 && i + 1 < cps.size() && IsRegionalIndicator(cps[i + 1]))
+            breaks[i] = LINEBREAK_NOBREAK;
+    }
+}
+
 } // namespace
 
 std::int64_t TextGenerator::glyphRenders() noexcept {
@@ -36,7 +70,8 @@ void TextGenerator::Prepare(const std::string& text, const TextGenerationSetting
     text_ = text;
     rich_ = s.richText;
     font_ = font;
-    Markup::Parse(text, s.richText, parsed_);
+    // Each stray byte becomes U+FFFD here, one unit as before, so no library below sees it.
+    Markup::Parse(ValidUtf8(text), s.richText, parsed_);
     items_.clear();
     visibleCps_.clear();
     int unit = 0;
@@ -54,14 +89,7 @@ void TextGenerator::Prepare(const std::string& text, const TextGenerationSetting
         }
         unit += c.units;
     }
-    static bool inited = [] {
-        init_linebreak();
-        return true;
-    }();
-    (void)inited;
-    breaks_.assign(visibleCps_.size(), LINEBREAK_NOBREAK);
-    if (!visibleCps_.empty())
-        set_linebreaks_utf32(visibleCps_.data(), visibleCps_.size(), "", breaks_.data());
+    FindBreaks(visibleCps_, breaks_);
     for (std::size_t i = 0; i < items_.size(); ++i) {
         items_[i].breakAfter = breaks_[i] == LINEBREAK_ALLOWBREAK || breaks_[i] == LINEBREAK_MUSTBREAK;
         items_[i].mustBreakAfter = breaks_[i] == LINEBREAK_MUSTBREAK && i + 1 < items_.size();

@@ -27,15 +27,11 @@ namespace {
 const std::string kVersionKey = "HOT_CODE_VERSION";
 const std::string kPathKey = "HOT_CODE_LOCAL_PATH";
 
-struct Green {
-    std::uint8_t r = 0, g = 255, b = 0, a = 255;
-};
-
 void Event(const std::string& text) {
     ZWTASDK::Instance()->EventString(TA_EVENT::INIT, text);
 }
 void Report(const std::string& text) {
-    ZWDebug::LogColor(text, Green{});
+    ZWDebug::LogColor(text, Engine::Color32(0, 255, 0, 255));
     Event(text);
 }
 

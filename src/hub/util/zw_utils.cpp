@@ -386,6 +386,12 @@ Engine::Ref<Engine::SequenceRun> ZWUtilCoroutine::DoCoroutine(Engine::Callback<E
     return inst()->StartGenerator(std::move(next), std::move(done));
 }
 
+Engine::Ref<Engine::SequenceRun>
+ZWUtilCoroutine::DoCoroutine(const Engine::Ref<Engine::PendingSequence>& sequence) {
+    if (!sequence) throw Engine::ArgumentNullError("DoCoroutine: no sequence given");
+    return inst()->StartSequence(sequence->Take());
+}
+
 void ZWUtilDepth::SetDepth(const Engine::Ref<Engine::SceneObject>& go, bool isUI, int depth) {
     auto d = go->GetComponent<ZWUtilDepth>();
     if (!d) d = go->AddComponent<ZWUtilDepth>();

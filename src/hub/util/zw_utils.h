@@ -216,6 +216,9 @@ public:
     /// Starts a script's generator (next gives each wait, done ends it) on the host.
     static Engine::Ref<Engine::SequenceRun> DoCoroutine(Engine::Callback<Engine::Value()> next,
                                                         Engine::Callback<bool()> done);
+    /// Starts a sequence made earlier (ZWPuertsCoroutine.Generator); one already started is a
+    /// StateError, none an ArgumentNullError.
+    static Engine::Ref<Engine::SequenceRun> DoCoroutine(const Engine::Ref<Engine::PendingSequence>& sequence);
 };
 
 /// A component whose steps do nothing.

@@ -45,12 +45,13 @@ public:
     void Release();
     void ResetHistory();
 
+    // C++'s typed forms: scripts read settings and excuter, which show their own class already.
     template <class T>
-    Engine::Ref<T> CastSettings() const {
+    NOSCRIPT Engine::Ref<T> CastSettings() const {
         return Engine::Cast<T>(settings_);
     }
     template <class T>
-    Engine::Ref<T> CastRenderer() {
+    NOSCRIPT Engine::Ref<T> CastRenderer() {
         return Engine::Cast<T>(excuter());
     }
 
@@ -149,8 +150,9 @@ public:
     Engine::Ref<RPSettingBundle> GetBundle() const {
         return GetBundle(Engine::Reflect::TypeOf<T>());
     }
+    /// C++'s typed form; scripts: manager:GetBundle(Native.RPS.RPCameraSetting).settings.
     template <class T>
-    Engine::Ref<T> GetSettings() const {
+    NOSCRIPT Engine::Ref<T> GetSettings() const {
         return GetBundle<T>()->template CastSettings<T>();
     }
     /// The bundles in force, in order.

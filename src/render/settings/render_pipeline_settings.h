@@ -128,7 +128,7 @@ public:
     /// full stops: GetFieldPath(&RPCameraSetting::fieldOfView, &FloatParameter::value) is
     /// "fieldOfView.value". A member that the type table does not list is a StateError.
     template <class C, class M, class... Rest>
-    static std::string GetFieldPath(M C::* first, Rest... rest) {
+    NOSCRIPT static std::string GetFieldPath(M C::* first, Rest... rest) {
         std::string path =
             FieldName(Engine::Reflect::TypeOf<C>(), FieldOffset(first), sizeof(C), "GetFieldPath");
         if constexpr (sizeof...(rest) > 0) path += "." + GetFieldPath(rest...);

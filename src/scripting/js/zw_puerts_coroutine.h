@@ -1,8 +1,10 @@
 // ZWPuertsCoroutine: a JavaScript generator's two functions as an engine sequence, for a sequence
 // host to start.
 //
-//     const it = (function* () { yield 1; yield Native.Engine.Wait.EndOfFrame(); })();
-//     ZWUtilCoroutine.DoCoroutine(ZWPuertsCoroutine.Generator(() => it.next().value, () => done));
+//     const it = (function* () { yield null; yield Native.Engine.Wait.EndOfFrame(); })();
+//     let step = null;
+//     const sequence = Native.ZWPuertsCoroutine.Generator(() => (step = it.next()).value, () => step.done);
+//     Native.ZWUtilCoroutine.DoCoroutine(sequence);
 //
 // Its first step waits on what next() returns (see Engine::Wait::From); each later step first
 // asks done() and ends when it says so. It ends too when the script's environment goes.

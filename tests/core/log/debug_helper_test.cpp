@@ -131,10 +131,7 @@ TEST_F(DebugHelperTest, TheStoreKeepsTheNewest200LinesOfAChannelOnceItIsOn) {
 TEST_F(DebugHelperTest, HubLines) {
     EXPECT_EQ(ZWDebug::Log("a", 1), "a\t1\t");
     EXPECT_EQ(ZWDebug::Log(true, 2.5, std::string("s")), "True\t2.5\ts\t");
-    struct Rgba {
-        std::uint8_t r, g, b, a;
-    };
-    ZWDebug::LogColor("【Yarlo】hello", Rgba{255, 10, 0, 128});
+    ZWDebug::LogColor("【Yarlo】hello", Engine::Color32(255, 10, 0, 128));
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].text, "a\t1\t");
     EXPECT_EQ(lines[2].text, "<color=#FF0A0080>【Yarlo】hello</color>");

@@ -112,6 +112,11 @@ TEST(Json, ErrorsNameLineAndColumn) {
             EXPECT_NE(e.Message().find(c.where), std::string::npos) << c.text << " -> " << e.Message();
         }
     }
+    // What is written always reads back: bytes that are no UTF-8 are written as U+FFFD.
+    Json bad = Json::Object();
+    bad.Set("\xFFkey", std::string("a\xC3\x28\xE4\xB8"));
+    const Json back = Json::Parse(bad.Dump());
+    EXPECT_EQ(back["\xEF\xBF\xBDkey"].AsString(), "a\xEF\xBF\xBD(\xEF\xBF\xBD\xEF\xBF\xBD");
     EXPECT_EQ(Json::Parse("1e-400").AsDouble(), 0.0);
     const std::string deep(Json::MaxDepth, '[');
     EXPECT_NO_THROW(Json::Parse(deep + std::string(Json::MaxDepth, ']')));

@@ -27,8 +27,13 @@ TEST(Text, Utf16LengthsAndIndices) {
     EXPECT_EQ(FromUtf16(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
     EXPECT_EQ(ToUtf16("\xE4\xB8"), u"\xFFFD\xFFFD");
     EXPECT_TRUE(IsValidUtf8(s));
-    for (const char* bad : {"\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE4\xB8", "\x80"})
+    for (const char* bad : {"\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE4\xB8", "\x80"}) {
         EXPECT_FALSE(IsValidUtf8(bad)) << bad;
+        const std::string valid = ValidUtf8(bad);
+        EXPECT_TRUE(IsValidUtf8(valid)) << bad;
+        EXPECT_EQ(Utf16Length(valid), Utf16Length(bad)) << "one U+FFFD per stray byte: " << bad;
+    }
+    EXPECT_EQ(ValidUtf8("a\xFF\xEF\xBF\xBD\xE4\xB8\xAD"), "a\xEF\xBF\xBD\xEF\xBF\xBD\xE4\xB8\xAD");
     EXPECT_EQ(Trim(" \t\xE3\x80\x80x y\xC2\xA0\r\n"), "x y");
     EXPECT_EQ(Trim("\xA0x"), "\xA0x"); // a stray byte is not a space
 }

@@ -125,6 +125,17 @@ TEST_F(Texts, BrokenInputDrawsSomethingAndNeverCrashes) {
     t->breakLimit(true);
     t->fontSize(12);
     EXPECT_EQ(t->fontSize(), 12);
+    // A line breaks between flags, never inside one (each is a pair of regional indicators).
+    auto gen = MakeRef<TextGenerator>();
+    TextGenerationSettings s;
+    s.fontSize = 32;
+    s.horizontalOverflow = HorizontalWrapMode::Wrap;
+    const float flag = gen->GetPreferredWidth("\U0001F1E8\U0001F1F3", s);
+    ASSERT_GT(flag, 0);
+    s.generationExtents = {flag * 1.6f, 500}; // room for three halves
+    gen->Populate("\U0001F1E8\U0001F1F3\U0001F1EF\U0001F1F5\U0001F1FA", s);
+    ASSERT_EQ(gen->lineCount(), 2); // the first flag, then the second and a lone half
+    EXPECT_EQ(gen->lines()[1].startCharIdx, 4);
     EXPECT_THROW(Font::FromBytes("not a font", "junk"), FormatError);
     EXPECT_TRUE(Font::Default()->HasCharacter(U'中')) << "the Chinese fallback is installed";
 }

@@ -79,24 +79,56 @@ TEST_F(JsTest, ScriptsFindMethodsByExactParametersUpTheBaseChain) {
     EXPECT_TRUE(env->Eval<bool>("inherited.declaringType === Native.Engine.Component"));
 }
 
-TEST_F(JsTest, AGeneratorFromScriptsRunsOnceOnTheHostThatTakesIt) {
+TEST_F(JsTest, AGeneratorFromScriptsRunsOnceOnTheHostThatStartsIt) {
     SceneManager::CreateScene("Test");
-    auto host = SceneObject::Create("host")->AddComponent<Host>();
-    auto pending = env->Eval<Ref<PendingSequence>>(R"(
+    SceneObject::Create("ZWGameObject");
+    // As the class's own header shows it: made by Generator, started by the hub's host.
+    env->Eval(R"(
         globalThis.steps = [];
         const it = (function* () { steps.push("a"); yield null; steps.push("b"); yield 0.25; steps.push("c"); })();
-        let last = null;
-        Native.ZWPuertsCoroutine.Generator(() => (last = it.next()).value, () => last.done)
+        let step = null;
+        globalThis.pending = Native.ZWPuertsCoroutine.Generator(() => (step = it.next()).value, () => step.done);
     )");
-    ASSERT_TRUE(pending);
     EXPECT_TRUE(env->Eval<std::vector<std::string>>("steps").empty()); // nothing runs before it starts
-    auto run = host->StartSequence(pending->Take());
-    EXPECT_TRUE(pending->Taken());
-    EXPECT_THROW((void)pending->Take(), StateError);
+    env->Eval("globalThis.run = Native.ZWUtilCoroutine.DoCoroutine(pending)");
+    EXPECT_TRUE(env->Eval<bool>("pending.Taken"));
+    EXPECT_THROW(env->Eval("Native.ZWUtilCoroutine.DoCoroutine(pending)"), Js::ScriptError); // once only
     Frames(1);
     EXPECT_EQ(env->Eval<std::vector<std::string>>("steps"), (std::vector<std::string>{"a", "b"}));
     Frames(4);
-    EXPECT_TRUE(run->IsDone());
+    EXPECT_TRUE(env->Eval<bool>("run.IsDone()"));
     EXPECT_EQ(env->Eval<std::vector<std::string>>("steps").back(), "c");
     EXPECT_THROW(env->Eval("Native.ZWPuertsCoroutine.Generator(null, () => true)"), Js::ScriptError);
+    EXPECT_THROW(env->Eval("Native.ZWUtilCoroutine.DoCoroutine(null)"), Js::ScriptError);
+}
+
+TEST_F(JsTest, HubScriptsSetTheEmptyBehavioursActionsAndLogInColour) {
+    SceneManager::CreateScene("Test");
+    env->Eval(R"(
+        globalThis.seen = [];
+        const o = Native.Engine.SceneObject.Create("empty");
+        const b = o.AddComponent(Native.ZWEmptyBehaviour);
+        b.onStart = () => seen.push("start");
+        b.onEnable = () => seen.push("enable");
+        b.onDisable = () => seen.push("disable");
+        b.onDestroy = () => seen.push("destroy");
+        globalThis.o = o;
+    )");
+    Frames(1);
+    env->Eval("o.SetActive(false); o.SetActive(true); Native.Engine.SceneObject.Destroy(o)");
+    Frames(1);
+    EXPECT_EQ(env->Eval<std::vector<std::string>>("seen"),
+              (std::vector<std::string>{"start", "disable", "enable", "disable", "destroy"}));
+
+    env->Eval(R"(Native.ZWDebug.LogColor("【Yarlo】hello", new Native.Engine.Color32(255, 10, 0, 128)))");
+    EXPECT_TRUE(Logged(LogLevel::Plain, "<color=#FF0A0080>【Yarlo】hello</color>"));
+}
+
+TEST_F(JsTest, TextCrossesToAndFromScriptsWhole) {
+    // Decoded bytes FF FE 41 E4 BD: each stray byte is one U+FFFD, as lengths count them.
+    EXPECT_EQ(env->Eval<std::string>("escape(Native.ZWUtilEncrypt.Base64Decrypt('//5B5L0='))"),
+              "%uFFFD%uFFFDA%uFFFD%uFFFD");
+    EXPECT_TRUE(env->Eval<bool>("Native.Yarlo.ZWScaleAnim.AnimationType.弹窗动画1 !== undefined"));
+    // A script's text reaches native code whole, NUL characters included.
+    EXPECT_EQ(env->Eval<std::string>("Native.ZWUtilEncrypt.Base64Encrypt('a\\0b\\ud800')"), "YQBi77+9");
 }

@@ -1,10 +1,13 @@
-# Copies the sample SOURCE into WORK, optionally replaces its LuaMain.lua with LUA_MAIN, packs it
-# with PACK, plays the packed app headless with PLAYER for 60 frames (with the timed input file
-# INPUT, when given), and checks that the output (both streams) contains EXPECT.
+# Copies the sample SOURCE into WORK, optionally replaces its LuaMain.lua with LUA_MAIN (a text) or
+# LUA_MAIN_FILE (a file), packs it with PACK, plays the packed app headless with PLAYER for 60
+# frames (with the timed input file INPUT, when given), and checks that the output (both streams)
+# contains EXPECT.
 file(REMOVE_RECURSE ${WORK})
 file(COPY ${SOURCE}/ DESTINATION ${WORK}/src)
 if(LUA_MAIN)
   file(WRITE ${WORK}/src/assets/lua/LuaMain.lua "${LUA_MAIN}")
+elseif(LUA_MAIN_FILE)
+  file(COPY_FILE ${LUA_MAIN_FILE} ${WORK}/src/assets/lua/LuaMain.lua)
 endif()
 execute_process(COMMAND ${PACK} ${WORK}/src ${WORK}/app RESULT_VARIABLE code ERROR_VARIABLE err)
 if(NOT code EQUAL 0)

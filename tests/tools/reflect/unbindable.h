@@ -13,6 +13,12 @@ public:
     void TakesAPointer(int* p);
     NOSCRIPT void Hidden(int* p);
     int Fine(int v);
+    template <class T>
+    void Generic(const T& v);
+    template <class T>
+    int Fine(T v, T w);
+    template <class T>
+    NOSCRIPT void Kept(T v);
 };
 
 using NotAnInstance SCRIPT(Lua) = int;
