@@ -172,8 +172,8 @@ def main():
     main_lua = os.path.join(src, "assets", "lua", "LuaMain.lua")
     with open(main_lua, encoding="utf-8") as f:
         game = f.read()
-    # The sample's own game runs as it is (it opens the hub, whose first module runs the JS half);
-    # the look-up runs first thing in its Start.
+    # The sample's own game runs as it is (a tap on its title screen's button opens the hub, whose
+    # first module runs the JS half); the look-up runs first thing in its Start.
     game = game.replace("function Start()\n", "function Start()\n    check()\n", 1)
     with open(main_lua, "w", encoding="utf-8") as f:
         f.write(LUA.replace("@DATA@", "\n".join(wanted["lua"]) + "\n") + game)
@@ -187,8 +187,12 @@ def main():
 
     app = os.path.join(work, "app")
     subprocess.run([pack, src, app], check=True)
+    tap = os.path.join(work, "tap.txt")
+    with open(tap, "w", encoding="utf-8") as f:
+        f.write("0.3 touch 1 down 540 480\n0.4 touch 1 up 540 480\n")
     run = subprocess.run([player, app, "--headless", "--frames", "120", "--step", "0.016", "--data",
-                          os.path.join(work, "data")], capture_output=True, text=True, errors="replace", timeout=100)
+                          os.path.join(work, "data"), "--input", tap],
+                         capture_output=True, text=True, errors="replace", timeout=100)
     out = run.stdout + run.stderr
     failed = run.returncode != 0
     for lang in ("lua", "js"):
