@@ -268,7 +268,9 @@ bool RectTransformUtility::ScreenPointToWorldPointInRectangle(const RectTransfor
     worldPoint = {screenPoint.x, screenPoint.y, 0};
     const Matrix4x4& m = rect.localToWorldMatrix();
     Vector3 origin = m.MultiplyPoint({0, 0, 0});
-    Vector3 normal = m.MultiplyVector({0, 0, -1});
+    // The plane that the rectangle's own axes span: a z scale of 0 (which flat UI may well have)
+    // leaves it intact.
+    Vector3 normal = Vector3::Cross(m.MultiplyVector({0, 1, 0}), m.MultiplyVector({1, 0, 0}));
     Vector3 ro, rd;
     if (cam) {
         Ray ray = cam->ScreenPointToRay({screenPoint.x, screenPoint.y, 0});
@@ -291,8 +293,16 @@ bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransfor
     localPoint = {};
     Vector3 w;
     if (!ScreenPointToWorldPointInRectangle(rect, screenPoint, cam, w)) return false;
-    Vector3 l = rect.InverseTransformPoint(w);
-    localPoint = {l.x, l.y};
+    // w - origin = a x + b y along the rectangle's world axes, solved in their plane, so that a
+    // z scale of 0 does not matter.
+    const Matrix4x4& m = rect.localToWorldMatrix();
+    const Vector3 x = m.MultiplyVector({1, 0, 0}), y = m.MultiplyVector({0, 1, 0});
+    const Vector3 d = w - m.MultiplyPoint({0, 0, 0});
+    const float xx = Vector3::Dot(x, x), xy = Vector3::Dot(x, y), yy = Vector3::Dot(y, y);
+    const float det = xx * yy - xy * xy;
+    if (std::fabs(det) < 1e-20f) return false;
+    const float dx = Vector3::Dot(d, x), dy = Vector3::Dot(d, y);
+    localPoint = {(dx * yy - dy * xy) / det, (dy * xx - dx * xy) / det};
     return true;
 }
 

@@ -202,6 +202,22 @@ void UnityUtil::CGFitterRefit(Ref<CGFitter> fitter, std::int32_t mode, float off
     fitter->Refit(mode == 1 ? 1 : 0, offsetX, offsetY, flip);
 }
 
+namespace {
+/// index - 1, wrapping explicitly at the lowest integer.
+std::int32_t FromOneBased(std::int32_t index) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(index) - 1u);
+}
+} // namespace
+
+void UnityUtil::AddSnappingPanel(Ref<SnappingScrollView> snap, Ref<Engine::SceneObject> obj,
+                                 std::int32_t index) {
+    snap->Add(std::move(obj), FromOneBased(index));
+}
+
+void UnityUtil::GoToSnappingPanel(Ref<SnappingScrollView> snap, std::int32_t index) {
+    snap->GoToPanel(FromOneBased(index));
+}
+
 Ref<Engine::Component> UnityUtil::GetComponent(Ref<Engine::SceneObject> go,
                                                const Engine::Reflect::TypeInfo* type) {
     return go->GetComponent(type);

@@ -20,6 +20,7 @@
 #include "engine/scene/transform.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "ui/scroll/snapping_scroll_view.h"
 #include "ui/widgets/cg_fitter.h"
 
 #include <cstdint>
@@ -79,6 +80,12 @@ public:
     /// mode 1: Cut, else Fit.
     EXTENSION static void CGFitterRefit(Engine::Ref<CGFitter> fitter, std::int32_t mode, float offsetX,
                                         float offsetY, bool flip);
+
+    /// Scripts count panels from 1: SnappingScrollView::Add(obj, index - 1), so 1 is the front.
+    EXTENSION static void AddSnappingPanel(Engine::Ref<SnappingScrollView> snap,
+                                           Engine::Ref<Engine::SceneObject> obj, std::int32_t index);
+    /// SnappingScrollView::GoToPanel(index - 1); 0 selects no panel and the view stays.
+    EXTENSION static void GoToSnappingPanel(Engine::Ref<SnappingScrollView> snap, std::int32_t index);
 
     static Engine::Ref<Engine::Component> GetComponent(Engine::Ref<Engine::SceneObject> go,
                                                        const Engine::Reflect::TypeInfo* type);
