@@ -147,6 +147,10 @@ void GameStart::OnCreate() {
     // Formats never follow the device's locale anywhere in the engine: nothing to set for the
     // culture. The screen never sleeps on the desktop.
     s_instance = Ref<GameStart>(this);
+    Util::Seams::Ui::MainCanvas() = [] {
+        auto game = Instance();
+        return game && game->IsAlive() ? game->canvasMain : Engine::Ref<Engine::Object>();
+    };
     if (Ref<Engine::SceneObject> canvas = AsSceneObject(canvasMain)) {
         canvasRect = Engine::Cast<Engine::RectTransform>(canvas->transform());
         canvasScaler = canvas->GetComponent<Engine::CanvasScaler>();

@@ -23,6 +23,7 @@ KALVET_SEAM(HotUpdate, DeleteCache, void(bool))
 KALVET_SEAM(HotUpdate, IsUnzipping, bool())
 KALVET_SEAM(HotUpdate, AssetPackPath, std::string(const std::string&))
 KALVET_SEAM(Video, PlayerState, int(const Engine::Ref<Engine::Object>&))
+KALVET_SEAM(Ui, MainCanvas, Engine::Ref<Engine::Object>())
 KALVET_SEAM(Debug, DebugManagerInit, void())
 
 #undef KALVET_SEAM

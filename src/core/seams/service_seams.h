@@ -59,6 +59,12 @@ struct Video {
     static Engine::Callback<int(const Engine::Ref<Engine::Object>&)>& PlayerState();
 };
 
+/// The application root's main canvas object (its canvasMain), for UI that scales with it; set
+/// by the root when it is made. Unset: none, and such UI goes by its own root canvas.
+struct Ui {
+    static Engine::Callback<Engine::Ref<Engine::Object>()>& MainCanvas();
+};
+
 /// The debug console.
 struct Debug {
     static Engine::Callback<void()>& DebugManagerInit();

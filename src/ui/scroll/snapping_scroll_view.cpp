@@ -1,6 +1,6 @@
 #include "ui/scroll/snapping_scroll_view.h"
 
-#include "core/app/game_start.h"
+#include "core/seams/service_seams.h"
 #include "engine/base/error.h"
 #include "engine/base/log.h"
 #include "engine/graphics/screen.h"
@@ -165,8 +165,8 @@ void SnappingScrollView::Setup(bool updatePosition) {
 
     // The host's main canvas; a view outside the host game goes by its own root canvas.
     canvas_ = nullptr;
-    if (auto game = GameStart::Instance(); game && game->IsAlive())
-        if (auto* main = dynamic_cast<SceneObject*>(game->canvasMain.Get()); main && main->IsAlive())
+    if (auto& mainCanvas = Util::Seams::Ui::MainCanvas())
+        if (auto* main = dynamic_cast<SceneObject*>(mainCanvas().Get()); main && main->IsAlive())
             canvas_ = main->GetComponent<Canvas>();
     if (!canvas_)
         if (auto c = sceneObject()->GetComponentInParent<Canvas>()) canvas_ = c->rootCanvas();
