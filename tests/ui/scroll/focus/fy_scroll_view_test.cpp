@@ -2,6 +2,7 @@
 // a button on a card on the stepped clock, straight and looping, and the focus, the cards'
 // places and their drawing order come out as the placing and ordering callbacks define them.
 // Then the helpers' own rules, and every kind of bad input.
+#include "engine/assets/template.h"
 #include "engine/base/file.h"
 #include "engine/lua/lua_env.h"
 #include "engine/ui/ui_fixture.h"
@@ -292,4 +293,47 @@ TEST_F(Carousel, BadInputLogsOrDoesNothingAndNeverCrashes) {
     EXPECT_GE(errors.size(), 5u);
     Drag(300, -200);
     EXPECT_FALSE(Lua("results.bad").AsBool()) << "never a position that is not a number";
+}
+
+TEST_F(Carousel, ATemplateHoldsACarouselWithItsSettings) {
+    const char* text = R"({"name": "Shelf", "roots": [{"name": "Shelf", "components": [
+        {"$type": "Engine.RectTransform", "sizeDelta": [540, 400]},
+        {"$type": "Engine.CellScroller", "scrollDirection": "Vertical", "movementType": "Clamped",
+         "scrollSensitivity": 2.5, "inertia": false, "snapDuration": 0.5, "snapEase": "OutBack"},
+        {"$type": "FYScrollView", "cellInterval": 0.25, "loop": true, "cellPrefab": {"$ref": "card"},
+         "FocusScrollTime": 0.5, "FocusScrollEase": 27}],
+      "children": [{"$id": "card", "name": "Card", "active": false, "components": [
+        {"$type": "Engine.RectTransform", "sizeDelta": [160, 300]},
+        {"$type": "FYCell", "animationName": "tilt"}]}]}]})";
+    auto shelf = Template::Parse(text, "shelf.json")->Instantiate();
+    auto view = shelf->GetComponent<FYScrollView>();
+    ASSERT_TRUE(view);
+    auto scroller = view->Scroller();
+    ASSERT_TRUE(scroller) << "the view took the scroller on its object";
+    EXPECT_EQ(scroller->scrollDirection(), CellScroller::ScrollDirection::Vertical);
+    EXPECT_EQ(scroller->movementType(), CellScroller::MovementType::Clamped);
+    EXPECT_EQ(scroller->scrollSensitivity(), 2.5f);
+    EXPECT_FALSE(scroller->inertia());
+    EXPECT_EQ(scroller->snapEase(), Ease::OutBack);
+    EXPECT_TRUE(scroller->loop()) << "the view's loop";
+    EXPECT_EQ(view->FocusScrollEase, Ease::OutBack);
+    EXPECT_EQ(view->FocusScrollTime, 0.5f);
+    view->UpdateData(8);
+    view->FocusCell(7, false);
+    ASSERT_EQ(view->cells().size(), 5u) << "t from 0 to 1 at intervals of 0.25";
+    for (auto& c : view->cells()) {
+        EXPECT_EQ(static_cast<FYCell*>(c.Get())->animationName, "tilt");
+        EXPECT_TRUE(c->IsVisible());
+    }
+    EXPECT_EQ(view->FocusIndex, 7);
+    // A clone is a carousel of its own, with its cells.
+    auto twin = Template::Clone(shelf)->GetComponent<FYScrollView>();
+    EXPECT_EQ(twin->cells().size(), 5u);
+    EXPECT_NE(twin->Scroller(), scroller);
+    EXPECT_EQ(twin->cellInterval(), 0.25f);
+    twin->UpdateData(8);
+    twin->FocusCell(2, false);
+    EXPECT_EQ(twin->FocusIndex, 2);
+    EXPECT_EQ(view->FocusIndex, 7);
+    EXPECT_EQ(twin->transform()->childCount(), 6) << "the card template and five cells";
 }
