@@ -172,6 +172,11 @@ TEST_F(Scroller, ScrollsAreEasedAndBadArgumentsChangeNothing) {
     EXPECT_THROW(scroller->position(INFINITY), ArgumentError);
     scroller->ScrollTo(3, std::nanf("")); // no time: at once
     EXPECT_EQ(scroller->position(), 3.0f);
+    // The preview: the nearest item, halves to even, within the items.
+    for (auto [p, item] : {std::pair{2.5f, 2}, {3.5f, 4}, {2.49f, 2}, {-3.0f, 0}, {12.0f, 9}}) {
+        scroller->position(p);
+        EXPECT_EQ(scroller->previewFocus(), item) << p;
+    }
     scroller->scrollSensitivity(std::nanf(""));
     EXPECT_EQ(scroller->scrollSensitivity(), 1.0f);
 
