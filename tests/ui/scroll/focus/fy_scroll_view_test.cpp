@@ -94,6 +94,17 @@ TEST_F(Carousel, ADragFromAButtonOnACardMovesTheRowUnderTheFingerAndFocusesWhere
     // Card 4 came in last, with card 2 nearest the focus: 2 on top, then 1 and 3, then 0 and 4.
     EXPECT_EQ(Shown(), "4@360 0@-360 3@180 1@-180 2@0");
     EXPECT_EQ(Lua("results.clicks").AsInt(), 0) << "a drag is no click";
+    // On screen: the three middle cards across the grey view, 180 pixels apart, with their buttons
+    // (the outer two stand beyond the screen's edges).
+    Frames(1);
+    Save("carousel_540x960.png");
+    auto shot = Shot();
+    const Color card(0.3f, 0.5f, 0.9f), white(1, 1, 1), grey(0.9f, 0.9f, 0.9f);
+    for (int k = -1; k <= 1; ++k) {
+        EXPECT_TRUE(Near(shot->GetPixel(270 + 180 * k, 480), white)) << "button of card " << k;
+        EXPECT_TRUE(Near(shot->GetPixel(270 + 180 * k, 480 + 120), card)) << "card " << k;
+    }
+    EXPECT_TRUE(Near(shot->GetPixel(270 + 90, 480), grey)) << "the view between two cards";
     EXPECT_FALSE(Lua("results.bad").AsBool());
     EXPECT_GE(Lua("results.low").AsFloat(), 0.0);
 
@@ -336,4 +347,29 @@ TEST_F(Carousel, ATemplateHoldsACarouselWithItsSettings) {
     EXPECT_EQ(twin->FocusIndex, 2);
     EXPECT_EQ(view->FocusIndex, 7);
     EXPECT_EQ(twin->transform()->childCount(), 6) << "the card template and five cells";
+}
+
+TEST_F(Carousel, ACallbackMayDestroyTheViewOrItsScrollerMidLayout) {
+    auto view = env->Global<Ref<FYScrollView>>("view");
+    Ref<CellScroller> scroller = view->Scroller();
+    // The focus callback takes the scroller away: the view goes on without it.
+    view->onFocusChanged = [scroller](int) { SceneObject::DestroyImmediate(scroller); };
+    view->FocusCell(4, false);
+    EXPECT_FALSE(scroller);
+    view->FocusCell(6, true);
+    view->UpdateData(10);
+    EXPECT_EQ(FancyScrollViewHelper::GetPreviewFocus(view), 0);
+    Frames(2);
+    // The first card's content callback destroys the whole view, cards and all.
+    Ref<SceneObject> owner = view->sceneObject();
+    int calls = 0;
+    view->OnCellContentUpdate([&calls, owner](Ref<SceneObject>, int) {
+        ++calls;
+        SceneObject::DestroyImmediate(owner);
+    });
+    view->UpdateData(20);
+    EXPECT_EQ(calls, 1) << "nothing runs on a destroyed view";
+    EXPECT_FALSE(view);
+    Frames(2);
+    Drag(270, -200);
 }
