@@ -342,3 +342,28 @@ TEST_F(Cells, AClonedViewTakesItsCopiedCellsAsItsOwn) {
     EXPECT_EQ(copy->transform()->childCount(), static_cast<int>(made));
     for (auto& c : copy->cells()) EXPECT_EQ(c->View(), copy);
 }
+
+TEST_F(Scroller, ADragHandedToItsObjectMovesItAsAFingerWould) {
+    scroller->snap(false);
+    scroller->inertia(false);
+    // What a control that passes its drags on sends: the same event, to the scroller's object.
+    auto e = MakeRef<PointerEventData>();
+    e->pressPosition = {300, 480};
+    e->position = {300, 480};
+    auto target = scroller->sceneObject();
+    EXPECT_TRUE(ExecuteEvents::Execute(target, e, EventTriggerType::BeginDrag));
+    e->position = {300 - 135, 480};
+    ExecuteEvents::Execute(target, e, EventTriggerType::Drag);
+    EXPECT_FLOAT_EQ(scroller->position(), 0.25f);
+    ExecuteEvents::Execute(target, e, EventTriggerType::EndDrag);
+    EXPECT_FALSE(scroller->dragging());
+    // A drag that began outside the viewport is not the scroller's.
+    scroller->viewport(UI::CreateObject("Small", scroller->transform()));
+    e->pressPosition = {10, 10};
+    e->position = {10, 10};
+    ExecuteEvents::Execute(target, e, EventTriggerType::BeginDrag);
+    e->position = {200, 10};
+    ExecuteEvents::Execute(target, e, EventTriggerType::Drag);
+    EXPECT_FLOAT_EQ(scroller->position(), 0.25f);
+    EXPECT_FALSE(scroller->dragging());
+}
