@@ -6,6 +6,7 @@
 #include "engine/scene/time.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Engine {
 
@@ -38,6 +39,18 @@ bool Animation::Play(const std::string& name) {
     return true;
 }
 
+bool Animation::Play(const std::string& name, float normalizedTime) {
+    Ref<AnimationClip> c = GetClip(name);
+    if (!c) return false;
+    if (!std::isfinite(normalizedTime)) normalizedTime = 0;
+    const float d = c->Duration();
+    float u = c->loop ? normalizedTime - std::floor(normalizedTime) : std::clamp(normalizedTime, 0.0f, 1.0f);
+    playing_ = c;
+    time_ = u * d;
+    Apply(time_);
+    return true;
+}
+
 void Animation::Stop() {
     playing_ = nullptr;
     time_ = 0;
@@ -53,7 +66,8 @@ void Animation::OnEnable() {
 
 void Animation::OnUpdate() {
     if (!isPlaying()) return;
-    time_ += Time::deltaTime();
+    time_ += Time::deltaTime() * speed_;
+    if (time_ < 0) time_ = 0;
     const float d = playing_->Duration();
     if (playing_->loop && d > 0) {
         while (time_ >= d) time_ -= d;

@@ -61,11 +61,17 @@ public:
 
     /// Starts the clip of that name from its beginning; false when there is none.
     bool Play(const std::string& name);
+    /// Starts it at normalizedTime (0 its start, 1 its end; a looping clip goes round); with
+    /// speed 0 the clip holds there, which is how a position scrubs a clip.
+    bool Play(const std::string& name, float normalizedTime);
     void Stop();
     PROPERTY bool isPlaying() const noexcept { return !playing_.IsNull() && static_cast<bool>(playing_); }
     bool IsPlaying(const std::string& name) const;
     /// Seconds into the clip being played.
     PROPERTY float time() const noexcept { return time_; }
+    /// How fast clips play: 1 as made, 0 holds the current pose (not stored: each play sets its own).
+    PROPERTY float speed() const noexcept { return speed_; }
+    PROPERTY void speed(float s) { speed_ = s == s && s - s == 0 ? s : speed_; }
 
     NOSCRIPT Ref<AnimationClip> GetClip(const std::string& name) const;
 
@@ -77,6 +83,7 @@ private:
     void Apply(float t);
     Ref<AnimationClip> playing_;
     float time_ = 0;
+    float speed_ = 1;
     std::vector<std::string> warned_;
 };
 
