@@ -1,9 +1,11 @@
 #include "hub_fixture.h"
 
 #include "engine/graphics/graphics_device.h"
+#include "engine/io/zip_archive.h"
 #include "engine/platform/input/input.h"
 #include "engine/ui/rect_transform.h"
 #include "hub/channel/zw_net_channel.h"
+#include "hub/script_host/zw_puerts_manager.h"
 #include "hub/sdk/zw_tasdk.h"
 #include "hub/startup/zw_start_loading.h"
 #include "support/allocation_counter.h"
@@ -196,6 +198,44 @@ TEST_F(HubEntry, TheFailureBoxesLeadOutOfTheHub) {
     Tap(exit->sceneObject());
     ASSERT_TRUE(Left());
     EXPECT_EQ(unloaded, 5);
+}
+
+// Once the scripts run they move the bar themselves, with built-in keys or words of their own.
+TEST_F(HubEntry, TheScriptsTakeTheBarOverWithBuiltInKeysOrTheirOwnWords) {
+    TestHttpServer server;
+    server.Route("/version", [](const TestHttpRequest&) {
+        return TestHttpReply{.body =
+                                 R"({"isMaintain": "0", "codeVersion": "0", "codeMD5": "", "codeUrls": ""})"};
+    });
+    // The packaged script bundle (code version 0) and the module the host runs first.
+    std::filesystem::create_directories(dir / "app" / "streaming" / "yarlo_release");
+    {
+        ZipWriter bundle(dir / "app" / "streaming" / "yarlo_release" / "zwjs.bundle");
+        bundle.AddBytes("zwCode/empty.js", "");
+        ASSERT_TRUE(bundle.Close());
+    }
+    std::filesystem::create_directories(dir / "res" / "puerts");
+    WriteFileAtomically(dir / "res" / "puerts" / "appInit.mjs", R"(
+        const L = Native.Yarlo.ZWStartLoading;
+        L.SetProgress(0.5, 1, "CHECK_RESOURCES", null, true);
+        globalThis.builtIn = L.inst.TextNote.text;
+        L.SetProgress(0.6, 1, "Loading the map", null, true);
+    )");
+    Enter(R"({"test": {"serverType": "test", "openHot": "1", "version": "1", "serverUrl": [")" +
+              server.Url("/version") + R"("]}})",
+          false);
+    ASSERT_TRUE(FramesUntil([] { return static_cast<bool>(ZWPuertsManager::inst()); })) << log.All();
+    Frames(2);
+    EXPECT_EQ(BoxText(), "") << log.All();
+    EXPECT_EQ(log.All().find("ts初始化失败"), std::string::npos) << log.All();
+    auto loading = ZWStartLoading::Current();
+    ASSERT_TRUE(loading && loading->TextNote);
+    EXPECT_EQ(loading->TextNote->text(), "Loading the map");
+    EXPECT_EQ(ZWPuertsManager::inst()->ZWEval<std::string>("globalThis.builtIn", ""),
+              "Checking resources...");
+    EXPECT_FLOAT_EQ(loading->progress(), 0.6f);
+    ApiV1::Unload();
+    ASSERT_TRUE(Left());
 }
 
 } // namespace
