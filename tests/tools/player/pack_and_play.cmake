@@ -1,10 +1,18 @@
-# Copies the sample SOURCE into WORK, optionally replaces its LuaMain.lua with LUA_MAIN, packs it
-# with PACK, plays the packed app headless with PLAYER for 60 frames, and checks that the output
-# (both streams) contains EXPECT.
+# Copies the sample SOURCE into WORK, optionally replaces its LuaMain.lua with LUA_MAIN and its
+# app.json with the file APP_JSON, packs it with PACK, plays the packed app headless with PLAYER
+# for 60 frames (with the device profile DEVICE when given), and checks that the output (both
+# streams) contains EXPECT.
 file(REMOVE_RECURSE ${WORK})
 file(COPY ${SOURCE}/ DESTINATION ${WORK}/src)
 if(LUA_MAIN)
   file(WRITE ${WORK}/src/assets/lua/LuaMain.lua "${LUA_MAIN}")
+endif()
+if(APP_JSON)
+  configure_file(${APP_JSON} ${WORK}/src/app.json COPYONLY)
+endif()
+set(device)
+if(DEVICE)
+  set(device --device ${DEVICE})
 endif()
 execute_process(COMMAND ${PACK} ${WORK}/src ${WORK}/app RESULT_VARIABLE code ERROR_VARIABLE err)
 if(NOT code EQUAL 0)
@@ -14,7 +22,7 @@ file(GLOB bundles ${WORK}/app/streaming/*.ab)
 if(NOT bundles)
   message(FATAL_ERROR "the packed app has no bundles")
 endif()
-execute_process(COMMAND ${PLAYER} ${WORK}/app --headless --frames 60 --step 0.016 --data ${WORK}/data
+execute_process(COMMAND ${PLAYER} ${WORK}/app --headless --frames 60 --step 0.016 --data ${WORK}/data ${device}
                 RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT code EQUAL 0)
   message(FATAL_ERROR "the player ended with ${code}: ${err}")
