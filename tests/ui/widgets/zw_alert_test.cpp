@@ -1,5 +1,5 @@
 // Alerts on a phone-sized canvas: the box's buttons and mask (also pressed by a finger), nested
-// wait boxes and spinners, stacking toasts; alerts.png is left in the build folder to look at.
+// wait boxes and spinners, stacking toasts; their pictures go to the test's temporary folder.
 #include "engine/base/log.h"
 #include "engine/graphics/graphics_device.h"
 #include "engine/graphics/screen.h"
@@ -13,6 +13,8 @@
 #include "ui/widgets/zw_alert.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using namespace Engine;
 
@@ -159,7 +161,7 @@ TEST_F(Alerts, TheyLookRight) {
                        std::nullopt);
     ZWAlertBox::GetInstance()->Title->text("提示 Notice");
     Frames(12);
-    ScreenCapture::WriteScreenshot("alerts.png");
+    ScreenCapture::WriteScreenshot(std::filesystem::temp_directory_path() / "alerts.png");
     auto shot = ScreenCapture::CaptureScreenshotAsTexture();
     Color card = shot->GetPixel(120, 490);
     EXPECT_GT(card.r, 0.9f) << "the white card in the middle";
@@ -167,7 +169,7 @@ TEST_F(Alerts, TheyLookRight) {
     ZWAlert::ShowWaitBox("正在加载 Loading...");
     ZWAlert::ShowMini("已复制到剪贴板 Copied");
     Frames(12);
-    ScreenCapture::WriteScreenshot("alerts_wait.png");
+    ScreenCapture::WriteScreenshot(std::filesystem::temp_directory_path() / "alerts_wait.png");
 }
 
 namespace {
