@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 #include <thread>
@@ -69,6 +70,14 @@ std::int64_t Count(const fs::path& folder) {
 }
 
 // The content server's address comes from the launch: every moment has a server of its own.
+// The drill's own resident memory in KiB, from the kernel's account of this process.
+long ResidentKiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
+
 const char* kLuaMain = R"(
 local hot = Native.Game.HotUpdate.HotUpdateManager.Instance
 function Start()
@@ -178,6 +187,7 @@ TEST_F(Drill, EveryKillIsFollowedByALaunchThatFinishesTheUpdateWithTheServersByt
     std::mt19937 rng(2024);
     const std::int64_t entries = 3 * 301;
     int killedInDownload = 0, killedInUnzip = 0;
+    long residentAfterFirst = 0;
     for (int m = 0; m < moments; ++m) {
         fs::remove_all(Data());
         TestHttpServer server;
@@ -233,7 +243,11 @@ TEST_F(Drill, EveryKillIsFollowedByALaunchThatFinishesTheUpdateWithTheServersByt
                 EXPECT_GE(std::stoll(range->substr(range->find('=') + 1)), part->second) << "moment " << m;
             }
         }
+        if (m == 0) residentAfterFirst = ResidentKiB();
     }
+    // Whatever the number of moments, the drill keeps nothing of the earlier ones.
+    if (moments > 1)
+        EXPECT_LE(ResidentKiB(), residentAfterFirst + 64 * 1024) << "KiB after " << moments << " moments";
     std::printf("kill drill: %d moments, %d killed while downloading, %d while unzipping\n", moments,
                 killedInDownload, killedInUnzip);
 }
