@@ -111,8 +111,9 @@ protected:
         return std::fabs(a.r - b.r) <= eps && std::fabs(a.g - b.g) <= eps && std::fabs(a.b - b.b) <= eps;
     }
 
+    /// Where tests leave pictures: the test program's own temporary folder.
     static std::filesystem::path Picture(const std::string& name) {
-        return std::filesystem::current_path() / name;
+        return std::filesystem::temp_directory_path() / name;
     }
 
     /// The log lines of the test, each "Level: text".

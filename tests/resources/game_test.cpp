@@ -8,6 +8,7 @@
 #include "engine/graphics/texture.h"
 #include "engine/platform/services/crash_reporter.h"
 #include "render/settings/render_host.h"
+#include "render/settings/render_pipeline_setting_manager.h"
 #include "resources/asset/resource_manager.h"
 #include "resources/files/file_path_operation.h"
 #include "resources/observer/resource_observer.h"
@@ -226,6 +227,29 @@ TEST_F(GameTest, TheRootGivesTheRenderSettingsItsCameraCanvasScaleAndAssets) {
     Engine::SceneObject::DestroyImmediate(root->sceneObject());
     EXPECT_FALSE(RenderHost::HostExists());
     EXPECT_FALSE(RenderHost::loadAsset) << "a root that goes takes its callbacks along";
+}
+
+TEST_F(GameTest, APackedQualityOverrideLoadsForItsGameQuality) {
+    Write("assets/render/RPSettingQuality_2.asset.json",
+          R"({"$type": "RPS.RenderPipelineQualityOverride", "targetFrameRate": 45, "castShadows": true,
+              "maxMSAASampleCount": 4, "maxAntialiasingMode": "Temporal"})");
+    Play();
+    ASSERT_TRUE(StepUntil([] { return GameStart::Instance() && GameStart::Instance()->LuaStarted(); }));
+    Util::Resource::ConfigManager::InstanceData()->m_gameConfig->GameQuality(2);
+    auto manager =
+        Engine::SceneObject::Create("RPSettingManager")->AddComponent<RPS::RenderPipelineSettingManager>();
+    ASSERT_EQ(manager->currentRPSQuality, 2);
+    auto caps = manager->qualityOverride;
+    ASSERT_TRUE(caps) << "the packed asset RPSettingQuality_2 was not loaded";
+    EXPECT_EQ(caps->targetFrameRate, 45);
+    EXPECT_TRUE(caps->castShadows);
+    EXPECT_EQ(caps->maxMSAASampleCount, 4);
+    EXPECT_EQ(caps->maxAntialiasingMode, Engine::AntialiasingMode::Temporal);
+    EXPECT_FALSE(caps->useGlow) << "a field the file leaves out keeps its default";
+    // A quality without an asset applies uncapped.
+    Util::Resource::ConfigManager::InstanceData()->m_gameConfig->GameQuality(1);
+    Engine::FrameLoop::Step();
+    EXPECT_FALSE(manager->qualityOverride);
 }
 
 TEST_F(GameTest, ObserversLoadByKindAndSetMaterialValuesPerSlotThroughOneBlock) {

@@ -40,6 +40,8 @@ int PlayerState(const Ref<Engine::Object>& root) {
 } // namespace
 
 void UIVideoPlayer::OnCreate() {
+    if (setUp_) return; // set up again by a pool: its listeners and resting place stay
+    setUp_ = true;
     _SourPos = transform()->localPosition();
     showRootObject(false);
     if (!m_videoPlayer) m_videoPlayer = GetComponent<Engine::VideoPlayer>();

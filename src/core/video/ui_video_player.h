@@ -76,6 +76,7 @@ private:
     Engine::Ref<Resource::ResHander_<Engine::VideoClip>> _opHandler;
     Engine::Ref<Engine::VideoClip> _clip_Resources;
     bool failed_ = false;
+    bool setUp_ = false;
 };
 
 } // namespace Util::Video

@@ -72,7 +72,8 @@ ZipReader::ZipReader(const fs::path& path)
             !(st.valid & ZIP_STAT_NAME))
             throw IoError(fmt::format("damaged zip archive {}: entry {} cannot be read", path.string(), i));
         ZipEntry e;
-        e.name = st.name;
+        e.rawName = st.name;
+        e.name = e.rawName;
         std::replace(e.name.begin(), e.name.end(), '\\', '/');
         e.size = (st.valid & ZIP_STAT_SIZE) ? static_cast<std::int64_t>(st.size) : 0;
         e.compressedSize = (st.valid & ZIP_STAT_COMP_SIZE) ? static_cast<std::int64_t>(st.comp_size) : 0;

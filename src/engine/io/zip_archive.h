@@ -32,6 +32,8 @@ namespace Engine {
 struct ZipEntry {
     /// The name as stored, with forward slashes (backslashes of other tools are turned into them).
     std::string name;
+    /// The name exactly as the archive gives it, backslashes and all.
+    std::string rawName;
     std::int64_t size = 0;           ///< bytes once extracted
     std::int64_t compressedSize = 0; ///< bytes in the archive
     std::uint32_t crc = 0;

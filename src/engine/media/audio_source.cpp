@@ -31,6 +31,7 @@ AudioSource::~AudioSource() {
 }
 
 void AudioSource::OnCreate() {
+    if (registered_) return; // set up again by a pool: it is already mixed
     MediaDetail::RegisterSource(this);
     registered_ = true;
 }

@@ -1,5 +1,6 @@
 #include "engine/platform/device.h"
 
+#include "engine/base/date_time.h"
 #include "engine/base/error.h"
 #include "engine/base/file.h"
 #include "engine/base/json.h"
@@ -353,6 +354,8 @@ const DeviceProfile& DeviceProfile::Current() {
 }
 
 void DeviceProfile::SetCurrent(DeviceProfile profile) {
+    // The game's local clock keeps to the profile's zone, wherever this machine is.
+    SetLocalUtcOffset(TimeSpan::FromMinutes(profile.utcOffsetMinutes));
     CurrentSlot() = std::make_unique<DeviceProfile>(std::move(profile));
 }
 

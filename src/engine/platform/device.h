@@ -79,7 +79,7 @@ struct SCRIPT() DeviceProfile {
     /// The system language by its English name as the framework knows it: "English",
     /// "ChineseSimplified", "ChineseTraditional", "Japanese", ...
     std::string language = "English";
-    int utcOffsetMinutes = 0; ///< of the local time zone now
+    int utcOffsetMinutes = 0; ///< of the local time zone now; the game's local clock keeps to it
     std::string timeZone = "UTC";
 
     int screenWidth = 1080;
@@ -110,6 +110,8 @@ struct SCRIPT() DeviceProfile {
     static DeviceProfile Parse(std::string_view text, std::string_view source);
 
     static const DeviceProfile& Current();
+    /// Also fixes the local time zone of the game's clock (DateTime::Now, local times) at the
+    /// profile's utcOffsetMinutes. Until it is called, the clock follows this machine's zone.
     NOSCRIPT static void SetCurrent(DeviceProfile profile);
 };
 

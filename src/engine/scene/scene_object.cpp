@@ -422,9 +422,22 @@ int SceneObject::SendMessageOptions(std::string_view method, bool requireReceive
     if (!IsAlive()) ThrowDestroyedHandle(this);
     int called = 0;
     Ref<SceneObject> keep(this);
+    // The set-up callbacks answer to their own names, so that whoever reuses an object (a pool)
+    // can have every component set itself up again as a new one would.
+    const bool create = method == "OnCreate" && args.empty();
+    const bool start = method == "OnStart" && args.empty();
     const auto comps = components_; // a receiver may add or destroy components
     for (const auto& c : comps) {
         if (!c.Get()->IsAlive() || c.Get()->Owner() != this) continue;
+        if (create || start) {
+            ++called;
+            try {
+                create ? c.Get()->OnCreate() : c.Get()->OnStart();
+            } catch (const std::exception& e) {
+                Log::Exception(e);
+            }
+            continue;
+        }
         const Reflect::TypeInfo* type = Reflect::DynamicType(c.Get());
         const Reflect::Method* m = type ? type->FindMethod(method) : nullptr;
         if (!m || (m->flags & Reflect::kStatic)) continue;

@@ -112,6 +112,8 @@ public:
     /// (through the type table, with the arguments converted as a script's would be), in
     /// adding order; returns how many were called. A component that fails is logged and the
     /// others are still called. With requireReceiver, none having it is an error (KeyError).
+    /// "OnCreate" and "OnStart" without arguments run that set-up callback of every component
+    /// again (each counts as called), as a pool does for an object it hands out once more.
     int SendMessage(std::string_view method, VARIADIC std::vector<Value> args);
     int SendMessageOptions(std::string_view method, bool requireReceiver, VARIADIC std::vector<Value> args);
     /// SendMessage on this object and every active object below it.

@@ -12,6 +12,11 @@
 namespace fs = std::filesystem;
 
 namespace {
+// Here an entry is a folder by its own name's last character, a slash (not a backslash).
+bool IsFolder(const Engine::ZipEntry& e) {
+    return e.rawName.ends_with('/');
+}
+
 std::string Normalised(std::string name) {
     for (char& c : name)
         if (c == '\\') c = '/';
@@ -49,10 +54,10 @@ std::optional<std::map<std::string, Engine::Bytes>> ZWZip::UnZip(const Engine::B
             Engine::ZipReader zip(scratch);
             for (std::int64_t i = 0; i < zip.Count(); ++i) {
                 const auto& e = zip.Entry(i);
-                if (e.isFolder) continue;
+                if (IsFolder(e)) continue;
                 std::string data = zip.Read(i);
-                if (!entries.emplace(e.name, Engine::Bytes(data.begin(), data.end())).second)
-                    throw Engine::ArgumentError("the archive repeats the entry " + e.name);
+                if (!entries.emplace(e.rawName, Engine::Bytes(data.begin(), data.end())).second)
+                    throw Engine::ArgumentError("the archive repeats the entry " + e.rawName);
             }
         }
         fs::remove(scratch);
@@ -71,7 +76,7 @@ std::vector<std::string> ZWZip::GetZipFileList(const std::string& zipFilePath) {
         if (!fs::is_regular_file(zipFilePath)) return names;
         Engine::ZipReader zip(zipFilePath);
         for (std::int64_t i = 0; i < zip.Count(); ++i)
-            if (!zip.Entry(i).isFolder) names.push_back(Normalised(zip.Entry(i).name));
+            if (!IsFolder(zip.Entry(i))) names.push_back(Normalised(zip.Entry(i).rawName));
     } catch (const std::exception&) {
     }
     return names;

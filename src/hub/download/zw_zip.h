@@ -23,7 +23,8 @@ public:
     ZWZip() = default;
     /// True when every file entry was written below the folder (created when missing).
     bool UnZip(const std::string& zipFilePath, std::string unZipDir);
-    /// Entry name (as stored) -> bytes; none when anything fails, a repeated name included.
+    /// Entry name exactly as the archive gives it ("\c.txt" stays so) -> bytes, for every entry
+    /// whose name does not end in "/"; none when anything fails, a repeated name included.
     std::optional<std::map<std::string, Engine::Bytes>> UnZip(const Engine::Bytes& zipBytes);
     /// Names of the file entries, backslashes turned into "/" and leading "/" dropped.
     std::vector<std::string> GetZipFileList(const std::string& zipFilePath);

@@ -1,8 +1,19 @@
 #include "hub/script_host/js_ref.h"
 
 #include "engine/base/log.h"
+#include "engine/reflect/type_info.h"
 #include "hub/script_host/zw_puerts_manager.h"
 #include "hub/util/zw_utils.h"
+
+namespace {
+// An event type's name as scripts know it ("Scroll"); its number when it has none.
+std::string EventTypeName(Engine::EventTriggerType type) {
+    if (const auto* t = Engine::Reflect::TypeOf<Engine::EventTriggerType>())
+        for (const auto& item : t->Items())
+            if (item.value == static_cast<std::int64_t>(type)) return item.name;
+    return std::to_string(static_cast<int>(type));
+}
+} // namespace
 
 // ---- JSRef
 
@@ -212,7 +223,7 @@ void JSTrigger2D::Handle(const Engine::Ref<Engine::BaseEventData>& data) {
         if (_dicDragging().count(sceneObject().Get())) return; // a drag does not end in a click
         break;
     default:
-        Engine::Log::Error("暂未实现此触发类型：" + std::to_string(static_cast<int>(triggerType)));
+        Engine::Log::Error("暂未实现此触发类型：" + EventTypeName(triggerType));
         return;
     }
     if (triggerAction)

@@ -2,6 +2,7 @@
 
 #include "core/settings/zw_player_prefs.h"
 #include "engine/assets/template.h"
+#include "engine/base/error.h"
 #include "engine/base/file.h"
 #include "engine/base/format.h"
 #include "engine/base/log.h"
@@ -33,6 +34,16 @@
 namespace Yarlo {
 
 namespace {
+
+// The stage text: a built-in key shows its text in the current language; anything else (the
+// scripts' own words) shows as it stands.
+std::string NoteText(const std::string& baseLog) {
+    try {
+        return ZWLanguageBuiltin::Get(baseLog);
+    } catch (const Engine::KeyError&) {
+        return baseLog;
+    }
+}
 
 template <class T>
 Engine::Ref<T> ChildComponent(const Engine::Ref<Engine::Transform>& root, std::string_view path) {
@@ -151,7 +162,7 @@ void ZWStartLoading::SetProgress(float nextBaseProgress, float progress, std::st
             self->_curBaseProgress = self->_lastSetBaseProgress;
         self->_lastSetBaseProgress = nextBaseProgress;
     }
-    if (!baseLog.empty() && self->TextNote) self->TextNote->text(ZWLanguageBuiltin::Get(baseLog));
+    if (!baseLog.empty() && self->TextNote) self->TextNote->text(NoteText(baseLog));
     self->_progress = self->_curBaseProgress + (nextBaseProgress - self->_curBaseProgress) * progress;
     self->tweenFrom_ = self->shown_;
     self->tweenTo_ = self->_progress;

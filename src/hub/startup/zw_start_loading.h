@@ -58,9 +58,9 @@ public:
     /// The bar value last asked for.
     PROPERTY float progress() const noexcept { return _progress; }
 
-    /// Moves the bar within the stage that ends at nextBaseProgress; the note becomes the
-    /// built-in text of baseLog when given; callBack runs when the bar arrives. Nothing when
-    /// there is no active loading screen.
+    /// Moves the bar within the stage that ends at nextBaseProgress; the note becomes baseLog
+    /// when given: the text of a built-in key ("CHECK_RESOURCES"), any other text as it stands.
+    /// callBack runs when the bar arrives. Nothing when there is no active loading screen.
     static void SetProgress(float nextBaseProgress, float progress, std::string baseLog,
                             Engine::Callback<void()> callBack, bool isImmediately);
     /// Shows the download speed; nothing without a loading screen.

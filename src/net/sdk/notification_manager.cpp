@@ -107,7 +107,7 @@ void NotificationManager::SendNotificationFromUi() {
 }
 
 void NotificationManager::OnCreate() {
-    if (!sendButton) return;
+    if (!sendButton || sendClick_) return; // set up again by a pool: the button already calls it
     sendClick_ = decltype(sendClick_)::Bind(Engine::Ref<NotificationManager>(this),
                                             &NotificationManager::SendNotificationFromUi);
     sendButton->onClick.Add(sendClick_);

@@ -18,6 +18,7 @@
 // are left alone.
 #pragma once
 #include "core/singleton/mono_single_instance.h"
+#include "engine/assets/bundle/asset_types.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/light.h"
 #include "engine/graphics/post_processing.h"
@@ -61,8 +62,9 @@ private:
     Engine::Ref<RPSettingExcuter> m_Excuter;
 };
 
-/// The caps of one game quality (a stored asset named "RPSettingQuality_{quality}").
-class SCRIPT() RenderPipelineQualityOverride final : public Engine::Object {
+/// The caps of one game quality: a data asset named "RPSettingQuality_{quality}", packed from a
+/// file such as "RPSettingQuality_2.asset.json" ({"$type": "RPS.RenderPipelineQualityOverride", ...}).
+class SCRIPT() RenderPipelineQualityOverride final : public Engine::BundleAsset {
 public:
     STORED() int targetFrameRate = 30;
     STORED() bool softVegetation = false;

@@ -114,8 +114,10 @@ Ref<SceneObject> ZW_ObjectPool::Instantiate(Engine::Vector3 position, Engine::Qu
             active.emplace_back(const_cast<SceneObject*>(&s));
             return false;
         });
-        for (auto& s : active) s->SendMessageOptions("Awake", false, {});
-        for (auto& s : active) s->SendMessageOptions("Start", false, {});
+        for (auto& s : active)
+            if (s) s->SendMessageOptions("OnCreate", false, {});
+        for (auto& s : active)
+            if (s) s->SendMessageOptions("OnStart", false, {});
         return o;
     }
     return Make(position, rotation);

@@ -135,7 +135,7 @@ TEST_F(YuvTest, RawColourBarsShowTheirColoursTopRowFirst) {
     yuv->PlayYUV("bars", kW, kH, 30);
     Engine::FrameLoop::Step();
     Engine::FrameLoop::Step();
-    Engine::ScreenCapture::WriteScreenshot("yuv_bars.png");
+    Engine::ScreenCapture::WriteScreenshot(std::filesystem::temp_directory_path() / "yuv_bars.png");
     ExpectBarsOnScreen("from memory");
 }
 

@@ -118,9 +118,9 @@ protected:
                std::fabs(a.a - b.a) <= eps;
     }
 
-    /// Where tests leave pictures to look at: the test's working folder.
+    /// Where tests leave pictures: the test program's own temporary folder.
     static std::filesystem::path Picture(const std::string& name) {
-        return std::filesystem::current_path() / name;
+        return std::filesystem::temp_directory_path() / name;
     }
 };
 

@@ -83,7 +83,10 @@ protected:
     }
 
     static Ref<Texture2D> Shot() { return ScreenCapture::CaptureScreenshotAsTexture(); }
-    static void Save(const std::string& file) { ScreenCapture::WriteScreenshot(file); }
+    /// Into the test program's own temporary folder, never the folder it runs from.
+    static void Save(const std::string& file) {
+        ScreenCapture::WriteScreenshot(std::filesystem::temp_directory_path() / file);
+    }
 
     static bool Near(Color a, Color b, float tol = 0.06f) {
         return std::fabs(a.r - b.r) < tol && std::fabs(a.g - b.g) < tol && std::fabs(a.b - b.b) < tol;

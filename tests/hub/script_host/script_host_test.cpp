@@ -11,6 +11,7 @@
 #include "engine/js/environment.h"
 #include "engine/platform/folders.h"
 #include "engine/platform/input/input.h"
+#include "engine/platform/scratch.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
@@ -444,3 +445,42 @@ TEST_F(HubScripts, InjectedTouchesReachABehavioursTriggers) {
     Engine::Input::Reset();
     Engine::GraphicsDevice::Close();
 }
+
+namespace {
+
+// The scripts' pool hands a recycled object out again set up as a new one: its behaviour wakes
+// and starts once more. A trigger of a type it does not handle names the type.
+TEST_F(HubScripts, PooledBehavioursWakeAgainAndUnhandledTriggersNameTheirType) {
+    fs::create_directories(ZWUtilPath::JSDownloadDir() + "/zwCode/deep");
+    ZWUtilFile::IOWriteUTF8(ZWUtilPath::JSDownloadDir() + "/zwCode/logic.js", Sealed(kLogic));
+    ZWUtilFile::IOWriteUTF8(ZWUtilPath::JSDownloadDir() + "/zwCode/deep/more.js", Sealed(kMore));
+    ZWPuertsManager::Init(false);
+    auto host = ZWPuertsManager::inst();
+    host->ZWEval(R"(
+        const coin = { name: "Coin", roots: [{ name: "Coin", components: [{ "$type": "JSRef", "JsName": "Coin" }] }] };
+        globalThis.prefab = Native.Engine.Template.Parse(JSON.stringify(coin), "coin.json");
+        globalThis.first = Native.Yarlo.ZW_ObjectPoolManager.CreatePooled(globalThis.prefab);
+    )");
+    Frame();
+    host->ZWEval(R"(
+        const pools = Native.Yarlo.ZW_ObjectPoolManager;
+        pools.DestroyPooled(globalThis.first);
+        globalThis.events.push("recycled");
+        globalThis.again = pools.CreatePooled(globalThis.prefab);
+    )");
+    Frame();
+    EXPECT_EQ(host->ZWEval<std::string>("String(globalThis.again === globalThis.first)", ""), "true");
+    EXPECT_EQ(host->ZWEval<std::string>("globalThis.events.join()", ""),
+              "Coin awake,Coin start,recycled,Coin awake,Coin start");
+
+    Engine::Testing::LogCapture log;
+    host->ZWEval(R"(
+        const wheel = Native.Engine.SceneObject.Create("wheel");
+        const T = Native.Engine.EventTriggerType;
+        Native.JSTrigger2D.Create(wheel, wheel, T.Scroll, "Spin").DoTrigger();
+    )");
+    ASSERT_EQ(log.Errors().size(), 1u) << log.All();
+    EXPECT_EQ(log.Errors()[0], "暂未实现此触发类型：Scroll");
+}
+
+} // namespace

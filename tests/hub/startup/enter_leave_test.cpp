@@ -1,9 +1,11 @@
 #include "hub_fixture.h"
 
 #include "engine/graphics/graphics_device.h"
+#include "engine/io/zip_archive.h"
 #include "engine/platform/input/input.h"
 #include "engine/ui/rect_transform.h"
 #include "hub/channel/zw_net_channel.h"
+#include "hub/script_host/zw_puerts_manager.h"
 #include "hub/sdk/zw_tasdk.h"
 #include "hub/startup/hub_scenes.h"
 #include "hub/startup/yarlo_launchers.h"
@@ -215,7 +217,7 @@ TEST_F(HubEntry, TheLoadingScreenShowsItsSkyBarAndExit) {
     ASSERT_TRUE(loading && loading->ProgressBar && loading->TextNote && loading->ExitLoadButton);
     EXPECT_EQ(loading->TextNote->text(), "Checking resources...");
     Frames(3);
-    ScreenCapture::WriteScreenshot("hub_loading.png");
+    ScreenCapture::WriteScreenshot(std::filesystem::temp_directory_path() / "hub_loading.png");
     auto shot = ScreenCapture::CaptureScreenshotAsTexture();
     ASSERT_EQ(shot->width(), 540) << "portrait while the hub is open";
     // The night sky at the top, warmer towards the horizon, the exit button at the top right.
@@ -250,7 +252,7 @@ TEST_F(HubEntry, TheDemoLauncherEntersByItsButtonsAndComesBackWhenTheHubIsLeft) 
     ASSERT_TRUE(launcher->list) << "the scene gives the launcher its grid";
     EXPECT_EQ(launcher->list->transform()->childCount(), 6);
     Frames(3);
-    ScreenCapture::WriteScreenshot("launcher_demo.png");
+    ScreenCapture::WriteScreenshot(std::filesystem::temp_directory_path() / "launcher_demo.png");
     ASSERT_TRUE(launcher->canvasGroup);
     EXPECT_EQ(launcher->canvasGroup->alpha(), 1);
 
@@ -262,6 +264,44 @@ TEST_F(HubEntry, TheDemoLauncherEntersByItsButtonsAndComesBackWhenTheHubIsLeft) 
     ASSERT_TRUE(Left());
     EXPECT_EQ(launcher->canvasGroup->alpha(), 1);
     EXPECT_FALSE(startup->isIn) << "the demo launcher does not enter again by itself";
+}
+
+// Once the scripts run they move the bar themselves, with built-in keys or words of their own.
+TEST_F(HubEntry, TheScriptsTakeTheBarOverWithBuiltInKeysOrTheirOwnWords) {
+    TestHttpServer server;
+    server.Route("/version", [](const TestHttpRequest&) {
+        return TestHttpReply{.body =
+                                 R"({"isMaintain": "0", "codeVersion": "0", "codeMD5": "", "codeUrls": ""})"};
+    });
+    // The packaged script bundle (code version 0) and the module the host runs first.
+    std::filesystem::create_directories(dir / "app" / "streaming" / "yarlo_release");
+    {
+        ZipWriter bundle(dir / "app" / "streaming" / "yarlo_release" / "zwjs.bundle");
+        bundle.AddBytes("zwCode/empty.js", "");
+        ASSERT_TRUE(bundle.Close());
+    }
+    std::filesystem::create_directories(dir / "res" / "puerts");
+    WriteFileAtomically(dir / "res" / "puerts" / "appInit.mjs", R"(
+        const L = Native.Yarlo.ZWStartLoading;
+        L.SetProgress(0.5, 1, "CHECK_RESOURCES", null, true);
+        globalThis.builtIn = L.inst.TextNote.text;
+        L.SetProgress(0.6, 1, "Loading the map", null, true);
+    )");
+    Enter(R"({"test": {"serverType": "test", "openHot": "1", "version": "1", "serverUrl": [")" +
+              server.Url("/version") + R"("]}})",
+          false);
+    ASSERT_TRUE(FramesUntil([] { return static_cast<bool>(ZWPuertsManager::inst()); })) << log.All();
+    Frames(2);
+    EXPECT_EQ(BoxText(), "") << log.All();
+    EXPECT_EQ(log.All().find("ts初始化失败"), std::string::npos) << log.All();
+    auto loading = ZWStartLoading::Current();
+    ASSERT_TRUE(loading && loading->TextNote);
+    EXPECT_EQ(loading->TextNote->text(), "Loading the map");
+    EXPECT_EQ(ZWPuertsManager::inst()->ZWEval<std::string>("globalThis.builtIn", ""),
+              "Checking resources...");
+    EXPECT_FLOAT_EQ(loading->progress(), 0.6f);
+    ApiV1::Unload();
+    ASSERT_TRUE(Left());
 }
 
 } // namespace

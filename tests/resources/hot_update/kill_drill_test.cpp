@@ -1,7 +1,9 @@
 // The kill drill: the player runs a hot update and is killed with SIGKILL at seeded moments
 // across download and unzip. Each next launch must start, finish the update with the server's
 // bytes, and not fetch again what was already whole on disk. KALVET_KILL_DRILL sets the number
-// of moments (a few by default, 50 for the full drill).
+// of moments (a few by default; 1,000 for the full drill). Each moment has a server of its own,
+// so what a moment leaves (the server's log and connections) ends with it and the drill's
+// memory stays the same however many moments it runs.
 #include "engine/base/file.h"
 #include "engine/base/json.h"
 #include "engine/io/zip_archive.h"
@@ -15,8 +17,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 #include <thread>
@@ -65,10 +69,19 @@ std::int64_t Count(const fs::path& folder) {
     return n;
 }
 
+// The content server's address comes from the launch: every moment has a server of its own.
+// The drill's own resident memory in KiB, from the kernel's account of this process.
+long ResidentKiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
+
 const char* kLuaMain = R"(
 local hot = Native.Game.HotUpdate.HotUpdateManager.Instance
 function Start()
-    Native.ResourceConst.Cdn = CDN
+    Native.ResourceConst.Cdn = os.getenv("KALVET_DRILL_CDN")
     hot.onPause = function(reason) print("HOTUPDATE PAUSE " .. reason); hot:Restart(true) end
     hot.onComplete = function(restart) print("HOTUPDATE COMPLETE"); hot:Restart(false) end
     hot:Start()
@@ -85,17 +98,14 @@ protected:
         const char* root = std::getenv("KALVET_SOURCE_DIR");
         fs::copy(fs::path(root ? root : ".") / "tests/resources/data/game", work / "src",
                  fs::copy_options::recursive);
-        Engine::WriteFileAtomically(work / "src/assets/lua/LuaMain.lua",
-                                    "CDN = \"" + server.Url("/cdn/") + "\"\n" + kLuaMain);
+        Engine::WriteFileAtomically(work / "src/assets/lua/LuaMain.lua", kLuaMain);
         Pack::PackApp(work / "src", work / "app");
         Publish();
     }
-    void TearDown() override {
-        server.Stop();
-        fs::remove_all(work);
-    }
+    void TearDown() override { fs::remove_all(work); }
 
-    // Three small versions, each a large file and many small ones.
+    // Three small versions, each a large file and many small ones; made once, served by the
+    // server of each moment.
     void Publish() {
         std::mt19937 rng(7);
         Engine::Json info = Engine::Json::Object();
@@ -110,14 +120,17 @@ protected:
             for (const auto& [name, bytes] : files) zip.AddBytes(name, bytes);
             zip.Close();
             const std::string bytes = Engine::ReadFile(zipPath);
-            server.ServeFile(Base() + "/AssetBundle/" + std::to_string(n) + ".zip", bytes);
+            published[Base() + "/AssetBundle/" + std::to_string(n) + ".zip"] = bytes;
             info.Set(std::to_string(n), Engine::Json(static_cast<std::int64_t>(bytes.size())));
             totalBytes += static_cast<std::int64_t>(bytes.size());
             for (auto& [name, b] : files) expected[name] = b;
         }
         expected["VersionFile.txt"] = "2.1.6_0_0";
-        server.ServeFile(Base() + "/AssetBundle/FileInfo.txt", info.Dump());
-        server.ServeFile(Base() + "/VersionFile.txt", "2.1.6_0_0");
+        published[Base() + "/AssetBundle/FileInfo.txt"] = info.Dump();
+        published[Base() + "/VersionFile.txt"] = "2.1.6_0_0";
+    }
+    void Serve(TestHttpServer& server) const {
+        for (const auto& [path, bytes] : published) server.ServeFile(path, bytes);
     }
 
     std::string Base() const { return "/cdn/Trunk/Android/2.0.0"; }
@@ -134,11 +147,14 @@ protected:
         return {};
     }
 
-    pid_t Launch(const fs::path& log) {
+    pid_t Launch(const fs::path& log, const TestHttpServer& server) {
         const std::string player = KALVET_PLAYER;
         const std::string app = (work / "app").string(), data = Data().string(), out = log.string();
+        const std::string cdn = server.Url("/cdn/");
+        std::fflush(nullptr); // the child must not write the drill's own buffered lines again
         pid_t pid = ::fork();
         if (pid == 0) {
+            ::setenv("KALVET_DRILL_CDN", cdn.c_str(), 1);
             FILE* f = std::freopen(out.c_str(), "w", stdout);
             (void)f;
             ::dup2(::fileno(stdout), 2);
@@ -160,7 +176,7 @@ protected:
     }
 
     fs::path work;
-    TestHttpServer server;
+    Files published; // server path -> bytes
     Files expected;
     std::int64_t totalBytes = 0;
 };
@@ -171,14 +187,15 @@ TEST_F(Drill, EveryKillIsFollowedByALaunchThatFinishesTheUpdateWithTheServersByt
     std::mt19937 rng(2024);
     const std::int64_t entries = 3 * 301;
     int killedInDownload = 0, killedInUnzip = 0;
+    long residentAfterFirst = 0;
     for (int m = 0; m < moments; ++m) {
         fs::remove_all(Data());
+        TestHttpServer server;
+        Serve(server);
         const bool inDownload = rng() % 2 == 0;
         const std::int64_t threshold = inDownload ? static_cast<std::int64_t>(rng() % totalBytes)
                                                   : static_cast<std::int64_t>(rng() % entries);
-        const auto requestsBefore = server.Requests().size();
-
-        pid_t pid = Launch(work / "killed.log");
+        pid_t pid = Launch(work / "killed.log", server);
         bool killed = false;
         Files wholeZips;
         std::map<std::string, std::int64_t> parts;
@@ -209,7 +226,7 @@ TEST_F(Drill, EveryKillIsFollowedByALaunchThatFinishesTheUpdateWithTheServersByt
         (inDownload ? killedInDownload : killedInUnzip) += killed;
         const auto requestsAtKill = server.Requests().size();
 
-        const pid_t again = Launch(work / "again.log");
+        const pid_t again = Launch(work / "again.log", server);
         const int status = Wait(again);
         const std::string log = Engine::ReadFile(work / "again.log");
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "moment " << m << "\n" << log;
@@ -226,8 +243,11 @@ TEST_F(Drill, EveryKillIsFollowedByALaunchThatFinishesTheUpdateWithTheServersByt
                 EXPECT_GE(std::stoll(range->substr(range->find('=') + 1)), part->second) << "moment " << m;
             }
         }
-        (void)requestsBefore;
+        if (m == 0) residentAfterFirst = ResidentKiB();
     }
+    // Whatever the number of moments, the drill keeps nothing of the earlier ones.
+    if (moments > 1)
+        EXPECT_LE(ResidentKiB(), residentAfterFirst + 64 * 1024) << "KiB after " << moments << " moments";
     std::printf("kill drill: %d moments, %d killed while downloading, %d while unzipping\n", moments,
                 killedInDownload, killedInUnzip);
 }

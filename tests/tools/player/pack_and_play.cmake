@@ -1,13 +1,20 @@
 # Copies the sample SOURCE into WORK, optionally replaces its LuaMain.lua with LUA_MAIN (a text) or
-# LUA_MAIN_FILE (a file), packs it with PACK, plays the packed app headless with PLAYER for 60
-# frames (with the timed input file INPUT, when given), and checks that the output (both streams)
-# contains EXPECT.
+# LUA_MAIN_FILE (a file) and its app.json with the file APP_JSON, packs it with PACK, plays the
+# packed app headless with PLAYER for 60 frames (with the device profile DEVICE and the timed input
+# file INPUT, when given), and checks that the output (both streams) contains EXPECT.
 file(REMOVE_RECURSE ${WORK})
 file(COPY ${SOURCE}/ DESTINATION ${WORK}/src)
 if(LUA_MAIN)
   file(WRITE ${WORK}/src/assets/lua/LuaMain.lua "${LUA_MAIN}")
 elseif(LUA_MAIN_FILE)
   file(COPY_FILE ${LUA_MAIN_FILE} ${WORK}/src/assets/lua/LuaMain.lua)
+endif()
+if(APP_JSON)
+  configure_file(${APP_JSON} ${WORK}/src/app.json COPYONLY)
+endif()
+set(device)
+if(DEVICE)
+  set(device --device ${DEVICE})
 endif()
 execute_process(COMMAND ${PACK} ${WORK}/src ${WORK}/app RESULT_VARIABLE code ERROR_VARIABLE err)
 if(NOT code EQUAL 0)
@@ -21,7 +28,7 @@ set(input)
 if(INPUT)
   set(input --input ${INPUT})
 endif()
-execute_process(COMMAND ${PLAYER} ${WORK}/app --headless --frames 60 --step 0.016 --data ${WORK}/data ${input}
+execute_process(COMMAND ${PLAYER} ${WORK}/app --headless --frames 60 --step 0.016 --data ${WORK}/data ${device} ${input}
                 RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT code EQUAL 0)
   message(FATAL_ERROR "the player ended with ${code}: ${err}")

@@ -1,6 +1,6 @@
 // Alerts on a phone-sized canvas: the box's buttons and mask (also pressed by a finger), nested
 // wait boxes and spinners, stacking toasts, an app's own template in place of the framework's;
-// alerts.png is left in the build folder to look at.
+// their pictures go to the test's temporary folder.
 #include "engine/assets/bundle/packaged_resources.h"
 #include "engine/base/file.h"
 #include "engine/base/log.h"
@@ -19,6 +19,8 @@
 #include "ui/widgets/zw_alert.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using namespace Engine;
 
@@ -165,7 +167,7 @@ TEST_F(Alerts, TheyLookRight) {
                        std::nullopt);
     ZWAlertBox::GetInstance()->Title->text("提示 Notice");
     Frames(12);
-    ScreenCapture::WriteScreenshot("alerts.png");
+    ScreenCapture::WriteScreenshot(std::filesystem::temp_directory_path() / "alerts.png");
     auto shot = ScreenCapture::CaptureScreenshotAsTexture();
     Color card = shot->GetPixel(120, 490);
     EXPECT_GT(card.r, 0.9f) << "the white card in the middle";
@@ -173,7 +175,7 @@ TEST_F(Alerts, TheyLookRight) {
     ZWAlert::ShowWaitBox("正在加载 Loading...");
     ZWAlert::ShowMini("已复制到剪贴板 Copied");
     Frames(12);
-    ScreenCapture::WriteScreenshot("alerts_wait.png");
+    ScreenCapture::WriteScreenshot(std::filesystem::temp_directory_path() / "alerts_wait.png");
 }
 
 TEST_F(Alerts, AnAppsOwnTemplateReplacesTheStockOne) {

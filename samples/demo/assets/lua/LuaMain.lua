@@ -121,7 +121,6 @@ pages.splash = {
 
 pages.video = {
     enter = function()
-        stage("video")
         local p = openPage("Video")
         local title = UI.Text(p, "Before you log in", UI.size.heading, C.text)
         UI.Place(title.sceneObject, 0.5, 1, 0, -260, 1000, 90)
@@ -137,7 +136,8 @@ pages.video = {
             done = true
             go("update")
         end
-        player:PlayVideo_InAddressables("demo_intro", finish, nil)
+        -- The stage is reached when the clip's first picture is in the frame.
+        player:PlayVideo_InAddressables("demo_intro", finish, function() stage("video") end)
         action("Skip", finish)
         after(8, finish) -- a clip that never ends must not hold the game
     end,
