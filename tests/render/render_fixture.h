@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/pictures.h"
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -112,9 +113,7 @@ protected:
     }
 
     /// Where tests leave pictures: the test program's own temporary folder.
-    static std::filesystem::path Picture(const std::string& name) {
-        return std::filesystem::temp_directory_path() / name;
-    }
+    static std::filesystem::path Picture(const std::string& name) { return ::Testing::Picture(name); }
 
     /// The log lines of the test, each "Level: text".
     std::vector<std::string> logged;

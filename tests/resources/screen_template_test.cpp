@@ -7,6 +7,7 @@
 #include "engine/graphics/screen.h"
 #include "engine/graphics/texture.h"
 #include "engine/platform/input/input.h"
+#include "support/pictures.h"
 
 namespace {
 
@@ -65,9 +66,7 @@ TEST_F(ScreenTemplate, ATemplatedScreenLooksAsTheSameScreenBuiltByCodeAndItsStor
     Run("ShowTemplate()");
     ASSERT_TRUE(LuaResult("fromTemplate").AsBool());
     const auto fromTemplate = Picture();
-    Engine::ScreenCapture::WriteScreenshot(std::getenv("KALVET_SCREEN_SHOT")
-                                               ? std::getenv("KALVET_SCREEN_SHOT")
-                                               : (work / "screen.png").string());
+    Engine::ScreenCapture::WriteScreenshot(::Testing::Picture("screen_template.png"));
     ASSERT_EQ(fromTemplate.size(), byCode.size());
     std::size_t differ = 0;
     for (std::size_t i = 0; i < byCode.size(); ++i)

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/pictures.h"
 #include <cmath>
 
 using Engine::Ref;
@@ -135,7 +136,7 @@ TEST_F(YuvTest, RawColourBarsShowTheirColoursTopRowFirst) {
     yuv->PlayYUV("bars", kW, kH, 30);
     Engine::FrameLoop::Step();
     Engine::FrameLoop::Step();
-    Engine::ScreenCapture::WriteScreenshot(std::filesystem::temp_directory_path() / "yuv_bars.png");
+    Engine::ScreenCapture::WriteScreenshot(::Testing::Picture("yuv_bars.png"));
     ExpectBarsOnScreen("from memory");
 }
 

@@ -13,6 +13,7 @@
 #include "engine/ui/canvas.h"
 #include "resources/bundle/asset_bundle_handle.h"
 
+#include "support/pictures.h"
 #include <cmath>
 
 using namespace Util::Video;
@@ -139,7 +140,7 @@ TEST_F(VideoTest, AClipOfABundlePlaysIntoTheImageWithItsSoundInItsGroup) {
     Engine::AudioSystem::TakeMixed();
     Frames(6);
     ExpectFrameOnScreen("after 6 frames");
-    Engine::ScreenCapture::WriteScreenshot(std::filesystem::temp_directory_path() / "video_bars.png");
+    Engine::ScreenCapture::WriteScreenshot(::Testing::Picture("video_bars.png"));
     // The tone at half scale, times vol 50 of "VideoMixer_bars".
     EXPECT_NEAR(Rms(Engine::AudioSystem::TakeMixed()), 0.25f / std::sqrt(2.f), 0.03f);
     auto source = Util::Audio::AudioManager::Instance()->_VidioAudioSource();

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/pictures.h"
 #include <cmath>
 #include <filesystem>
 
@@ -119,9 +120,7 @@ protected:
     }
 
     /// Where tests leave pictures: the test program's own temporary folder.
-    static std::filesystem::path Picture(const std::string& name) {
-        return std::filesystem::temp_directory_path() / name;
-    }
+    static std::filesystem::path Picture(const std::string& name) { return ::Testing::Picture(name); }
 };
 
 } // namespace GraphicsTest

@@ -1,5 +1,5 @@
 // The gallery built from Lua looks right at two phone sizes: checked at chosen points, and left
-// as gallery_WxH.png in the build folder for a person to look at.
+// as gallery_WxH.png for a person to look at (support/pictures.h says where).
 #include "engine/base/file.h"
 #include "engine/lua/lua_env.h"
 #include "ui_fixture.h"

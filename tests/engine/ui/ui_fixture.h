@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/pictures.h"
 #include <filesystem>
 
 namespace UiTesting {
@@ -84,9 +85,7 @@ protected:
 
     static Ref<Texture2D> Shot() { return ScreenCapture::CaptureScreenshotAsTexture(); }
     /// Into the test program's own temporary folder, never the folder it runs from.
-    static void Save(const std::string& file) {
-        ScreenCapture::WriteScreenshot(std::filesystem::temp_directory_path() / file);
-    }
+    static void Save(const std::string& file) { ScreenCapture::WriteScreenshot(::Testing::Picture(file)); }
 
     static bool Near(Color a, Color b, float tol = 0.06f) {
         return std::fabs(a.r - b.r) < tol && std::fabs(a.g - b.g) < tol && std::fabs(a.b - b.b) < tol;

@@ -11,6 +11,7 @@
 #include "hub/startup/yarlo_launchers.h"
 #include "hub/startup/zw_start_loading.h"
 #include "support/allocation_counter.h"
+#include "support/pictures.h"
 #include "ui/widgets/stock_templates.h"
 
 namespace HubTest {
@@ -217,7 +218,7 @@ TEST_F(HubEntry, TheLoadingScreenShowsItsSkyBarAndExit) {
     ASSERT_TRUE(loading && loading->ProgressBar && loading->TextNote && loading->ExitLoadButton);
     EXPECT_EQ(loading->TextNote->text(), "Checking resources...");
     Frames(3);
-    ScreenCapture::WriteScreenshot(std::filesystem::temp_directory_path() / "hub_loading.png");
+    ScreenCapture::WriteScreenshot(::Testing::Picture("hub_loading.png"));
     auto shot = ScreenCapture::CaptureScreenshotAsTexture();
     ASSERT_EQ(shot->width(), 540) << "portrait while the hub is open";
     // The night sky at the top, warmer towards the horizon, the exit button at the top right.
@@ -252,7 +253,7 @@ TEST_F(HubEntry, TheDemoLauncherEntersByItsButtonsAndComesBackWhenTheHubIsLeft) 
     ASSERT_TRUE(launcher->list) << "the scene gives the launcher its grid";
     EXPECT_EQ(launcher->list->transform()->childCount(), 6);
     Frames(3);
-    ScreenCapture::WriteScreenshot(std::filesystem::temp_directory_path() / "launcher_demo.png");
+    ScreenCapture::WriteScreenshot(::Testing::Picture("launcher_demo.png"));
     ASSERT_TRUE(launcher->canvasGroup);
     EXPECT_EQ(launcher->canvasGroup->alpha(), 1);
 

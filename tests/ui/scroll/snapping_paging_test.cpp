@@ -1,7 +1,7 @@
 // A carousel built from Lua (scripts/snapping.lua) paged by fingers: swipes and taps on its
 // buttons and dots page it across the wrap seam, Add, Remove and the 1-based helpers keep the
-// right card centred, and the picture, left as snapping_540x960.png in the build folder, shows
-// the neighbours shrunk, dimmed and turned.
+// right card centred, and the picture, left as snapping_540x960.png (support/pictures.h says
+// where), shows the neighbours shrunk, dimmed and turned.
 #include "engine/ui/ui_fixture.h"
 
 #include "engine/base/file.h"

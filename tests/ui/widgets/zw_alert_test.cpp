@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/pictures.h"
 #include <filesystem>
 
 using namespace Engine;
@@ -167,7 +168,7 @@ TEST_F(Alerts, TheyLookRight) {
                        std::nullopt);
     ZWAlertBox::GetInstance()->Title->text("提示 Notice");
     Frames(12);
-    ScreenCapture::WriteScreenshot(std::filesystem::temp_directory_path() / "alerts.png");
+    ScreenCapture::WriteScreenshot(::Testing::Picture("alerts.png"));
     auto shot = ScreenCapture::CaptureScreenshotAsTexture();
     Color card = shot->GetPixel(120, 490);
     EXPECT_GT(card.r, 0.9f) << "the white card in the middle";
@@ -175,12 +176,12 @@ TEST_F(Alerts, TheyLookRight) {
     ZWAlert::ShowWaitBox("正在加载 Loading...");
     ZWAlert::ShowMini("已复制到剪贴板 Copied");
     Frames(12);
-    ScreenCapture::WriteScreenshot(std::filesystem::temp_directory_path() / "alerts_wait.png");
+    ScreenCapture::WriteScreenshot(::Testing::Picture("alerts_wait.png"));
 }
 
 TEST_F(Alerts, AnAppsOwnTemplateReplacesTheStockOne) {
     // The app packs its own box: one OK button whose stored call reaches the box.
-    Testing::ScratchFolder dir;
+    Engine::Testing::ScratchFolder dir;
     CreateFolders(dir / "ZWAlertsPrefabs");
     WriteFileAtomically(dir / "ZWAlertsPrefabs/ZWAlertBox.template.json", R"({
       "name": "ZWAlertBox",
