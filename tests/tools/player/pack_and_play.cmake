@@ -1,7 +1,8 @@
 # Copies the sample SOURCE into WORK, optionally replaces its LuaMain.lua with LUA_MAIN (a text) or
 # LUA_MAIN_FILE (a file) and its app.json with the file APP_JSON, packs it with PACK, plays the
-# packed app headless with PLAYER for 60 frames (with the device profile DEVICE and the timed input
-# file INPUT, when given), and checks that the output (both streams) contains EXPECT.
+# packed app headless with PLAYER for FRAMES frames (60 by default; with the device profile DEVICE
+# and the timed input file INPUT, when given), and checks that the output (both streams) contains
+# EXPECT.
 file(REMOVE_RECURSE ${WORK})
 file(COPY ${SOURCE}/ DESTINATION ${WORK}/src)
 if(LUA_MAIN)
@@ -24,11 +25,14 @@ file(GLOB bundles ${WORK}/app/streaming/*.ab)
 if(NOT bundles)
   message(FATAL_ERROR "the packed app has no bundles")
 endif()
+if(NOT FRAMES)
+  set(FRAMES 60)
+endif()
 set(input)
 if(INPUT)
   set(input --input ${INPUT})
 endif()
-execute_process(COMMAND ${PLAYER} ${WORK}/app --headless --frames 60 --step 0.016 --data ${WORK}/data ${device} ${input}
+execute_process(COMMAND ${PLAYER} ${WORK}/app --headless --frames ${FRAMES} --step 0.016 --data ${WORK}/data ${device} ${input}
                 RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT code EQUAL 0)
   message(FATAL_ERROR "the player ended with ${code}: ${err}")
