@@ -55,6 +55,15 @@ find_program(KALVET_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
 if(NOT KALVET_PYTHON)
   find_program(KALVET_PYTHON NAMES python3 REQUIRED)
 endif()
+# A cross-build parses the headers as the target's compiler does: the host's libclang reads the
+# target's system headers only with the target's triple and root.
+set(KALVET_REFLECT_TARGET_FLAGS "")
+if(CMAKE_CXX_COMPILER_TARGET)
+  string(APPEND KALVET_REFLECT_TARGET_FLAGS "--target=${CMAKE_CXX_COMPILER_TARGET}\n")
+endif()
+if(CMAKE_SYSROOT)
+  string(APPEND KALVET_REFLECT_TARGET_FLAGS "--sysroot=${CMAKE_SYSROOT}\n")
+endif()
 function(kalvet_reflect target)
   file(GLOB_RECURSE _headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   file(GLOB_RECURSE _nested_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
@@ -66,7 +75,7 @@ function(kalvet_reflect target)
   set(_flags ${CMAKE_CURRENT_BINARY_DIR}/${target}_reflect_flags.txt)
   set(_dirs "$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>")
   file(GENERATE OUTPUT ${_flags}
-    CONTENT "-I${PROJECT_SOURCE_DIR}/src\n$<$<BOOL:${_dirs}>:-I$<JOIN:${_dirs},\n-I>>\n")
+    CONTENT "${KALVET_REFLECT_TARGET_FLAGS}-I${PROJECT_SOURCE_DIR}/src\n$<$<BOOL:${_dirs}>:-I$<JOIN:${_dirs},\n-I>>\n")
   string(MAKE_C_IDENTIFIER "kalvet_reflect_${target}" _anchor)
   add_custom_command(OUTPUT ${_out}
     COMMAND ${KALVET_PYTHON} ${PROJECT_SOURCE_DIR}/tools/reflect/reflect.py
