@@ -99,7 +99,7 @@ protected:
         Engine::Log::SetTerminal(true);
     }
     bool FramesUntil(const std::function<bool()>& done) {
-        const auto giveUp = std::chrono::steady_clock::now() + Testing::RealSeconds(20);
+        const auto giveUp = std::chrono::steady_clock::now() + ::Testing::RealSeconds(20);
         while (std::chrono::steady_clock::now() < giveUp) {
             if (done()) return true;
             Engine::FrameLoop::Step();

@@ -68,7 +68,7 @@ protected:
     }
     /// Frames until done() holds; fails after a minute (a guard, not a measure of time).
     bool FramesUntil(const std::function<bool()>& done) {
-        const auto giveUp = std::chrono::steady_clock::now() + Testing::RealSeconds(20);
+        const auto giveUp = std::chrono::steady_clock::now() + ::Testing::RealSeconds(20);
         while (std::chrono::steady_clock::now() < giveUp) {
             if (done()) return true;
             FrameLoop::Step();
