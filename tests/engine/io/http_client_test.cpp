@@ -9,6 +9,7 @@
 #include "engine/platform/scratch.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/time.h"
+#include "support/slowdown.h"
 #include "support/test_http_server.h"
 
 #include <chrono>
@@ -44,7 +45,7 @@ protected:
     }
     // Runs frames until test holds; false after 20 s of real time (a hang, not a timing).
     static bool RunUntil(const std::function<bool()>& test) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        auto end = std::chrono::steady_clock::now() + ::Testing::RealSeconds(20);
         while (!test()) {
             if (std::chrono::steady_clock::now() > end) return false;
             HttpClient::Main().Wait(0.01);
@@ -299,7 +300,7 @@ TEST_F(Http, APulledBodyWaitsForItsReader) {
     std::string got;
     std::size_t most = 0;
     char block[4096];
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto end = std::chrono::steady_clock::now() + ::Testing::RealSeconds(20);
     while (!(t->IsDone() && t->Available() == 0) && std::chrono::steady_clock::now() < end) {
         if (t->Available() == 0) HttpClient::Main().Wait(0.01); // one block a frame, and no idle frames
         FrameLoop::Step();

@@ -12,6 +12,7 @@
 #include "hub/channel/zw_msg.h"
 #include "hub/script_host/zw_puerts_manager.h"
 #include "net/net_fixture.h"
+#include "support/slowdown.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +99,7 @@ protected:
         Engine::Log::SetTerminal(true);
     }
     bool FramesUntil(const std::function<bool()>& done) {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto giveUp = std::chrono::steady_clock::now() + ::Testing::RealSeconds(20);
         while (std::chrono::steady_clock::now() < giveUp) {
             if (done()) return true;
             Engine::FrameLoop::Step();

@@ -191,8 +191,10 @@ TEST_F(HubHttp, DownloaderTimesOutOnlyWithoutProgress) {
         server.Url("/stall"), 2, std::nullopt, false,
         [&](std::optional<Engine::Bytes> data, std::string error) { stallError = error; }, nullptr);
     std::string path = (std::filesystem::temp_directory_path() / "kalvet_hub_dl" / "whole.bin").string();
+    // The whole file only has to arrive. Its limit is long: a frame of the stepped clock is a
+    // quarter second, and on a slow or loaded machine a few frames can pass before a byte arrives.
     downloader->WWWDownloadText(
-        server.Url("/whole"), 2, path, true,
+        server.Url("/whole"), 30, path, true,
         [&](std::optional<std::string> text, std::string error) {
             wholeError = error;
             wholeSize = text ? text->size() : 0;

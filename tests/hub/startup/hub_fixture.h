@@ -15,6 +15,7 @@
 #include "hub/startup/api_v1.h"
 #include "hub/startup/zw_startup.h"
 #include "hub/util/zw_util_encrypt.h"
+#include "support/slowdown.h"
 #include "support/test_http_server.h"
 #include "ui/widgets/zw_alert.h"
 
@@ -67,7 +68,7 @@ protected:
     }
     /// Frames until done() holds; fails after a minute (a guard, not a measure of time).
     bool FramesUntil(const std::function<bool()>& done) {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto giveUp = std::chrono::steady_clock::now() + ::Testing::RealSeconds(20);
         while (std::chrono::steady_clock::now() < giveUp) {
             if (done()) return true;
             FrameLoop::Step();

@@ -27,15 +27,33 @@ JavaVM* g_vm = nullptr;
 std::atomic<bool> g_started{false};
 std::function<void(std::string_view)> g_output;
 
+// The machine's threads go on printing while the process exits, after the static objects that the
+// output function may write to are gone. From the start of exit on, its text goes to the stream
+// that it names. The lock is never destroyed, so it still serves then.
+std::mutex& OutputLock() {
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+bool g_exiting = false;
+
+void StopForwardingOutput() {
+    std::lock_guard lock(OutputLock());
+    g_exiting = true;
+}
+
 jint JNICALL PrintHook(FILE* stream, const char* format, va_list args) {
     char buffer[4096];
     int n = std::vsnprintf(buffer, sizeof buffer, format, args);
     if (n < 0) return n;
     std::string_view text(buffer, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof buffer - 1));
-    if (g_output)
-        g_output(text);
-    else
-        std::fwrite(text.data(), 1, text.size(), stream ? stream : stderr);
+    {
+        std::lock_guard lock(OutputLock());
+        if (g_output && !g_exiting) {
+            g_output(text);
+            return n;
+        }
+    }
+    std::fwrite(text.data(), 1, text.size(), stream ? stream : stderr);
     return n;
 }
 
@@ -501,6 +519,8 @@ std::shared_ptr<JniBridge> JniBridge::Start(const JniOptions& options) {
         std::vector<JavaVMOption> vmOptions;
         for (auto& t : texts) vmOptions.push_back({t.data(), nullptr});
         g_output = options.output;
+        static const bool stopsAtExit = std::atexit(StopForwardingOutput) == 0;
+        (void)stopsAtExit;
         vmOptions.push_back({const_cast<char*>("vfprintf"), reinterpret_cast<void*>(&PrintHook)});
         JavaVMInitArgs init{};
         init.version = JNI_VERSION_10;

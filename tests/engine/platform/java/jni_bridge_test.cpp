@@ -5,6 +5,8 @@
 #include "engine/platform/java/java_messages.h"
 #include "java_error_of.h"
 
+#include <atomic>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <jni.h>
@@ -160,12 +162,33 @@ TEST(JniBridge, JavaExceptionsBecomeErrors) {
     EXPECT_THROW(java.Call(JavaRef(), "x", {}), NullError);
 }
 
+JNIEnv* RawEnv() {
+    using GetVms = jint (*)(JavaVM**, jsize, jsize*);
+    auto getVms = reinterpret_cast<GetVms>(dlsym(RTLD_DEFAULT, "JNI_GetCreatedJavaVMs"));
+    JavaVM* vm = nullptr;
+    jsize count = 0;
+    if (!getVms || getVms(&vm, 1, &count) != JNI_OK || count != 1) return nullptr;
+    JNIEnv* env = nullptr;
+    vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_10);
+    return env;
+}
+
 // -Xcheck:jni reports a native frame that holds more local references than it planned for. A
 // leak of one reference a call would pass that mark within a few calls of the loop.
 TEST(JniBridge, CallsLeaveNoLocalReferences) {
     JavaBridge& java = Java();
     JavaRef probe = Probe();
+    // The check itself first: references made by hand and left over are reported. Java 17 updates
+    // from 17.0.21 on no longer make that report, on any architecture.
+    JNIEnv* env = RawEnv();
+    ASSERT_TRUE(env);
     TakeOutput();
+    env->PushLocalFrame(16);
+    for (int i = 0; i < 100; ++i) env->NewStringUTF("leak");
+    env->PopLocalFrame(nullptr);
+    if (TakeOutput().find("JNI local refs") == std::string::npos)
+        GTEST_SKIP() << "this Java virtual machine does not report frames over their capacity";
+
     for (int i = 0; i < 5000; ++i) {
         JavaRef p = java.New(probe, {"n"});
         java.Call(p, "which", {std::int32_t{i}});
@@ -179,24 +202,41 @@ TEST(JniBridge, CallsLeaveNoLocalReferences) {
         } catch (const JavaError&) {
         }
     }
-    {
-        std::string o = TakeOutput();
-        EXPECT_EQ(o.find("WARNING"), std::string::npos) << o.substr(0, 3000);
-    }
+    std::string o = TakeOutput();
+    EXPECT_EQ(o.find("WARNING"), std::string::npos) << o.substr(0, 3000);
+}
 
-    // The check itself works: references made by hand and left over are reported.
-    using GetVms = jint (*)(JavaVM**, jsize, jsize*);
-    auto getVms = reinterpret_cast<GetVms>(dlsym(RTLD_DEFAULT, "JNI_GetCreatedJavaVMs"));
-    ASSERT_TRUE(getVms);
-    JavaVM* vm = nullptr;
-    jsize count = 0;
-    ASSERT_EQ(getVms(&vm, 1, &count), JNI_OK);
-    JNIEnv* env = nullptr;
-    vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_10);
-    env->PushLocalFrame(16);
-    for (int i = 0; i < 100; ++i) env->NewStringUTF("leak");
-    env->PopLocalFrame(nullptr);
-    EXPECT_NE(TakeOutput().find("JNI local refs"), std::string::npos);
+// The machine's threads print while the process exits too, after the app's static objects are
+// gone: from the start of exit on, that text no longer reaches the app's output function. Here
+// the machine logs a collection made after the bridge's own exit step; before it the function
+// would have been called, and the child would end with 3.
+TEST(JniBridgeDeathTest, OutputStopsReachingTheAppOnceTheProcessExits) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    static std::atomic<bool> exiting{false};
+    EXPECT_EXIT(
+        {
+            // Registered before the machine starts, so it runs after the bridge's own exit step.
+            std::atexit([] {
+                exiting = true;
+                JNIEnv* env = RawEnv();
+                jclass system = env->FindClass("java/lang/System");
+                env->CallStaticVoidMethod(system, env->GetStaticMethodID(system, "gc", "()V"));
+            });
+            auto app = AppManifest::Parse(R"({"id": "java.exit", "java": {"options": ["-Xlog:gc"]}})");
+            JniOptions extra;
+            std::atomic<int> lines{0};
+            extra.output = [&lines](std::string_view text) {
+                if (exiting) std::_Exit(3);
+                if (text.find("Pause") != std::string_view::npos) ++lines;
+            };
+            JavaBridge::StartForApp(app, KALVET_JAVA_DIR, extra);
+            // The log does reach the function while the process runs.
+            JNIEnv* env = RawEnv();
+            jclass system = env->FindClass("java/lang/System");
+            env->CallStaticVoidMethod(system, env->GetStaticMethodID(system, "gc", "()V"));
+            std::exit(lines > 0 ? 0 : 4);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(JniBridge, MessagesFromAJavaThreadArriveOnTheMainThread) {
