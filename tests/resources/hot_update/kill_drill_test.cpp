@@ -71,6 +71,16 @@ std::int64_t Count(const fs::path& folder) {
 
 // The content server's address comes from the launch: every moment has a server of its own.
 // The drill's own resident memory in KiB, from the kernel's account of this process.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 long ResidentKiB() {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
@@ -245,8 +255,9 @@ TEST_F(Drill, EveryKillIsFollowedByALaunchThatFinishesTheUpdateWithTheServersByt
         }
         if (m == 0) residentAfterFirst = ResidentKiB();
     }
-    // Whatever the number of moments, the drill keeps nothing of the earlier ones.
-    if (moments > 1)
+    // Whatever the number of moments, the drill keeps nothing of the earlier ones. (The address
+    // sanitizer holds freed memory in quarantine, so there resident memory tells nothing.)
+    if (moments > 1 && !kSanitized)
         EXPECT_LE(ResidentKiB(), residentAfterFirst + 64 * 1024) << "KiB after " << moments << " moments";
     std::printf("kill drill: %d moments, %d killed while downloading, %d while unzipping\n", moments,
                 killedInDownload, killedInUnzip);
