@@ -155,6 +155,10 @@ function resolve(path) {
 '''
 
 
+# Real time grows under emulation by the factor that the test preset gives.
+SLOWDOWN = float(os.environ.get("KALVET_TEST_SLOWDOWN", "1") or "1")
+
+
 def main():
     pack, player, sample, work = sys.argv[1:5]
     wanted = {"lua": [], "js": []}
@@ -192,7 +196,7 @@ def main():
         f.write("0.3 touch 1 down 540 480\n0.4 touch 1 up 540 480\n")
     run = subprocess.run([player, app, "--headless", "--frames", "120", "--step", "0.016", "--data",
                           os.path.join(work, "data"), "--input", tap],
-                         capture_output=True, text=True, errors="replace", timeout=100)
+                         capture_output=True, text=True, errors="replace", timeout=100 * SLOWDOWN)
     out = run.stdout + run.stderr
     failed = run.returncode != 0
     for lang in ("lua", "js"):
