@@ -135,12 +135,19 @@ protected:
 
 } // namespace
 
-TEST_F(TableWalk, EveryMemberReturnsOrThrowsAScriptError) {
+// The walk is split into shards of the table that run side by side: the table grows with every
+// library, and one process walking all of it ran for minutes under emulation.
+constexpr int kShards = 8;
+
+class TableWalkShard : public TableWalk, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TableWalkShard, EveryMemberReturnsOrThrowsAScriptError) {
     env->Eval(kProbe, "walk");
-    int types = 0;
+    int types = 0, index = 0;
     long calls = 0;
     for (const Reflect::TypeInfo* t : Reflect::Registry::All()) {
         if (!(t->languages & Reflect::kJs)) continue;
+        if (index++ % kShards != GetParam()) continue;
         ++types;
         try {
             auto counts = env->Eval<std::vector<long>>("probe('" + std::string(t->fullName) + "')", "walk");
@@ -150,12 +157,14 @@ TEST_F(TableWalk, EveryMemberReturnsOrThrowsAScriptError) {
         }
         Frames(1); // operations started by the walk are polled, timers run
     }
-    EXPECT_GT(types, 20);
-    EXPECT_GT(calls, 10000);
+    EXPECT_GT(types, 20 / kShards);
+    EXPECT_GT(calls, 10000 / kShards);
     for (const char* type : {"Engine.SceneObject", "Engine.Transform", "Engine.Vector3", "Engine.Time"})
         EXPECT_TRUE(env->Eval<bool>(std::string("Native.") + type + " !== undefined")) << type;
     GetStats(true);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, TableWalkShard, ::testing::Range(0, kShards));
 
 TEST_F(TableWalk, TypesBoundForLuaOnlyAreAbsentAndTheOthersPresent) {
     for (const Reflect::TypeInfo* t : Reflect::Registry::All()) {
