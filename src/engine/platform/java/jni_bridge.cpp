@@ -5,6 +5,7 @@
 #include "engine/base/thread.h"
 #include "engine/platform/java/java_messages.h"
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdarg>
@@ -15,6 +16,7 @@
 #include <jni.h>
 #include <map>
 #include <mutex>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace Engine {
@@ -456,6 +458,18 @@ void JNICALL NativeSendMessage(JNIEnv* env, jclass, jstring object, jstring meth
     }
 }
 
+// The machine starts on the main thread, and takes that thread's stack to be as large as the stack
+// of its own threads (1 MiB on x86-64, 2 MiB on ARM64), guarding the rest: the game's own code on
+// the main thread would then overflow there. It is told the size that the process really has.
+std::string MainStackOption() {
+    constexpr rlim_t kDefault = 8u << 20, kLargest = 64u << 20;
+    rlimit limit{};
+    rlim_t size = kDefault;
+    if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) size = limit.rlim_cur;
+    size = std::min(size, kLargest);
+    return fmt::format("-Xss{}k", size / 1024);
+}
+
 std::string ToClassPath(const std::vector<std::filesystem::path>& parts) {
     std::string s;
     for (const auto& p : parts) {
@@ -514,7 +528,7 @@ std::shared_ptr<JniBridge> JniBridge::Start(const JniOptions& options) {
 
         std::vector<std::filesystem::path> path{jar};
         path.insert(path.end(), options.classPath.begin(), options.classPath.end());
-        std::vector<std::string> texts{"-Djava.class.path=" + ToClassPath(path), "-Xrs"};
+        std::vector<std::string> texts{"-Djava.class.path=" + ToClassPath(path), "-Xrs", MainStackOption()};
         texts.insert(texts.end(), options.vmOptions.begin(), options.vmOptions.end());
         std::vector<JavaVMOption> vmOptions;
         for (auto& t : texts) vmOptions.push_back({t.data(), nullptr});

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <jni.h>
 #include <mutex>
+#include <sys/resource.h>
 #include <thread>
 
 namespace Engine {
@@ -342,6 +343,27 @@ TEST(JniBridge, TheSdkStandInRecordsAndAnswers) {
     ASSERT_EQ(answers.size(), 3u);
     EXPECT_EQ(answers[2], R"(OnSDKLogin {"success":"false"})");
     JavaMessages::Unlisten("SDKCallBackListener", receiver);
+}
+
+// Uses about `kib` KiB of the stack, a page a call.
+[[gnu::noinline]] int Descend(int kib, volatile char* above) {
+    volatile char page[1024];
+    page[0] = static_cast<char>(kib);
+    page[sizeof page - 1] = above ? above[0] : 0;
+    if (kib <= 1) return page[0];
+    return Descend(kib - 1, page) + page[sizeof page - 1];
+}
+
+TEST(JniBridge, TheMainThreadKeepsItsWholeStack) {
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_STACK, &limit), 0);
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < (6u << 20))
+        GTEST_SKIP() << "the main thread's stack is smaller than the 6 MiB that this test needs";
+    ASSERT_TRUE(IsMainThread());
+    Java();
+    // Far past the 1 or 2 MiB that the Java machine takes a thread's stack to be by default.
+    volatile int deepest = Descend(3072, nullptr);
+    (void)deepest;
 }
 
 TEST(JniBridge, StartsOncePerProcess) {
