@@ -43,7 +43,13 @@ function(kalvet_test name)
       target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/tsan_suppressions.cpp)
     endif()
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  # Listing a program's tests runs it once: under emulation on a loaded machine that takes far
+  # longer than the 5 s that CMake allows by default.
+  set(_discovery 60)
+  if(CMAKE_CROSSCOMPILING)
+    set(_discovery 300)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${_discovery}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES LABELS ${_label} ENVIRONMENT "KALVET_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
