@@ -4,6 +4,7 @@
 #include "engine/assets/bundle/packaged_resources.h"
 #include "engine/assets/template.h"
 #include "engine/base/log.h"
+#include "engine/lua/lua_env.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/time.h"
@@ -215,4 +216,50 @@ TEST_F(Layouts, CircleArithmeticAndBadNumbers) {
     controller->BuildLayout();
     EXPECT_EQ(b->anchoredPosition(), Vector2(0, -0.0f)) << "cells of at least 1, a line each";
     EXPECT_EQ(controller->ContentSize(), Vector2(0, 0));
+}
+
+// The game's Lua builds a ring and a capped label box, and the frame's layout pass places them.
+TEST_F(Layouts, LuaBuildsARingAndACappedBoxThatTheFrameLaysOut) {
+    auto env = MakeRef<LuaEnv>();
+    env->DoString(R"(
+        local E = Native.Engine
+        local root = E.SceneObject.Create("Screen")
+        root:AddComponent(E.Canvas)
+        local ring = E.UI.CreateObject("Ring", root.transform)
+        local group = ring.sceneObject:AddComponent(Native.CircleLayoutGroup)
+        group.mode = Native.CircleLayoutGroup.LayoutMode.Sector
+        group.radius = 150
+        group.sectorAngle = 180
+        group.sectorAlignCenter = true
+        kids = {}
+        for i = 1, 3 do kids[i] = E.UI.CreateObject("K" .. i, ring) end
+        local box = E.UI.CreateObject("Box", root.transform)
+        local element = box.sceneObject:AddComponent(E.LayoutElement)
+        element.preferredWidth = 900
+        element.preferredHeight = 40
+        local fit = box.sceneObject:AddComponent(Native.ContentSizeFitterEx)
+        fit.horizontalFit = E.ContentSizeFitter.FitMode.PreferredSize
+        fit.m_HorizontalMaxSize = 400
+        local pad = E.UI.CreateObject("Pad", root.transform)
+        local padElement = pad.sceneObject:AddComponent(E.LayoutElement)
+        padElement.preferredHeight = 30
+        local padFit = pad.sceneObject:AddComponent(Native.ContentSizeFitterWithOffset)
+        padFit.verticalFit = E.ContentSizeFitter.FitMode.PreferredSize
+        padFit.m_Offset = E.Vector2(0, 24)
+        boxRect, padRect = box, pad
+    )",
+                  "layouts");
+    FrameLoop::Step();
+    // c = 180 / 4 = 45 degrees: the three at 45, 90 and 135.
+    auto at = [&](int i) {
+        auto v = env->DoString("local p = kids[" + std::to_string(i) + "].localPosition return p.x, p.y");
+        return Vector2{static_cast<float>(v.at(0).AsFloat()), static_cast<float>(v.at(1).AsFloat())};
+    };
+    EXPECT_NEAR(at(1).x, 106.066f, 1e-3f);
+    EXPECT_NEAR(at(2).x, 0, 1e-3f);
+    EXPECT_NEAR(at(2).y, 150, 1e-3f);
+    EXPECT_NEAR(at(3).x, -106.066f, 1e-3f);
+    EXPECT_EQ(env->DoString("return boxRect.rect.width").at(0).AsFloat(), 400);
+    EXPECT_EQ(env->DoString("return padRect.rect.height").at(0).AsFloat(), 54);
+    env->Dispose();
 }
