@@ -143,3 +143,32 @@ TEST_F(Transition, SeveralCirclesEndWhenEveryCircledTargetHasGoneEvenWithMoreTar
     Frames(8);
     EXPECT_FALSE(wipe2);
 }
+
+TEST_F(Transition, MissingBackgroundsAndRunsDestroyedFromOutsideOrByTheirCallbacks) {
+    auto a = Dot({100, 100}), b = Dot({300, 300});
+    Frames(1);
+    // No backgrounds: an error for the caller, nothing covered.
+    auto bare =
+        UI::CreateObject("Bare", canvas->transform())->sceneObject()->AddComponent<ZWTransitionAnim>();
+    EXPECT_THROW(bare->TransitionIn(a, b, 0.2f), NullError);
+    // A missing target: the error comes before any tween.
+    auto t = Make();
+    EXPECT_THROW(t->TransitionIn(a, nullptr, 0.2f), NullError);
+    EXPECT_EQ(DOTween::TotalActiveTweens(), 0);
+    // Destroyed while closing: nothing runs afterwards.
+    int calls = 0;
+    t->TransitionIn(a, b, 0.2f, [&](Ref<ZWTransitionAnim>) { ++calls; });
+    SceneObject::Destroy(t->sceneObject());
+    Frames(20);
+    EXPECT_EQ(calls, 0);
+    // A callback that destroys its own run.
+    auto u = Make();
+    auto wipe = u->sceneObject();
+    u->TransitionInAndMove(a, 0.2f, 0.05f, 1, [&](Ref<ZWTransitionAnim> s) {
+        ++calls;
+        SceneObject::Destroy(s->sceneObject());
+    });
+    Frames(20);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(wipe);
+}

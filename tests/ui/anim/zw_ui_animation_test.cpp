@@ -7,6 +7,8 @@
 #include "engine/ui/rect_transform.h"
 #include "ui/anim/do_tween_utils.h"
 
+#include <cmath>
+
 using namespace Engine;
 using Yarlo::ZWUIAnimation;
 using K = ZWUIAnimation::AnimationTypeWithCode;
@@ -169,4 +171,20 @@ TEST_F(UIAnim, AComponentKillsOnlyItsOwnTweensWhenIdsComeRound) {
     b->Play(K::PopOut);
     Wait(0.6f);
     EXPECT_EQ(DOTween::TotalActiveTweens(), 1) << "B's completion left A's tween alone";
+}
+
+TEST_F(UIAnim, ElementsDestroyedMidRunOrByTheirOwnCallbackEndQuietly) {
+    auto a = Make({100, 40}, "A");
+    a->Play(K::Floating);
+    auto b = Make({100, 40}, "B");
+    b->Play(K::PopOut, [b] { SceneObject::Destroy(b->sceneObject()); });
+    auto c = Make({0, 0}, "Zero"); // no size at all: the slides travel nothing, never NaN
+    c->Play(K::DownIn);
+    EXPECT_TRUE(std::isfinite(c->transform()->position().y));
+    Wait(0.1f);
+    SceneObject::Destroy(a->sceneObject());
+    Wait(1);
+    EXPECT_FALSE(a);
+    EXPECT_FALSE(b);
+    EXPECT_EQ(DOTween::TotalActiveTweens(), 0);
 }
