@@ -46,10 +46,8 @@ void ZWTransitionAnim::OnCreate() {
 // set them afterwards, so the first run primes the materials too.
 void ZWTransitionAnim::Prime() {
     if (primed_) return;
-    RawImage& one = *bg.Checked();
-    RawImage& five = *bg2.Checked();
-    (void)one;
-    (void)five;
+    bg.Checked();
+    bg2.Checked();
     _mat1 = OwnCopy(bg, "Kalvet/UI-CircleWipe");
     _mat2 = OwnCopy(bg2, "Kalvet/UI-CircleWipe5");
     const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
@@ -107,6 +105,7 @@ void ZWTransitionAnim::TransitionIn(GameObject beginGo, GameObject endGo, float 
     Prime();
     bg->sceneObject()->SetActive(true);
     bg2->sceneObject()->SetActive(false);
+    // A missing target fails here, with only the backgrounds' visibility changed.
     const Vector2 start = GetUIScreenPosition(beginGo);
     const Vector2 end = GetUIScreenPosition(endGo);
     _mat1->SetFloat("_Factor", HIDE);
