@@ -1,7 +1,8 @@
 // The hub's JavaScript (scripts/hub_anim.mjs) drives the animation components in the frame loop
 // on a phone-sized screen: all 23 ZWUIAnimation kinds, a ZWTransitionAnim wipe closing on one
 // button and opening on another, five circles following moving dots until they go, and the
-// looping effects. The pictures (hub_*.png, where support/pictures.h says) are checked by pixel.
+// looping effects, and its flow layout and relations. The pictures (hub_*.png, where support/pictures.h says)
+// are checked by pixel.
 #include "engine/base/file.h"
 #include "engine/js/environment.h"
 #include "engine/js/loader.h"
@@ -140,5 +141,8 @@ TEST_F(HubAnim, ScriptsPlayAllKindsWipeBetweenButtonsFollowFiveDotsAndRunTheEffe
     Step(15);
     Save("hub_effects_540x960.png");
     EXPECT_EQ(Js("effectState()"), "500 1.05 30 90");
+
+    // The hub's flow layout and a badge that grows with its label.
+    EXPECT_EQ(Js("layouts()"), "0,0 110,0 220,0 0,-80 110,-80 | 110,60");
     EXPECT_TRUE(errors.empty()) << errors.front();
 }

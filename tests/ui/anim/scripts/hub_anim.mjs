@@ -1,6 +1,7 @@
 // The hub's side of the animation test: a screen of 23 elements, one for each ZWUIAnimation kind,
 // two ZWTransitionAnim runs (a wipe between two buttons, five circles on moving dots) and the
-// four looping effects. The test steps the frames and calls the functions below.
+// four looping effects, and a flow layout with a relation. The test steps the frames and calls
+// the functions below.
 const E = Native.Engine, Y = Native.Yarlo;
 const K = Y.ZWUIAnimation.AnimationTypeWithCode;
 
@@ -167,4 +168,34 @@ globalThis.effectState = function () {
     const z = a => Math.round(a > 180 ? a - 360 : a);
     return `${Math.round(fx.Bob.anchoredPosition.y)} ${fx.Pulse.localScale.x.toFixed(2)} ` +
         `${z(fx.Swing.localEulerAngles.z)} ${z(fx.Spin.localEulerAngles.z)}`;
+};
+
+// ---- the hub's layouts ----
+
+// A flow of five cards in a 330-wide panel, and a badge that follows its label's width.
+globalThis.layouts = function () {
+    const panel = E.UI.CreateObject("Flow", canvas);
+    panel.sizeDelta = new E.Vector2(330, 400);
+    const flow = panel.sceneObject.AddComponent(Y.ZWLayoutController);
+    flow.spacing = new E.Vector2(10, 20);
+    const cards = [];
+    for (let i = 0; i < 5; ++i) {
+        const c = E.UI.CreateObject("Card" + i, panel);
+        c.sizeDelta = new E.Vector2(100, 60);
+        cards.push(c);
+    }
+    flow.BuildLayout();
+    const placed = cards.map(c => `${c.anchoredPosition.x},${c.anchoredPosition.y}`).join(" ");
+
+    const label = E.UI.CreateObject("Label", canvas);
+    label.sizeDelta = new E.Vector2(200, 40);
+    const badge = E.UI.CreateObject("Badge", canvas);
+    badge.sizeDelta = new E.Vector2(50, 50);
+    label.sceneObject.SetActive(false);     // the relation reads its lists when created
+    const relation = label.sceneObject.AddComponent(Y.ZWRelation);
+    relation.relatedRectTransforms = [badge, badge]; // parallel to the types: both follow
+    relation.relationTypes = [Y.ZWRelation.RelationType.WIDTH, Y.ZWRelation.RelationType.HEIGHT];
+    label.sceneObject.SetActive(true);
+    label.sizeDelta = new E.Vector2(260, 50);
+    return `${placed} | ${badge.sizeDelta.x},${badge.sizeDelta.y}`;
 };
