@@ -40,8 +40,12 @@ struct VariantKey {
     }
 };
 
-std::map<VariantKey, Ref<Material>>& Variants() {
-    static std::map<VariantKey, Ref<Material>> m;
+struct VariantCopy {
+    Ref<Material> material;
+    std::uint64_t baseVersion = 0; // the base's values when last copied
+};
+std::map<VariantKey, VariantCopy>& Variants() {
+    static std::map<VariantKey, VariantCopy> m;
     return m;
 }
 
@@ -52,10 +56,19 @@ constexpr int kKeep = 0, kZero = 1, kReplace = 2, kIncrSat = 3, kDecrSat = 4;
 Material* Variant(Material* base, int ztest, int ref, int comp, int op, bool hidden) {
     if (ztest == kLEqual && comp == kAlways && op == kKeep && !hidden) return base; // the plain case
     VariantKey k{base->InstanceId(), ztest, ref, comp, op, hidden ? 1 : 0};
-    auto& v = Variants()[k];
-    if (!v || !v->IsAlive()) {
-        v = MakeRef<Material>(*base);
-        v->name(base->name() + " (canvas)");
+    auto& entry = Variants()[k];
+    Ref<Material>& v = entry.material;
+    const bool fresh = !v || !v->IsAlive();
+    // A base whose values changed since it was copied (an animated material) is copied again,
+    // into the same variant, which batches already drawn may still hold.
+    if (fresh || entry.baseVersion != base->version()) {
+        entry.baseVersion = base->version();
+        if (fresh) {
+            v = MakeRef<Material>(*base);
+            v->name(base->name() + " (canvas)");
+        } else {
+            v->CopyPropertiesFromMaterial(*base);
+        }
         v->SetFloat("_UIZTest", static_cast<float>(ztest));
         v->SetFloat("_Stencil", static_cast<float>(ref));
         v->SetFloat("_StencilComp", static_cast<float>(comp));

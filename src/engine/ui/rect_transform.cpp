@@ -5,6 +5,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_behaviour.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Engine {
@@ -327,6 +328,41 @@ bool RectTransformUtility::ScreenPointToWorldPointInRectangle(Ref<RectTransform>
                                                               Vector3& worldPoint) {
     const RectTransform& r = *rect;
     return ScreenPointToWorldPointInRectangle(r, screenPoint, CameraOf(r), worldPoint);
+}
+
+namespace {
+void GatherCorners(const Transform& t, const Matrix4x4& toRoot, bool& any, Vector3& lo, Vector3& hi) {
+    if (const SceneObject* o = t.Owner(); o && !o->activeInHierarchy()) return;
+    if (auto* r = dynamic_cast<const RectTransform*>(&t)) {
+        Vector3 c[4];
+        r->GetWorldCorners(c);
+        for (const Vector3& w : c) {
+            Vector3 p = toRoot.MultiplyPoint(w);
+            if (!any) {
+                lo = hi = p;
+                any = true;
+            } else {
+                lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+                hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+            }
+        }
+    }
+    for (const Ref<Transform>& c : t.Children()) GatherCorners(*c, toRoot, any, lo, hi);
+}
+} // namespace
+
+Bounds RectTransformUtility::CalculateRelativeRectTransformBounds(Ref<Transform> root, Ref<Transform> child) {
+    const Transform& c = *child.Checked();
+    const Matrix4x4 toRoot = root ? root->worldToLocalMatrix() : Matrix4x4::identity();
+    bool any = false;
+    Vector3 lo{}, hi{};
+    GatherCorners(c, toRoot, any, lo, hi);
+    if (!any) return Bounds({}, {});
+    return Bounds::FromMinMax(lo, hi);
+}
+
+Bounds RectTransformUtility::CalculateRelativeRectTransformBounds(Ref<Transform> trans) {
+    return CalculateRelativeRectTransformBounds(trans, trans);
 }
 
 } // namespace Engine

@@ -16,6 +16,7 @@
 // Components on the object hear OnRectTransformDimensionsChange when the size or pivot changes,
 // and scripts can listen to dimensionsChanged. Like any transform it belongs to its object.
 #pragma once
+#include "engine/math/bounds.h"
 #include "engine/math/rect.h"
 #include "engine/reflect/annotations.h"
 #include "engine/scene/transform.h"
@@ -117,6 +118,12 @@ public:
     NOSCRIPT static Vector2 WorldToScreenPoint(const Camera* cam, Vector3 worldPoint);
     /// The camera through which the rectangle's canvas is seen (none for screen overlays).
     NOSCRIPT static Camera* CameraOf(const Transform& t);
+    /// The box around child's rectangle and every active rectangle below it, in root's space
+    /// (z included). Objects without a rectangle add nothing themselves, but their children
+    /// count; with no rectangle at all the box is empty at the origin.
+    static Bounds CalculateRelativeRectTransformBounds(Ref<Transform> root, Ref<Transform> child);
+    /// The same in trans's own space.
+    static Bounds CalculateRelativeRectTransformBounds(Ref<Transform> trans);
 };
 
 } // namespace Engine
