@@ -143,6 +143,8 @@ struct WebSocket::State : std::enable_shared_from_this<WebSocket::State> {
 
     void Fail(const std::string& what) {
         if (closeRaised) return;
+        // Closed before the error is seen: a handler of the error that asks finds the socket shut.
+        SetReady(WebSocketState::Closed);
         Push({Kind::Error, {}, false, what});
         RaiseClose(what);
     }
