@@ -156,24 +156,30 @@ void LoopVerticalLayoutGroup::OnLengthChange() {
     if (!rt) return;
     LayoutGroup::CalculateLayoutInputHorizontal();
     const float gap = spacing();
-    double total = padding().vertical();
-    for (float h : LengthList) total += static_cast<double>(h) + gap;
-    const float t = static_cast<float>(total);
+    if (gap != seenGap_ || seen_.size() != LengthList.size() ||
+        !std::equal(seen_.begin(), seen_.end(), LengthList.begin())) {
+        seen_ = LengthList;
+        seenGap_ = gap;
+        before_.assign(LengthList.size() + 1, 0.0f);
+        for (std::size_t i = 0; i < LengthList.size(); ++i)
+            before_[i + 1] = before_[i] + (LengthList[i] + gap);
+    }
+    const float t = static_cast<float>(padding().vertical()) + before_.back();
     SetLayoutInputForAxis(t, t, t, 1);
     if (rt->sizeDelta().y != t) rt->sizeDelta({rt->sizeDelta().x, t});
 
     const auto& kids = rectChildren();
     const long long count = static_cast<long long>(kids.size());
-    float pos = static_cast<float>(padding().top);
-    for (std::size_t i = 0; i < LengthList.size(); ++i) {
-        const long long c = static_cast<long long>(i) - startIndex + 1;
+    const long long n = static_cast<long long>(LengthList.size());
+    const float top = static_cast<float>(padding().top);
+    // Entry i goes to child i - startIndex + 1; children beyond the list are left where they are.
+    for (long long i = std::max(0LL, static_cast<long long>(startIndex) - 1); i < n; ++i) {
+        const long long c = i - startIndex + 1;
         if (c >= count) break;
-        if (c >= 0) {
-            RectTransform* child = kids[static_cast<std::size_t>(c)];
-            SetChildAlongAxis(child, 1, pos, LengthList[i]);
-            SetChildAlongAxis(child, 0, static_cast<float>(padding().left));
-        }
-        pos += LengthList[i] + gap;
+        RectTransform* child = kids[static_cast<std::size_t>(c)];
+        SetChildAlongAxis(child, 1, top + before_[static_cast<std::size_t>(i)],
+                          LengthList[static_cast<std::size_t>(i)]);
+        SetChildAlongAxis(child, 0, static_cast<float>(padding().left));
     }
 }
 

@@ -63,6 +63,10 @@ public:
 
 private:
     int startIndex = 1;
+    // The lengths as last seen and the running sums of length and spacing before each entry, so
+    // that a pass costs a comparison and the shown children, not a sum over the whole list.
+    std::vector<float> seen_, before_;
+    float seenGap_ = 0;
 };
 
 class SCRIPT(Lua) LoopFocusScrollView3D : public Engine::Component {
