@@ -475,3 +475,86 @@ TEST_F(Lists, EveryPlainTapFlipsTheSwitch) {
     EXPECT_EQ(Lua("switchSlider.value").AsFloat(), 1);
     EXPECT_EQ(Lua("tostring(switchHandle.color)").AsString(), before);
 }
+
+// What careless scripts do: each either does nothing or logs, never crashes, and no cell or
+// holder ends at a not-a-number place.
+TEST_F(Lists, BadInputLogsOrDoesNothing) {
+    // Before Init, without a template, with a class that lacks its functions.
+    Run(R"(
+        local E = Native.Engine
+        local g = E.DefaultControls.CreateScrollView(root.transform)
+        g:GetComponent(E.ScrollRect).horizontal = false
+        early = g:AddComponent(Native.KalvetScrollView)
+        early:SetCellCount(10)
+        noClass = early.LuaClass
+        early:Init({}, nil, 3, 0)
+        early:SetCellCount(10)
+    )");
+    auto logged = TakeErrors();
+    EXPECT_EQ(logged,
+              (std::vector<std::string>{
+                  "[KalvetScrollView] 初始化不正确:", "None lua class", "没有正确的传入itemObj",
+                  "KalvetScrollView AfterInitCallback: the table has no method 'AfterInitCallback'"}));
+    EXPECT_TRUE(Lua("noClass == nil").AsBool());
+
+    Run("BuildGrid(50, 0)");
+    Run("saved = Cells.ActiveCellCallback; Cells.ActiveCellCallback = nil; grid:ScrollTo(40, false)");
+    logged = TakeErrors();
+    ASSERT_FALSE(logged.empty()) << "the missing function is logged";
+    EXPECT_NE(logged[0].find("ActiveCellCallback"), std::string::npos) << logged[0];
+    Run(R"(
+        Cells.ActiveCellCallback = saved
+        grid:ScrollTo(-5, false); grid:ScrollTo(1000000, true)
+        bad = {grid:GetItemByIndex(-1), grid:GetItemByIndex(50), grid:GetItemByIndex(1000000)}
+        grid:SetCellCount(-3)
+        grid.perLineMaxCount = 0
+        grid:SetCellCount(20)
+        grid.cellHeight, grid.cellHeightSpace = 0, 0
+        grid:SetCellCount(20); grid:ScrollTo(19, false)
+    )");
+    EXPECT_EQ(Lua("#bad").AsInt(), 0);
+    Frames(12);
+    // Destroyed things: a shown clone, the template, then the content.
+    Run(R"(
+        grid.perLineMaxCount, grid.cellHeight, grid.cellHeightSpace = 3, 70, 10
+        grid:SetCellCount(300)
+        Native.Engine.SceneObject.Destroy(grid:GetItemByIndex(0))
+    )");
+    Frames(1);
+    Run("grid:ScrollTo(150, true); "
+        "Native.Engine.SceneObject.Destroy(Native.Engine.SceneObject.Find('Cell'))");
+    Frames(12);
+    Run("grid:ScrollTo(0, false)");
+    CheckGrid(300);
+    Run("Native.Engine.SceneObject.Destroy(gridContent.sceneObject)");
+    Frames(1);
+    Run("grid:SetCellCount(10); grid:ScrollTo(5, true)");
+    Frames(12);
+    EXPECT_FALSE(Lua("results.bad").AsBool());
+    TakeErrors();
+
+    // The carousel with its holders destroyed under it, and a jump before any set-up.
+    Run("BuildCarousel(6); Native.Engine.SceneObject.DestroyImmediate(focus.FocusTransform.sceneObject)");
+    Input::PressTouch(0, {270, 480});
+    Frames(1);
+    Input::MoveTouch(0, {270, 300});
+    Frames(1);
+    Input::ReleaseTouch(0, {270, 300});
+    Frames(10);
+    Run("focus:InitScrollView(function() end, function() end, 1, 6)");
+    EXPECT_EQ(Lua("#focus.m_cellList").AsInt(), 3) << "the lost holder is made again";
+    Run(R"(
+        local lone = Native.Engine.SceneObject.Create("Lone"):AddComponent(Native.LoopFocusScrollView3D)
+        lone:JumpToIndex(4)
+        lone.m_pixelPercent = 0
+    )");
+    Frames(2);
+    // The loop column with start indexes outside its list, and no lengths.
+    Run("BuildLoopColumn({}, 3, 1); loopColumn:SetStartIndex(-4); loopColumn:OnLengthChange();"
+        "loopColumn:SetStartIndex(99); loopColumn:OnLengthChange()");
+    EXPECT_FLOAT_EQ(static_cast<float>(Lua("loopColumn.transform.sizeDelta.y").AsFloat()), 40);
+    Run("loopGrid = nil; BuildLoopGrid(0); loopGrid:SetMaxCount(-5); loopGrid:SetStartIndex(-100)");
+    Frames(2);
+    EXPECT_TRUE(std::isfinite(Lua("loopChildren[1].anchoredPosition.y").AsFloat()));
+    Frames(1);
+}
