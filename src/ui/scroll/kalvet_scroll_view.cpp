@@ -44,7 +44,8 @@ Ref<Object> KalvetScrollView::LuaClass() const {
 }
 
 bool KalvetScrollView::Horizontal() const {
-    return scrollRect && scrollRect->horizontal();
+    // With both axes on, the view is vertical throughout.
+    return scrollRect && scrollRect->horizontal() && !scrollRect->vertical();
 }
 
 int KalvetScrollView::SizeAxis() const {
@@ -157,10 +158,8 @@ Ref<KalvetScrollViewItem> KalvetScrollView::MakeClone() {
     }
     Ref<SceneObject> clone = Template::Clone(m_itemObj, m_privatePoolParent);
     auto item = clone->GetComponent<KalvetScrollViewItem>();
-    if (!item) {
-        item = clone->AddComponent<KalvetScrollViewItem>();
-        item->Handler(Ref<KalvetScrollView>(this));
-    }
+    if (!item) item = clone->AddComponent<KalvetScrollViewItem>();
+    item->Handler(Ref<KalvetScrollView>(this)); // also when the template brought its own item
     m_privatePool.push_back(item);
     return item;
 }

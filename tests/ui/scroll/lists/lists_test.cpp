@@ -190,6 +190,10 @@ TEST_F(Lists, CountsStartIndexesAndShortContent) {
     Run("g:SetCellCount(30)");
     EXPECT_FLOAT_EQ(static_cast<float>(Lua("gridContent.anchoredPosition.y").AsFloat()), 0);
     EXPECT_EQ(CheckGrid(30), 0);
+    // Both axes on: a vertical list all the same.
+    Run("Native.Engine.SceneObject.Find('Grid'):GetComponent(Native.Engine.ScrollRect).horizontal = true;"
+        "g:SetCellCount(31)");
+    EXPECT_EQ(CheckGrid(31), 0);
     // A second Init is ignored.
     Run("g:Init(nil, nil, 0, 0)");
     EXPECT_TRUE(Lua("g.LuaClass == Cells").AsBool()) << "the class table comes back as itself";
