@@ -346,6 +346,55 @@ TEST_F(Lists, TheLoopColumnPutsItsChildrenWhereAFullColumnPutsTheEntries) {
     EXPECT_EQ(TakeErrors(), std::vector<std::string>{});
 }
 
+TEST_F(Lists, InjectedDragsTakeALoopColumnEndToEndWithEveryRowWhereItsEntryStands) {
+    Run("BuildDraggedColumn(60, 12)");
+    Frames(1);
+    // Entry i (from 1) has height 60 + (i % 3) * 30; its top is 20 + the heights and gaps before.
+    std::vector<float> top(62, 0);
+    top[1] = 20;
+    for (int i = 1; i <= 60; ++i) top[i + 1] = top[i] + static_cast<float>(60 + (i % 3) * 30) + 10;
+    const float total = top[61] + 20; // the spacing after the last entry counts too
+    EXPECT_FLOAT_EQ(static_cast<float>(Lua("draggedView.content.sizeDelta.y").AsFloat()), total);
+    auto check = [&](const std::string& when) {
+        const float y = static_cast<float>(Lua("draggedView.content.anchoredPosition.y").AsFloat());
+        const int first = static_cast<int>(Lua("draggedFirst").AsInt());
+        for (int k = 1; k <= 12; ++k) {
+            const std::string row = "draggedRows[" + std::to_string(k) + "]";
+            const int entry = first + k - 1;
+            EXPECT_EQ(Lua(row + ".sceneObject.name").AsString(), std::to_string(entry)) << when;
+            const float h = static_cast<float>(60 + (entry % 3) * 30);
+            EXPECT_FLOAT_EQ(static_cast<float>(Lua(row + ".anchoredPosition.y").AsFloat()),
+                            -top[entry] - h / 2)
+                << when << " entry " << entry;
+            EXPECT_FLOAT_EQ(static_cast<float>(Lua(row + ".sizeDelta.y").AsFloat()), h) << when;
+        }
+        // The rows cover the view: the first starts at or above its top, the last ends below it.
+        const int last = first + 11;
+        EXPECT_LE(top[first] - 10, std::max(y, 20.0f)) << when; // or the gap above it
+        EXPECT_GE(top[last] + static_cast<float>(60 + (last % 3) * 30), std::min(y + 600, top[61] - 10))
+            << when;
+        return y;
+    };
+    check("at the top");
+    float y = 0;
+    for (int k = 0; k < 12; ++k) {
+        Drag({270, 250}, {270, 750});
+        Frames(30); // past the end it springs back
+        y = check("drag " + std::to_string(k));
+    }
+    EXPECT_NEAR(y, total - 600, 1) << "at the end";
+    EXPECT_EQ(Lua("draggedFirst").AsInt(), 49);
+    Frames(1);
+    Save("loop_column_end_540x960.png");
+    for (int k = 0; k < 12; ++k) {
+        Drag({270, 750}, {270, 250});
+        Frames(30);
+        y = check("back " + std::to_string(k));
+    }
+    EXPECT_NEAR(y, 0, 1) << "back at the top";
+    EXPECT_EQ(TakeErrors(), std::vector<std::string>{});
+}
+
 TEST_F(Lists, TheFocusCarouselStepsAtItsPixelBands) {
     Run("BuildCarousel(6)");
     EXPECT_EQ(Lua("table.concat(carousel.updates, ' ')").AsString(), "1:0>0@1 2:0>1@1 3:0>2@1");

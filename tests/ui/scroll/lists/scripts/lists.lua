@@ -269,3 +269,45 @@ function BuildSwitch(withText)
   switchHandle = slider.handleRect.sceneObject:GetComponent(E.Image)
   return switch
 end
+
+-- A loop column in a scroll view, re-bound from the scroll position as a game does it: 60 entries
+-- of three heights, 12 children.
+function BuildDraggedColumn(n, children)
+  local view, sr, content = scrollView("Dragged", 0, 0, 480, 600)
+  content.sizeDelta = E.Vector2(480, 0)
+  dragged = content.sceneObject:AddComponent(Native.LoopVerticalLayoutGroup)
+  dragged.spacing = 10
+  dragged.padding = E.RectOffset(0, 0, 20, 20)
+  local heights = {}
+  for i = 1, n do heights[i] = 60 + (i % 3) * 30 end
+  dragged.LengthList = heights
+  draggedRows = {}
+  for i = 1, children do
+    local c = E.UI.CreateObject("Row", content)
+    c.sizeDelta = E.Vector2(440, 10)
+    c.sceneObject:AddComponent(E.Image)
+    label(c, "?").sceneObject.name = "Label"
+    draggedRows[i] = c
+  end
+  local function rebind()
+    -- The first entry whose bottom is below the view's top.
+    local y, top, first = content.anchoredPosition.y, 20, 1
+    for i = 1, n do
+      if top + heights[i] > y then first = i; break end
+      top = top + heights[i] + 10
+    end
+    first = math.max(1, math.min(first, n - children + 1))
+    draggedFirst = first
+    dragged:SetStartIndex(first)
+    dragged:OnLengthChange()
+    for i, c in ipairs(draggedRows) do
+      local entry = first + i - 1
+      c.sceneObject.name = tostring(entry)
+      c:Find("Label").sceneObject:GetComponent(E.Text).text = tostring(entry)
+      c.sceneObject:GetComponent(E.Image).color = shades[entry % 3 + 1]
+    end
+  end
+  rebind()
+  sr.onValueChanged:Add(rebind)
+  draggedView = sr
+end
