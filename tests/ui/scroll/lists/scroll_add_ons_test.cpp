@@ -5,6 +5,7 @@
 // Then the number picker in a template, and the zero sizes and counts that must not give a
 // not-a-number.
 #include "engine/assets/template.h"
+#include "engine/js/environment.h"
 #include "engine/scene/time.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/scroll_rect.h"
@@ -444,4 +445,57 @@ TEST_F(AddOns, APickerOfOneNumberStandsAtIt) {
     Tap({20, 20});
     EXPECT_EQ(text->text(), "7");
     EXPECT_TRUE(errors.empty());
+}
+
+namespace {
+struct NoFiles final : Js::Loader {
+    bool FileExists(const std::string&) override { return false; }
+    std::string ReadFile(const std::string& specifier, std::string&) override { return specifier; }
+};
+} // namespace
+
+// The hub's three add-ons from JavaScript: a row of cards centres after a drag and says which,
+// the grid setup sizes a list, and the hub's scroll view reports its rest.
+TEST_F(AddOns, JavaScriptCentresARowAndHearsTheRest) {
+    Js::Environment js(MakeRef<NoFiles>());
+    js.Eval(R"(
+        const E = Native.Engine;
+        globalThis.log = [];
+        const view = E.UI.CreateObject("Row", E.SceneObject.Find("Canvas").transform);
+        view.sizeDelta = new E.Vector2(400, 200);
+        view.sceneObject.AddComponent(E.Image);
+        const content = E.UI.CreateObject("Content", view);
+        const grid = content.sceneObject.AddComponent(E.GridLayoutGroup);
+        grid.cellSize = new E.Vector2(100, 100);
+        grid.spacing = new E.Vector2(20, 20);
+        grid.constraint = E.GridLayoutGroup.Constraint.FixedRowCount;
+        grid.constraintCount = 1;
+        for (let i = 0; i < 6; i++) E.UI.CreateObject("Card" + i, content).sceneObject.AddComponent(E.Image);
+        const sr = view.sceneObject.AddComponent(Native.Yarlo.ZWMyScrollRect);
+        sr.content = content;
+        sr.vertical = false;
+        sr.onEndDrag = () => log.push("end drag");
+        sr.onEndScroll = () => log.push("rest");
+        const center = view.sceneObject.AddComponent(Native.ZWAutoCenterChild);
+        center.onCenter.Add((i, child) => log.push("centre " + i + " " + child.name));
+        const setup = view.sceneObject.AddComponent(Native.ScrollGridAutoSetup);
+        setup.isHorizontal = true;
+        globalThis.content = content;
+    )",
+            "row.js");
+    Frames(2);
+    EXPECT_FLOAT_EQ(js.Eval<float>("content.sizeDelta.x"), 20 + 120 * 6);
+    // Three cards and a bit to the left: the nearest is card 3.
+    Input::PressTouch(0, {400, 480});
+    Frames(1);
+    Input::MoveTouch(0, {375, 480});
+    Frames(1);
+    Input::MoveTouch(0, {25, 480});
+    Frames(20);
+    Input::ReleaseTouch(0, {25, 480});
+    Frames(60);
+    EXPECT_EQ(js.Eval<std::vector<std::string>>("log"),
+              (std::vector<std::string>{"end drag", "centre 3 Card3", "rest"}));
+    EXPECT_NEAR(js.Eval<float>("content.localPosition.x"), -360, 0.01f);
+    js.Dispose();
 }
