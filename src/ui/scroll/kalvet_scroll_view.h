@@ -49,9 +49,9 @@ public:
 class SCRIPT(Lua) KalvetScrollViewItem : public Engine::Component {
 public:
     /// The cell the clone shows.
-    int index = 0;
+    STORED() int index = 0;
     /// Not used; kept for scripts.
-    bool active = false;
+    STORED() bool active = false;
     /// The view whose pool holds this clone (write only).
     PROPERTY void Handler(Engine::Ref<KalvetScrollView> view) { owner_ = std::move(view); }
 

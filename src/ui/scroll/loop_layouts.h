@@ -49,7 +49,7 @@ private:
 class SCRIPT(Lua) LoopVerticalLayoutGroup : public Engine::VerticalLayoutGroup {
 public:
     /// The height of every entry of the whole list.
-    std::vector<float> LengthList;
+    STORED() std::vector<float> LengthList;
     /// The entry (from 1) that the first child shows; call OnLengthChange after.
     void SetStartIndex(int index) { startIndex = index; }
     PROPERTY int StartIndex() const noexcept { return startIndex; }
@@ -93,8 +93,8 @@ public:
     Engine::Event<Engine::Ref<Engine::Transform>, int, int, int> m_OnUpdateCell;
     /// A step was refused at an end: the focused entry.
     Engine::Event<int> m_OnLimitCell;
-    /// The holders: previous, focused, next.
-    std::vector<Engine::Ref<Engine::Transform>> m_cellList;
+    /// The holders: previous, focused, next (made by InitScrollView when missing).
+    STORED() std::vector<Engine::Ref<Engine::Transform>> m_cellList;
 
     void InitScrollView(OnUpdateCell func1, OnLimitCell func2, int curDataIndex, int maxDataIndex);
     void InitScrollView(OnUpdateCell func1, OnLimitCell func2, int curDataIndex, int maxDataIndex,

@@ -123,14 +123,14 @@ class SCRIPT(Lua) PageView : public Engine::Component,
                              public Engine::IEndDragHandler {
 public:
     /// The rectangle that holds the pages.
-    Engine::Ref<Engine::RectTransform> content;
+    STORED() Engine::Ref<Engine::RectTransform> content;
     Engine::Callback<void(int)> OnPageChanged;
     /// Speed of the ease.
     STORED() float smooting = 4;
     /// How far the release carries the drag on.
     STORED() float sensitivity = 0;
     /// Carried for scripts.
-    Engine::Ref<Engine::Transform> toggleList;
+    STORED() Engine::Ref<Engine::Transform> toggleList;
 
     /// Shows a page at once; other indexes are ignored.
     void pageTo(int index);

@@ -11,6 +11,8 @@
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_fixture.h"
+#include "ui/scroll/kalvet_scroll_view.h"
+#include "ui/scroll/loop_layouts.h"
 #include "ui/scroll/num_input.h"
 #include "ui/scroll/scroll_add_ons.h"
 
@@ -498,4 +500,49 @@ TEST_F(AddOns, JavaScriptCentresARowAndHearsTheRest) {
               (std::vector<std::string>{"end drag", "centre 3 Card3", "rest"}));
     EXPECT_NEAR(js.Eval<float>("content.localPosition.x"), -360, 0.01f);
     js.Dispose();
+}
+
+TEST_F(AddOns, TemplatesHoldTheListsSettings) {
+    const char* json = R"({"roots": [{"name": "Screen", "components": [{"$type": "Engine.RectTransform"}],
+      "children": [
+        {"name": "List", "components": [{"$type": "Engine.RectTransform", "sizeDelta": [300, 400]},
+          {"$type": "Engine.ScrollRect", "horizontal": false, "content": {"$ref": "c1"}},
+          {"$type": "KalvetScrollView", "cellWidth": 90, "cellHeight": 40, "cellHeightSpace": 4,
+           "perLineMaxCount": 3, "asyncActiveAndUnactiveCellCount": 0}],
+         "children": [{"name": "Content", "components": [{"$type": "Engine.RectTransform", "$id": "c1"}]}]},
+        {"name": "Column", "components": [{"$type": "Engine.RectTransform"},
+          {"$type": "LoopVerticalLayoutGroup", "spacing": 5, "LengthList": [10, 20, 30]}]},
+        {"name": "Carousel", "components": [{"$type": "Engine.RectTransform"},
+          {"$type": "LoopFocusScrollView3D", "m_cellSize": [0, 150], "m_baseTriggerPixel": 80, "m_startAxis": "Top2Bottom",
+           "m_cellList": [{"$ref": "h1"}, {"$ref": "h2"}, {"$ref": "h3"}]}],
+         "children": [{"$id": "h1", "name": "A"}, {"$id": "h2", "name": "B"}, {"$id": "h3", "name": "C"}]},
+        {"name": "Pages", "components": [{"$type": "Engine.RectTransform"}, {"$type": "Engine.ScrollRect"},
+          {"$type": "PageView", "smooting": 8, "sensitivity": 0.5, "content": {"$ref": "pc"}}],
+         "children": [{"name": "Content", "components": [{"$type": "Engine.RectTransform", "$id": "pc"}]}]}]}]})";
+    auto made = Template::Parse(json, "lists.json")->Instantiate(canvas->transform());
+    auto clone = Template::Clone(made, canvas->transform());
+    Frames(1);
+    for (auto& o : {made, clone}) {
+        auto list = o->transform()->Find("List")->sceneObject()->GetComponent<KalvetScrollView>();
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->cellWidth, 90);
+        EXPECT_EQ(list->perLineMaxCount, 3);
+        EXPECT_EQ(list->asyncActiveAndUnactiveCellCount, 0);
+        auto column = o->transform()->Find("Column")->sceneObject()->GetComponent<LoopVerticalLayoutGroup>();
+        EXPECT_EQ(column->LengthList, (std::vector<float>{10, 20, 30}));
+        EXPECT_FLOAT_EQ(column->preferredHeight(), 75);
+        auto carousel =
+            o->transform()->Find("Carousel")->sceneObject()->GetComponent<LoopFocusScrollView3D>();
+        EXPECT_EQ(carousel->m_cellSize, Vector2(0, 150));
+        EXPECT_EQ(carousel->m_baseTriggerPixel, 80);
+        EXPECT_EQ(carousel->m_startAxis, LoopFocusScrollView3D::StartAxis::Top2Bottom);
+        ASSERT_EQ(carousel->m_cellList.size(), 3u);
+        EXPECT_EQ(carousel->m_cellList[1], o->transform()->Find("Carousel/B")) << "its own holders";
+        auto pages = o->transform()->Find("Pages")->sceneObject()->GetComponent<PageView>();
+        EXPECT_EQ(pages->smooting, 8);
+        EXPECT_EQ(pages->content, o->transform()->Find("Pages/Content"));
+    }
+    // Only the view's own line, each time one is made.
+    EXPECT_GE(errors.size(), 2u);
+    for (const auto& e : errors) EXPECT_EQ(e, "KalvetScrollView已废弃，请使用LoopGridLayout");
 }
