@@ -453,6 +453,8 @@ public:
             return lt == LUA_TSTRING;
         case Kind::Object: {
             if (lt == LUA_TNIL) return true;
+            if (lt == LUA_TTABLE && AnyObject(t.type ? t.type() : nullptr))
+                return !s_.classTables.contains(lua_topointer(L_, idx));
             UdHeader* h = ToUd(L_, s_, idx);
             if (!h || h->kind != UdKind::Handle) return false;
             const TypeInfo* want = t.type ? t.type() : nullptr;
@@ -521,6 +523,14 @@ public:
 
     Object* GetObject(int i, const TypeInfo* type) override {
         if (i >= Count() || lua_isnil(L_, Idx(i))) return nullptr;
+        // A plain table where any object is wanted is kept by reference, so that native code can
+        // call back into it with itself as self.
+        if (lua_type(L_, Idx(i)) == LUA_TTABLE && AnyObject(type) &&
+            !s_.classTables.contains(lua_topointer(L_, Idx(i)))) {
+            lua_pushvalue(L_, Idx(i));
+            tables_.push_back(MakeRef<LuaTable>(Ref<Object>(s_.life), luaL_ref(L_, LUA_REGISTRYINDEX)));
+            return tables_.back().Get();
+        }
         UdHeader* h = ToUd(L_, s_, Idx(i));
         if (h && h->kind == UdKind::Handle) {
             auto* hu = static_cast<HandleUd*>(h);
@@ -593,7 +603,10 @@ public:
     void PushBytes(std::string_view v) override { PushString(v); }
     void PushObject(Object* o, const TypeInfo* type) override {
         Room();
-        PushHandle(L_, s_, o, type);
+        if (auto* t = dynamic_cast<LuaTable*>(o); t && t->Of(s_.life.Get()))
+            lua_rawgeti(L_, LUA_REGISTRYINDEX, t->RefId()); // a table kept by native code is itself again
+        else
+            PushHandle(L_, s_, o, type);
         ++results;
     }
     void PushStruct(const void* data, const TypeInfo* type) override {
@@ -635,6 +648,8 @@ private:
     int top_;
     bool selfTaken_ = false;
     std::unique_ptr<std::deque<Value>> scratch_; // made only when a table becomes a record
+    std::vector<Ref<LuaTable>> tables_;          // tables passed as objects, alive for the call
+    static bool AnyObject(const TypeInfo* type) { return !type || type == Reflect::TypeOf<Object>(); }
 };
 
 /// "Probe.Fixture:Add: argument #1: integer expected, got string".

@@ -16,7 +16,11 @@ void UIEventTrigger::OnCreate() {
 void UIEventTrigger::OnEnable() {
     thisTransform = transform();
     parentSc = nullptr;
-    if (SceneObject* p = Owner()->ParentObject()) parentSc = p->GetComponentInParent<ScrollRect>(true);
+    parentSv = nullptr;
+    if (SceneObject* p = Owner()->ParentObject()) {
+        parentSc = p->GetComponentInParent<ScrollRect>(true);
+        parentSv = p->GetComponentInParent<FYScrollView>(true);
+    }
 }
 
 void UIEventTrigger::OnDisable() {
@@ -77,7 +81,7 @@ void UIEventTrigger::OnPointerClick(const Data& e) {
     SceneObject* pressed = downEventData ? downEventData->pointerPressRaycast.gameObject.Get() : nullptr;
     if (pressed != e->pointerPressRaycast.gameObject.Get()) return;
     if (press && isPress) return;
-    if (isDrag && (parentSc || drag)) return;
+    if (isDrag && (parentSc || parentSv || drag)) return;
     if (clickInterval > 0 && clickCount > 0) return;
     clickCount = clickInterval;
     Ref<UIEventTrigger> keep(this);
@@ -85,7 +89,9 @@ void UIEventTrigger::OnPointerClick(const Data& e) {
 }
 
 void UIEventTrigger::PassOn(const Data& e, EventTriggerType type) {
+    Ref<UIEventTrigger> keep(this);
     if (parentSc && parentSc->IsAlive()) ExecuteEvents::Execute(parentSc->sceneObject(), e, type);
+    if (parentSv && parentSv->IsAlive()) ExecuteEvents::Execute(parentSv->sceneObject(), e, type);
 }
 
 void UIEventTrigger::OnBeginDrag(const Data& e) {

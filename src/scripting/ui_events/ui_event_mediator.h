@@ -16,6 +16,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/selectable.h"
+#include "ui/scroll/fy_scroll_view.h"
 
 class SCRIPT(Lua) UIEventTrigger : public Engine::UIBehaviour,
                                    public Engine::IPointerDownHandler,
@@ -47,6 +48,8 @@ public:
     Data downEventData;
     Engine::Vector3 _stdScale{1, 1, 1};
     Engine::Ref<Engine::ScrollRect> parentSc;
+    /// The nearest focus carousel at or above the parent; it hears the drags as parentSc does.
+    Engine::Ref<FYScrollView> parentSv;
     Engine::Ref<Engine::Button> b;
     Engine::Ref<Engine::Toggle> t;
     Engine::Ref<Engine::Slider> s;
