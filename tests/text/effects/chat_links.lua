@@ -11,6 +11,12 @@ local tmpClicks, hrefClicks = {}, {}
 local canvas, shown, linkText, hyper
 local failures = {}
 
+-- The language table that KalvetText asks by id.
+local language = {[1001] = "每日任务奖励已经发放, 请在邮箱中领取 (daily rewards are in your mailbox)"}
+function GetCurLanguage(id, args) return language[id] or "" end
+
+local fitted
+
 local function check(ok, what)
     if not ok then failures[#failures + 1] = what; print("FAILED: " .. what) end
 end
@@ -90,6 +96,15 @@ function Start()
     hyper.text = "<a href=site>WWWW WWWW</a>"
     hyper.onHrefClick:Add(function(address) hrefClicks[#hrefClicks + 1] = address .. "@" .. frames end)
 
+    -- A text from the language table by its key, shrunk to fit its box.
+    local box = rect("Fitted", root.transform, 560, 1360, 480, 200)
+    fitted = box.sceneObject:AddComponent(Native.KalvetText)
+    fitted.languageKey = "1001"
+    fitted.isCalculateSize = true
+    fitted.breakLimit = true
+    fitted.fontSize = 60
+    fitted.color = E.Color(0.4, 0.1, 0.1, 1)
+
     -- The same words at four scales, for the picture.
     local tops = {1000, 960, 890, 780}
     for i, s in ipairs({0.5, 1, 2, 4}) do
@@ -123,6 +138,11 @@ function Update()
         local shot = E.ScreenCapture.CaptureScreenshotAsTexture()
         check(ink(shot, 200, 1500, 680, 1760) > 200, "the distance-field link draws")
         check(ink(shot, 200, 1100, 680, 1360) > 200, "the hyperlink text draws")
+        check(fitted.text == language[1001], "KalvetText takes its text from Lua: " .. fitted.text)
+        check(fitted.originalText == language[1001], "and keeps it as its original text")
+        check(fitted.actualFontSize < 60 and fitted.actualFontSize > 10, "and shrinks to fit: " .. fitted.actualFontSize)
+        local gen = fitted.cachedTextGenerator
+        check(gen.characterCountVisible == gen.characterCount, "all of it shows")
     end
     if frames == 110 then
         local got = table.concat(tmpClicks, ",") .. " | " .. table.concat(hrefClicks, ",")
