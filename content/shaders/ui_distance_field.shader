@@ -62,13 +62,14 @@ void main() {
     vec2 texels = fwidth(uv * _TextureSize.xy);
     float perPixel = max(length(texels) * 0.70710678, 1e-4);
     float field = texture(_MainTex, uv).r;
-    vec4 picture = texture(_SpriteTex, uv);
     if (local.x < _ClipRect.x || local.y < _ClipRect.y || local.x > _ClipRect.z || local.y > _ClipRect.w)
         discard;
     float d = (field * 255.0 - 128.0) / 128.0 * _Spread + kind.y * _BoldWeight;
     float coverage = clamp(d / perPixel + 0.5, 0.0, 1.0);
-    vec4 glyph = vec4(color.rgb, color.a * coverage);
-    vec4 c = mix(glyph, picture * color, step(0.5, kind.x)) * _Color;
+    // A quad is all glyph or all picture, so the branch never splits one.
+    vec4 c = kind.x > 0.5 ? textureGrad(_SpriteTex, uv, dFdx(uv), dFdy(uv)) * color
+                          : vec4(color.rgb, color.a * coverage);
+    c *= _Color;
     if (gray > 0.5) c.rgb = vec3(dot(c.rgb, vec3(0.299, 0.587, 0.114)));
     fragColor = c;
 }

@@ -115,14 +115,18 @@ const DistanceFieldFont::GlyphRect* DistanceFieldFont::Find(Font::Glyph g) {
 bool DistanceFieldFont::Quad(Font::Glyph g, int px, bool bold, GlyphSource::Quad& q) {
     const GlyphRect* r = Find(g);
     if (!r) return false;
+    // The field reaches padding pixels beyond the outline; the quad keeps only what a bold glyph
+    // and its soft edge can cover, so that no fragment is spent on empty field.
+    const int inset = std::min(std::max(0, padding_ - 3), std::min(r->width, r->height) / 2);
     float k = static_cast<float>(px) / static_cast<float>(sampling_);
-    q.left = static_cast<float>(r->left) * k;
-    q.top = static_cast<float>(r->top) * k;
-    q.right = static_cast<float>(r->left + r->width) * k;
-    q.bottom = static_cast<float>(r->top - r->height) * k;
+    int x = r->x + inset, y = r->y + inset, w = r->width - 2 * inset, h = r->height - 2 * inset;
+    q.left = static_cast<float>(r->left + inset) * k;
+    q.top = static_cast<float>(r->top - inset) * k;
+    q.right = q.left + static_cast<float>(w) * k;
+    q.bottom = q.top - static_cast<float>(h) * k;
     float a = static_cast<float>(atlasSize_);
-    q.uvMin = {static_cast<float>(r->x) / a, static_cast<float>(r->y) / a};
-    q.uvMax = {static_cast<float>(r->x + r->width) / a, static_cast<float>(r->y + r->height) / a};
+    q.uvMin = {static_cast<float>(x) / a, static_cast<float>(y) / a};
+    q.uvMax = {static_cast<float>(x + w) / a, static_cast<float>(y + h) / a};
     q.uv1 = {0, bold ? 1.0f : 0.0f};
     return true;
 }
