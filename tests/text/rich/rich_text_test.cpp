@@ -1,6 +1,7 @@
 // Notices in a web editor's HTML: the tolerant parser's tree, the rewriting into the text's own
 // tags, link positions over visible characters, a bad style that changes nothing, and taps that
 // open exactly the tapped link.
+#include "engine/js/environment.h"
 #include "engine/platform/services/web_view.h"
 #include "text/rich/html_document.h"
 #include "text/rich/zw_rich_text.h"
@@ -152,4 +153,45 @@ TEST_F(RichText, ATapOnEitherLineOfAWrappedLinkOpensItOnce) {
     for (const auto& c : opener->calls.Calls()) opened.push_back(c.args.at(0));
     EXPECT_EQ(opened, (std::vector<std::string>{"https://e/shop", "https://e/shop", "https://e/two"}));
     Save("rich_text_links.png");
+}
+
+namespace {
+struct NoFiles final : Js::Loader {
+    bool FileExists(const std::string&) override { return false; }
+    std::string ReadFile(const std::string& specifier, std::string&) override { return specifier; }
+};
+} // namespace
+
+TEST_F(RichText, JavaScriptSetsANoticeAndItsLinkTapOpensTheAddress) {
+    Js::Environment js(MakeRef<NoFiles>());
+    js.Eval(R"js(
+        const E = Native.Engine;
+        const rt = E.UI.CreateObject("Notice", E.SceneObject.Find("Canvas").transform);
+        rt.anchorMin = new E.Vector2(0, 0);
+        rt.anchorMax = new E.Vector2(0, 0);
+        rt.pivot = new E.Vector2(0, 1);
+        rt.sizeDelta = new E.Vector2(400, 300);
+        rt.anchoredPosition = new E.Vector2(50, 900);
+        globalThis.notice = rt.sceneObject.AddComponent(Native.Yarlo.ZWRichText);
+        notice.fontSize = 40;
+        notice.color = new E.Color(0, 0, 0, 1);
+        notice.richText = '<p>Read <a href="https://e/n/1">the notice</a> &amp; more</p>';
+        globalThis.bad = "";
+        try { notice.richText = '<p><span style="color: rgb(1)">x</span></p>'; } catch (e) { bad = String(e); }
+    )js",
+            "notice.js");
+    Frames(2);
+    EXPECT_EQ(js.Eval<std::string>("notice.displayText"), "Read the notice & more");
+    EXPECT_EQ(js.Eval<std::string>("notice.hyperlinkInfoList[0].Name"), "https://e/n/1");
+    EXPECT_NE(js.Eval<std::string>("bad").find("three numbers"), std::string::npos);
+    auto box = js.Eval<std::vector<float>>("(() => { const b = notice.hyperlinkInfoList[0].BoxList[0]; "
+                                           "return [b.x + b.width / 2, b.y + b.height / 2]; })()");
+    ASSERT_EQ(box.size(), 2u);
+    Input::PressTouch(1, {50 + box[0], 900 + box[1]});
+    Frames(1);
+    Input::ReleaseTouch(1, {50 + box[0], 900 + box[1]});
+    Frames(1);
+    ASSERT_EQ(opener->calls.Calls().size(), 1u);
+    EXPECT_EQ(opener->calls.Calls()[0].args.at(0), "https://e/n/1");
+    js.Dispose();
 }
