@@ -36,6 +36,18 @@ class CanvasBuilder;
 
 enum class SCRIPT() RenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };
 
+/// Vertex channels beyond position, colour and the first texture channel that the graphics under
+/// a canvas use, as flags. Every channel always reaches the shaders; the set is what components
+/// that need a channel declare (plain data).
+enum class SCRIPT() AdditionalCanvasShaderChannels {
+    None = 0,
+    TexCoord1 = 1,
+    TexCoord2 = 2,
+    TexCoord3 = 4,
+    Normal = 8,
+    Tangent = 16,
+};
+
 class SCRIPT() Canvas final : public Renderer {
 public:
     using Requires = std::tuple<RectTransform>;
@@ -64,6 +76,9 @@ public:
     PROPERTY void scaleFactor(float f);
     STORED() PROPERTY float referencePixelsPerUnit() const noexcept { return referencePixelsPerUnit_; }
     PROPERTY void referencePixelsPerUnit(float v) { referencePixelsPerUnit_ = v > 0 ? v : 100; }
+    /// The extra channels declared (AdditionalCanvasShaderChannels flags).
+    STORED() PROPERTY int additionalShaderChannels() const noexcept { return extraChannels_; }
+    PROPERTY void additionalShaderChannels(int flags) noexcept { extraChannels_ = flags; }
     /// Snap vertices to whole pixels (texts always are).
     STORED() PROPERTY bool pixelPerfect() const noexcept { return pixelPerfect_; }
     PROPERTY void pixelPerfect(bool on);
@@ -120,6 +135,7 @@ private:
     float scaleFactor_ = 1;
     float referencePixelsPerUnit_ = 100;
     bool pixelPerfect_ = false;
+    int extraChannels_ = 0;
     bool dirty_ = true;
     int batchRebuilds_ = 0;
     std::vector<Ref<Graphic>> order_;

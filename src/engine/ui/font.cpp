@@ -8,6 +8,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_MODULE_H
 
 #include <algorithm>
 #include <cmath>
@@ -395,6 +396,37 @@ const Font::Image* Font::Render(Glyph g, int px, bool bold, bool italic) {
     img = {x, y, w, h, f.face->glyph->bitmap_left, f.face->glyph->bitmap_top};
     ++l.drawn;
     return &(l.images[k] = img);
+}
+
+bool Font::RenderDistanceField(Glyph g, int px, int spread, DistanceField& out) {
+    Library& l = L();
+    if (g.face < 0 || !l.ft) return false;
+    spread = std::clamp(spread, 2, 32);
+    static int set = 0;
+    if (set != spread) {
+        // The spread is a property of the renderer module, shared by every face.
+        FT_Property_Set(l.ft, "sdf", "spread", &spread);
+        FT_Property_Set(l.ft, "bsdf", "spread", &spread);
+        set = spread;
+    }
+    Face& f = l.faces[static_cast<std::size_t>(g.face)];
+    if (!SetSize(f, px) || FT_Load_Glyph(f.face, g.index, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0)
+        return false;
+    FT_GlyphSlot s = f.face->glyph;
+    if (s->format != FT_GLYPH_FORMAT_OUTLINE || s->outline.n_points == 0) return false;
+    if (FT_Render_Glyph(s, FT_RENDER_MODE_SDF) != 0) return false;
+    const FT_Bitmap& bm = s->bitmap;
+    if (bm.width == 0 || bm.rows == 0 || bm.pixel_mode != FT_PIXEL_MODE_GRAY) return false;
+    out.width = static_cast<int>(bm.width);
+    out.height = static_cast<int>(bm.rows);
+    out.left = s->bitmap_left;
+    out.top = s->bitmap_top;
+    out.pixels.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
+    const std::size_t pitch = static_cast<std::size_t>(std::abs(bm.pitch));
+    for (int r = 0; r < out.height; ++r)
+        std::copy_n(bm.buffer + static_cast<std::size_t>(r) * pitch, out.width,
+                    out.pixels.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(out.width));
+    return true;
 }
 
 std::int64_t Font::glyphsDrawn() noexcept {

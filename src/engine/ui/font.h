@@ -75,6 +75,17 @@ public:
     /// Forgets every glyph (tests; a device loss).
     NOSCRIPT static void ClearAtlas();
 
+    /// A glyph's signed distance field, as FreeType's own SDF renderer draws it: one byte a pixel,
+    /// rows top to bottom, 128 on the outline and more inside; left and top place the field's
+    /// top-left corner from the pen, in pixels, spread pixels beyond the outline included.
+    struct DistanceField {
+        int width = 0, height = 0, left = 0, top = 0;
+        std::vector<std::uint8_t> pixels;
+    };
+    /// Draws the distance field of g at pixelSize; false for a glyph without an outline (a space,
+    /// a picture glyph) or one the face cannot draw.
+    NOSCRIPT bool RenderDistanceField(Glyph g, int pixelSize, int spread, DistanceField& out);
+
     struct Faces;
 
 private:

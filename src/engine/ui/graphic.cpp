@@ -132,6 +132,10 @@ void Graphic::Rebuild() {
     verticesDirty_ = false;
     mesh_.Clear();
     OnPopulateMesh(mesh_);
+    // The grey flag belongs to the graphic's own mesh: effects that run next copy it with the
+    // vertices, and those that use the third channel for themselves (outlines) may overwrite it.
+    mesh_.uv2.resize(mesh_.positions.size());
+    mesh_.CaluateUV1ByUV2(isGray_);
     if (SceneObject* o = Owner())
         for (const Ref<Component>& c : o->Components())
             if (auto* e = dynamic_cast<BaseMeshEffect*>(c.Get()); e && e->isActiveAndEnabled())
@@ -150,7 +154,6 @@ void Graphic::Rebuild() {
     fit(mesh_.uv3, Vector2{});
     std::erase_if(mesh_.indices, [n](int i) { return i < 0 || static_cast<std::size_t>(i) >= n; });
     mesh_.indices.resize(mesh_.indices.size() - mesh_.indices.size() % 3);
-    mesh_.CaluateUV1ByUV2(isGray_);
     ++meshVersion_;
     ++g_meshBuilds;
 }

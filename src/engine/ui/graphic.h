@@ -1,7 +1,8 @@
 // Graphic: the base of everything a canvas draws. A graphic builds its mesh in its own
 // rectangle's space in OnPopulateMesh, which subclasses override; the mesh effects on the same
-// object (components derived from BaseMeshEffect) then rewrite it in component order; last the
-// grey flag is written into the third texture channel. The canvas above collects the meshes in
+// object (components derived from BaseMeshEffect) then rewrite it in component order. The grey
+// flag is written into the third texture channel before the effects run, with the graphic's own
+// mesh. The canvas above collects the meshes in
 // hierarchy order and draws them in as few batches as materials and textures allow.
 //
 // Only what changed is rebuilt: SetVerticesDirty rebuilds this graphic's mesh, SetMaterialDirty

@@ -27,12 +27,14 @@ char32_t Markup::Decode(std::string_view s, std::size_t& i) noexcept {
 
 namespace {
 
-enum class Kind { Bold, Italic, Size, Color, Material };
+enum class Kind { Bold, Italic, Size, Color, Material, Sprite, Link };
 
 struct Open {
     Kind kind;
     float size;
     Color32 color;
+    std::int32_t index = -1; // the sprite, or the link's place in the id list
+    std::string_view id;     // a link's id
 };
 
 bool Lower(std::string_view a, std::string_view b) {
@@ -52,7 +54,7 @@ std::string_view Unquote(std::string_view v) {
 }
 
 // Reads the tag body (between < and >); false when it is no known tag.
-bool ReadTag(std::string_view body, bool& closing, Open& tag) {
+bool ReadTag(std::string_view body, bool& closing, Open& tag, bool extras) {
     closing = !body.empty() && body[0] == '/';
     if (closing) body.remove_prefix(1);
     std::string_view name = body, value;
@@ -70,8 +72,30 @@ bool ReadTag(std::string_view body, bool& closing, Open& tag) {
         tag.kind = Kind::Color;
     else if (Lower(name, "material"))
         tag.kind = Kind::Material;
-    else
+    else if (extras && Lower(name, "link"))
+        tag.kind = Kind::Link;
+    else if (extras && Lower(name, "sprite"))
+        tag.kind = Kind::Sprite;
+    else if (extras && !closing && body.size() > 13 && Lower(body.substr(0, 13), "sprite index=")) {
+        tag.kind = Kind::Sprite;
+        name = body.substr(0, 6);
+        value = Unquote(body.substr(13));
+    } else
         return false;
+    if (tag.kind == Kind::Sprite) {
+        if (closing || body.size() == name.size()) return false; // a sprite stands alone, with its number
+        int n = -1;
+        auto r = std::from_chars(value.data(), value.data() + value.size(), n);
+        if (r.ec != std::errc() || r.ptr != value.data() + value.size() || n < 0) return false;
+        tag.index = n;
+        return true;
+    }
+    if (tag.kind == Kind::Link) {
+        if (closing) return body.size() == name.size();
+        if (body.size() == name.size()) return false;
+        tag.id = value;
+        return true;
+    }
     bool takesValue = tag.kind == Kind::Size || tag.kind == Kind::Color || tag.kind == Kind::Material;
     if (closing) return body.size() == name.size(); // a closing tag has no value
     if (takesValue != (body.size() != name.size())) return false;
@@ -96,12 +120,18 @@ bool ReadTag(std::string_view body, bool& closing, Open& tag) {
 } // namespace
 
 void Markup::Parse(std::string_view s, bool richText, std::vector<MarkupChar>& out) {
+    Parse(s, richText, out, nullptr);
+}
+
+void Markup::Parse(std::string_view s, bool richText, std::vector<MarkupChar>& out, MarkupExtras* extras) {
     out.clear();
+    if (extras) extras->linkIds.clear();
     std::vector<Open> stack;
     MarkupChar style;
     auto restyle = [&] {
         style.bold = style.italic = style.hasColor = false;
         style.size = 0;
+        style.link = -1;
         for (const Open& o : stack) switch (o.kind) {
             case Kind::Bold:
                 style.bold = true;
@@ -115,7 +145,11 @@ void Markup::Parse(std::string_view s, bool richText, std::vector<MarkupChar>& o
             case Kind::Color:
                 style.hasColor = true, style.color = o.color;
                 break;
+            case Kind::Link:
+                style.link = o.index;
+                break;
             case Kind::Material:
+            case Kind::Sprite:
                 break;
             }
     };
@@ -129,7 +163,23 @@ void Markup::Parse(std::string_view s, bool richText, std::vector<MarkupChar>& o
                 end - i <= 128) {
                 bool closing = false;
                 Open tag{};
-                if (ReadTag(s.substr(i + 1, end - i - 1), closing, tag)) {
+                if (ReadTag(s.substr(i + 1, end - i - 1), closing, tag, extras != nullptr)) {
+                    if (tag.kind == Kind::Sprite) {
+                        // One character in the text's flow, as wide as its picture.
+                        MarkupChar c = style;
+                        c.codePoint = 0xFFFC;
+                        c.sprite = tag.index;
+                        std::size_t units = 0;
+                        for (std::size_t k = i; k <= end;) units += Decode(s, k) > 0xFFFF ? 2 : 1;
+                        c.units = static_cast<std::uint8_t>(units);
+                        out.push_back(c);
+                        i = end + 1;
+                        continue;
+                    }
+                    if (tag.kind == Kind::Link && !closing) {
+                        tag.index = static_cast<std::int32_t>(extras->linkIds.size());
+                        extras->linkIds.emplace_back(tag.id);
+                    }
                     bool accepted = true;
                     if (closing) {
                         accepted = !stack.empty() && stack.back().kind == tag.kind;

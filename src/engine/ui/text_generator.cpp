@@ -64,6 +64,12 @@ std::int64_t TextGenerator::glyphRenders() noexcept {
     return Font::glyphsDrawn();
 }
 
+void TextGenerator::glyphSource(GlyphSource* source) noexcept {
+    if (source == source_) return;
+    source_ = source;
+    parsed_.clear(); // parse again, with or without the extra tags
+}
+
 void TextGenerator::Prepare(const std::string& text, const TextGenerationSettings& s) {
     Ref<Font> font = s.font ? s.font : Font::Default();
     if (text == text_ && s.richText == rich_ && font == font_ && !parsed_.empty()) return;
@@ -71,7 +77,7 @@ void TextGenerator::Prepare(const std::string& text, const TextGenerationSetting
     rich_ = s.richText;
     font_ = font;
     // Each stray byte becomes U+FFFD here, one unit as before, so no library below sees it.
-    Markup::Parse(ValidUtf8(text), s.richText, parsed_);
+    Markup::Parse(ValidUtf8(text), s.richText, parsed_, source_ ? &extras_ : nullptr);
     items_.clear();
     visibleCps_.clear();
     int unit = 0;
@@ -83,7 +89,7 @@ void TextGenerator::Prepare(const std::string& text, const TextGenerationSetting
             it.unit = unit;
             it.newline = c.codePoint == '\n' || c.codePoint == 0x2028 || c.codePoint == 0x2029;
             it.space = IsSpace(c.codePoint) || IsControl(c.codePoint);
-            if (!it.newline && !IsControl(c.codePoint)) it.glyph = font->Resolve(c.codePoint);
+            if (!it.newline && !IsControl(c.codePoint) && c.sprite < 0) it.glyph = font->Resolve(c.codePoint);
             items_.push_back(it);
             visibleCps_.push_back(static_cast<std::uint32_t>(c.codePoint));
         }
@@ -120,8 +126,13 @@ bool TextGenerator::Layout(const TextGenerationSettings& s, float fontSize, bool
         it.ascender = m.ascender / scale;
         it.descender = m.descender / scale;
         it.height = m.height / scale;
+        GlyphSource::Quad q;
+        float spriteAdvance = 0;
         if (it.newline || IsControl(c.codePoint))
             it.advance = 0;
+        else if (c.sprite >= 0)
+            it.advance =
+                source_ && source_->SpriteQuad(c.sprite, it.px, spriteAdvance, q) ? spriteAdvance / scale : 0;
         else
             it.advance = font.Advance(it.glyph, it.px, bold || c.bold, italic || c.italic) / scale;
     }
@@ -287,8 +298,34 @@ void TextGenerator::Emit(const TextGenerationSettings& s, float fontSize) {
         float baseline = lineBase[static_cast<std::size_t>(l)];
         chars_.push_back({{pen, lineTop[static_cast<std::size_t>(l)]}, it.advance});
         const Font::Image* img = nullptr;
-        if (!it.newline && !it.space) img = font.Render(it.glyph, it.px, bold || c.bold, italic || c.italic);
-        if (img) {
+        GlyphSource::Quad q;
+        bool sourced = false;
+        if (source_ && !it.newline && !it.space) {
+            float adv = 0;
+            sourced = c.sprite >= 0 ? source_->SpriteQuad(c.sprite, it.px, adv, q)
+                                    : source_->GlyphQuad(it.glyph, it.px, bold || c.bold, q);
+        } else if (!it.newline && !it.space && c.sprite < 0) {
+            img = font.Render(it.glyph, it.px, bold || c.bold, italic || c.italic);
+        }
+        if (sourced) {
+            float left = pen + q.left / scale, right = pen + q.right / scale;
+            float gt = baseline + q.top / scale, bottom = baseline + q.bottom / scale;
+            // Italics lean the glyph about its baseline; pictures stand upright.
+            float lean = (italic || c.italic) && c.sprite < 0 ? 0.21f : 0;
+            UIVertex v;
+            v.color = c.sprite >= 0 ? Color32{255, 255, 255, color.a} : color;
+            v.uv1 = q.uv1;
+            v.position = {left + (gt - baseline) * lean, gt, 0}, v.uv0 = {q.uvMin.x, q.uvMax.y};
+            verts_.push_back(v);
+            v.position = {right + (gt - baseline) * lean, gt, 0}, v.uv0 = {q.uvMax.x, q.uvMax.y};
+            verts_.push_back(v);
+            v.position = {right + (bottom - baseline) * lean, bottom, 0}, v.uv0 = {q.uvMax.x, q.uvMin.y};
+            verts_.push_back(v);
+            v.position = {left + (bottom - baseline) * lean, bottom, 0}, v.uv0 = {q.uvMin.x, q.uvMin.y};
+            verts_.push_back(v);
+            lo = {std::min(lo.x, left), std::min(lo.y, bottom)};
+            hi = {std::max(hi.x, right), std::max(hi.y, gt)};
+        } else if (img) {
             float left = pen + static_cast<float>(img->bearingX) / scale;
             float gt = baseline + static_cast<float>(img->bearingY) / scale;
             float right = left + static_cast<float>(img->width) / scale;
@@ -353,10 +390,11 @@ bool TextGenerator::Populate(std::string text, TextGenerationSettings s) {
         bestFitSize_ = static_cast<int>(size);
     }
     Layout(s, size, wrap, false);
-    std::uint64_t generation = Font::atlasGeneration();
+    auto atlasNow = [this] { return source_ ? source_->generation() : Font::atlasGeneration(); };
+    std::uint64_t generation = atlasNow();
     Emit(s, size);
     // The atlas was cleared while this text drew: its earlier glyphs moved, so draw it again.
-    if (generation != Font::atlasGeneration()) Emit(s, size);
+    if (generation != atlasNow()) Emit(s, size);
     return static_cast<bool>(font_);
 }
 

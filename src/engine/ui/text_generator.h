@@ -66,6 +66,24 @@ struct SCRIPT() UILineInfo {
     float leading = 0;
 };
 
+/// What draws a text's glyphs and inline pictures in place of the font's bitmap atlas (the
+/// distance-field text gives its own). A quad is in pixels at the glyph's pixel size, from the
+/// pen on the baseline, y up; its uv1 goes to the vertices as it stands.
+class NOSCRIPT GlyphSource {
+public:
+    struct Quad {
+        float left = 0, top = 0, right = 0, bottom = 0;
+        Vector2 uvMin, uvMax, uv1;
+    };
+    virtual ~GlyphSource() = default;
+    /// False for a glyph that shows nothing.
+    virtual bool GlyphQuad(Font::Glyph g, int pixelSize, bool bold, Quad& q) = 0;
+    /// Picture index of a <sprite=N> tag: its advance and quad; false when there is none.
+    virtual bool SpriteQuad(int index, int pixelSize, float& advance, Quad& q) = 0;
+    /// Changes whenever quads handed out before have moved in their texture.
+    virtual std::uint64_t generation() const = 0;
+};
+
 class SCRIPT() TextGenerator final : public Object {
 public:
     /// Lays out the text and makes its quads; false when the font could not be used.
@@ -89,6 +107,13 @@ public:
     PROPERTY int fontSizeUsedForBestFit() const noexcept { return bestFitSize_; }
 
     NOSCRIPT const std::vector<UIVertex>& Verts() const noexcept { return verts_; }
+    /// Draws from source (not owned; it must outlive its use here) instead of the font's atlas and
+    /// reads the sprite and link tags too; none: the font's atlas and the plain tags.
+    NOSCRIPT void glyphSource(GlyphSource* source) noexcept;
+    /// The parsed text of the last call, one entry a character, tags included.
+    NOSCRIPT const std::vector<MarkupChar>& parsedChars() const noexcept { return parsed_; }
+    /// The link ids of the last call's text (with a glyph source).
+    NOSCRIPT const std::vector<std::string>& linkIds() const noexcept { return extras_.linkIds; }
     /// How many glyphs were ever drawn into the atlas by any generator (measuring draws none).
     NOSCRIPT static std::int64_t glyphRenders() noexcept;
 
@@ -128,6 +153,8 @@ private:
     Engine::Rect extents_;
     int bestFitSize_ = 0;
     Ref<Font> font_;
+    GlyphSource* source_ = nullptr;
+    MarkupExtras extras_;
 };
 
 } // namespace Engine
