@@ -50,3 +50,34 @@ TEST_F(Physics2DAlloc, SteadyStepsAllocateNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// A map scene entered and left: its bodies, shapes and contact books go with it.
+TEST_F(Physics2DAlloc, EnteringAndLeavingAMapSceneLeavesMemoryFlat) {
+    if (!Testing::CountsAllocations()) GTEST_SKIP();
+    auto visit = [] {
+        auto map = SceneManager::CreateScene("Map");
+        SceneManager::SetActiveScene(map);
+        for (int i = 0; i < 20; ++i) {
+            auto wall = SceneObject::Create("Wall");
+            wall->transform()->position({i * 1.0f, 0, 0});
+            wall->AddComponent<BoxCollider2D>()->isTrigger(i % 2 == 0);
+        }
+        auto hero = SceneObject::Create("Hero");
+        hero->transform()->position({3, 0.2f, 0});
+        hero->AddComponent<Rigidbody2D>()->gravityScale(0);
+        hero->AddComponent<CircleCollider2D>();
+        hero->AddComponent<Counter>();
+        Frames(3);
+        SceneManager::CloseScene(map);
+        Frames(1);
+    };
+    for (int i = 0; i < 10; ++i) visit();
+    const long before = Testing::LiveAllocations();
+    for (int i = 0; i < 100; ++i) visit();
+    EXPECT_LE(Testing::LiveAllocations() - before, 5);
+    EXPECT_EQ(Physics2D::bodyCount(), 0);
+}
+
+} // namespace
