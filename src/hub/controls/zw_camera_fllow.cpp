@@ -43,6 +43,7 @@ void ZWCameraFllow::OnCreate() {
     }
     if (!cam) {
         Log::Error("ZWCameraFllow on \"" + sceneObject()->name() + "\": there is no hub camera to move");
+        lostReported_ = true;
         return;
     }
     map->GetWorldCorners(edgeCorners);
@@ -63,8 +64,15 @@ void ZWCameraFllow::SetEdgeValue() {
 }
 
 void ZWCameraFllow::OnFixedUpdate() {
-    // Idle without a figure, a map or a camera (the creation said which was missing).
-    if (Ready()) ZWSmoothBehaviour::OnFixedUpdate();
+    // Idle without a map or a camera; a camera lost while following is reported once.
+    if (Ready()) {
+        ZWSmoothBehaviour::OnFixedUpdate();
+        lostReported_ = false;
+    } else if (map && !cam && !lostReported_) {
+        lostReported_ = true;
+        Log::Error("ZWCameraFllow on \"" + sceneObject()->name() +
+                   "\": its camera is gone; it follows again once cam is set");
+    }
 }
 
 void ZWCameraFllow::SmoothUpdate(float detalTime) {
@@ -82,6 +90,7 @@ void ZWCameraFllow::ResetMap(Ref<RectTransform> mapRect) {
     if (!mapRect) throw ArgumentNullError("ZWCameraFllow.ResetMap: mapRect is none or destroyed");
     if (!player) throw StateError("ZWCameraFllow.ResetMap: the figure is gone");
     Camera& c = Cam();
+    lostReported_ = false;
     map = std::move(mapRect);
     c.transform()->position(player->position());
     map->GetWorldCorners(edgeCorners);

@@ -61,6 +61,7 @@ protected:
 private:
     bool Ready() const { return map && cam && player; }
     Engine::Camera& Cam() const;
+    bool lostReported_ = false;
 };
 
 class SCRIPT(JS) ZWScreenShake final : public Engine::Component {

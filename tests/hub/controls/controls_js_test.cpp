@@ -6,12 +6,14 @@
 #include "engine/base/log.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/graphics_device.h"
+#include "engine/graphics/render_texture.h"
 #include "engine/graphics/screen.h"
 #include "engine/graphics/texture.h"
 #include "engine/physics/collider2d.h"
 #include "engine/physics/rigidbody2d.h"
 #include "engine/platform/folders.h"
 #include "engine/platform/input/input.h"
+#include "engine/platform/scratch.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
@@ -61,7 +63,8 @@ export function returnReceiveMessage(body) {}
 struct Colors {
     static constexpr Color area{0.2f, 0.2f, 0.3f, 0.25f}, background{0.6f, 0.6f, 0.6f, 1}, handle{1, 1, 1, 1},
         cursor{0.9f, 0.1f, 0.1f, 1}, map{0.1f, 0.45f, 0.15f, 1}, hero{0.1f, 0.3f, 0.95f, 1},
-        zone{0.95f, 0.85f, 0.1f, 1}, wall{0.5f, 0.3f, 0.1f, 1}, clear{0.05f, 0.05f, 0.08f, 1};
+        zone{0.95f, 0.85f, 0.1f, 1}, wall{0.5f, 0.3f, 0.1f, 1}, narrow{0.15f, 0.3f, 0.5f, 1},
+        clear{0.05f, 0.05f, 0.08f, 1};
 };
 
 class HubControls : public ::testing::TestWithParam<Vector2> {
@@ -181,7 +184,7 @@ protected:
         canvas->worldCamera(cam);
         Cast<RectTransform>(mapObject->transform())->sizeDelta({20, 40});
         Box("followRect", mapObject->transform(), {0, 0}, {20, 40}, Colors::map);
-        Box("narrowRect", mapObject->transform(), {0, 0}, {3, 40}, Colors::map)
+        Box("narrowRect", mapObject->transform(), {0, 0}, {3, 40}, Colors::narrow)
             ->sceneObject()
             ->SetActive(false);
         auto figures = UI::CreateObject("Figures", mapObject->transform());
@@ -344,6 +347,171 @@ TEST_P(HubControls, TouchesDriveEachJoystickAndJavaScriptReadsIt) {
     Application::SendPause(false);
     Lift(at);
     Shot("variable_after_pause");
+}
+
+// The figure on its Box2D map, walked by the stick and by taps from the scripts; the camera
+// follows inside the map and shakes.
+TEST_P(HubControls, TheFigureWalksTheMapAndTheCameraFollowsInsideIt) {
+    if (width != 720) GTEST_SKIP() << "one screen is enough for the map";
+    cam->nearClipPlane(-50); // a tap's target takes the camera's z: the figure walks into its plane
+    Run(R"(
+      const Y = Native.Yarlo, E = Native.Engine;
+      const hero = E.SceneObject.Find("Hero");
+      globalThis.hero = hero.GetComponent(Y.ZWJoystickPlayerController);
+      globalThis.follow = hero.GetComponent(Y.ZWCameraFllow);
+      globalThis.shake = E.SceneObject.Find("Shaker").GetComponent(Y.ZWScreenShake);
+      globalThis.relayed = [];
+      const mark = (what, into = journal) => other => {
+        const line = what + ":" + (other ? other.name : "none");
+        if (into[into.length - 1] !== line) into.push(line);
+      };
+      for (const kind of ["Enter", "Stay", "Exit"]) {
+        globalThis.hero["onTrigger" + kind] = mark("trigger" + kind);
+        globalThis.hero["onCollision" + kind] = mark("collision" + kind);
+      }
+      E.SceneObject.Find("Zone").GetComponent(Y.ZWPlayerMonoCtrl).onTriggerEnter2D = mark("zone sees", relayed);
+      E.SceneObject.Find("Wall").GetComponent(Y.ZWPlayerColliderController).onCollisionEnter = mark("wall feels", relayed);
+      globalThis.hero.speed = 3;
+      globalThis.hero.CanMove = true;
+      globalThis.heroX = () => hero.transform.position.x - 10000;
+      globalThis.heroY = () => hero.transform.position.y - 10000;
+      globalThis.camX = () => follow.cam.transform.position.x - 10000;
+      globalThis.camY = () => follow.cam.transform.position.y - 10000;
+    )");
+    EXPECT_EQ(Js("hero.variableJoystick === stick('ZWVariableJoystick')"), "true");
+    // The stick in eight directions: Direction follows the sectors.
+    const Vector2 c = Centre(3);
+    std::string directions;
+    for (int i = 0; i < 8; ++i) {
+        const float a = static_cast<float>(i) * 3.14159265f / 4;
+        Touch(c, c + Ref720({std::cos(a) * 80, std::sin(a) * 80}));
+        directions += Js("hero.Direction") + " ";
+        Lift(c + Ref720({std::cos(a) * 80, std::sin(a) * 80})); // away from the press: no click
+    }
+    EXPECT_EQ(directions, "8 1 2 3 4 5 6 7 ");
+    Run("hero.transform.position = new Native.Engine.Vector3(10000, 10000, 0); journal.length = 0;");
+    Frames(1);
+    // Right by the stick, through the zone and against the wall.
+    Touch(c, c + Ref720({100, 0}));
+    Frames(120);
+    EXPECT_EQ(Js("journal.join()"),
+              "triggerEnter:Zone,triggerStay:Zone,triggerExit:Zone,collisionEnter:Wall,collisionStay:Wall");
+    EXPECT_EQ(Js("relayed.join()"), "zone sees:Hero,wall feels:Hero");
+    EXPECT_NEAR(std::stof(Js("heroX()")), 3.25f, 0.02f); // the wall's face at 3.5, the figure's radius 0.25
+    Shot("figure_at_the_wall");
+    // CanMove false stops it in that very step.
+    Run("hero.CanMove = false; globalThis.stoppedAt = heroX();");
+    Input::MoveTouch(0, c + Ref720({0, 100}));
+    Frames(3);
+    EXPECT_EQ(Js("hero.Direction + ' ' + (heroX() === stoppedAt)"), "0 true");
+    Lift(c + Ref720({0, 100}));
+    // A fast figure sent by a tap stops on its target.
+    auto screenOf = [&](float x, float y) {
+        const Vector3 s = cam->WorldToScreenPoint({10000 + x, 10000 + y, 0});
+        return std::to_string(s.x) + ", " + std::to_string(s.y);
+    };
+    Run("hero.CanMove = true; hero.speed = 40; globalThis.taps = [];"
+        "hero.onClick = (t, target) => taps.push(target.y.toFixed(1));"
+        "hero.curMousePos = new Native.Engine.Vector3(" +
+        screenOf(0, 1.5f) + ", 0); hero.isClickMap = true;");
+    Frames(25);
+    EXPECT_EQ(Js("fmt(heroY()) + ' ' + hero.Direction + ' ' + taps"), "1.50 0 10001.5");
+    // The camera follows, halts at each edge of the map and shows nothing beyond it.
+    Run("Native.Engine.SceneObject.Find('Wall').SetActive(false); hero.speed = 10;");
+    struct Edge {
+        const char* name;
+        float x, y;
+        const char* axis;
+        float limit;
+    } edges[] = {{"left", -9.8f, 1.5f, "camX()", -7.75f},
+                 {"right", 9.8f, 1.5f, "camX()", 7.75f},
+                 {"top", 0, 19.8f, "camY()", 15},
+                 {"bottom", 0, -19.8f, "camY()", -15}};
+    for (auto& e : edges) {
+        Run("hero.curMousePos = new Native.Engine.Vector3(" + screenOf(e.x, e.y) +
+            ", 0); hero.isClickMap = true;");
+        Frames(250);
+        const float at = std::stof(Js(e.axis));
+        // It stops where it last followed: at most the figure's lead (speed / smooth) short.
+        EXPECT_LE(std::fabs(at), std::fabs(e.limit) + 1e-3f) << e.name;
+        EXPECT_GT(std::fabs(at), std::fabs(e.limit) - 1.1f) << e.name;
+        Shot(std::string("camera_at_the_") + e.name + "_edge");
+    }
+    // A map narrower than the view: centred wherever the figure stands.
+    Run("const n = Native.Engine.SceneObject.Find('Map').transform.Find('narrowRect');"
+        "n.sceneObject.SetActive(true); hero.transform.position = new Native.Engine.Vector3(10001, 10000, "
+        "-10);"
+        "follow.ResetMap(n);");
+    EXPECT_EQ(Js("fmt(camX())"), "0.00");
+    Frames(30);
+    EXPECT_EQ(Js("fmt(camX())"), "0.00");
+    Shot("camera_on_a_narrow_map");
+
+    // A shake changes the frame and then restores it pixel for pixel, also when restarted on
+    // another camera or with no time.
+    Run("hero.CanMove = false;");
+    Frames(60);
+    const auto before = ScreenCapture::CaptureScreenshotAsTexture()->GetPixels32();
+    auto otherObject = SceneObject::Create("Other");
+    auto other = otherObject->AddComponent<Camera>();
+    other->targetTexture(MakeRef<RenderTexture>(64, 64, 16));
+    Run("shake.BeginShake(0.5, 0.05, 0, null);");
+    Frames(5);
+    Shot("shaken");
+    EXPECT_NE(ScreenCapture::CaptureScreenshotAsTexture()->GetPixels32(), before);
+    Frames(30);
+    EXPECT_EQ(ScreenCapture::CaptureScreenshotAsTexture()->GetPixels32(), before);
+    Run("shake.BeginShake(1, 0.05, 0, null);");
+    Frames(5);
+    Run("shake.BeginShake(1, 0.05, 0, "
+        "Native.Engine.SceneObject.Find('Other').GetComponent(Native.Engine.Camera));");
+    Frames(1);
+    EXPECT_EQ(ScreenCapture::CaptureScreenshotAsTexture()->GetPixels32(), before);
+    Run("shake.BeginShake(1, 0.05, 0, null);");
+    Frames(5);
+    Run("shake.BeginShake(0, 0.05, 0, null);");
+    Frames(1);
+    EXPECT_EQ(ScreenCapture::CaptureScreenshotAsTexture()->GetPixels32(), before);
+    Shot("shake_restored");
+}
+
+TEST_P(HubControls, MistakesGiveOneClearLineOrAScriptError) {
+    if (width != 720) GTEST_SKIP() << "one screen is enough";
+    Engine::Testing::LogCapture log;
+    Run(R"(
+      const Y = Native.Yarlo, E = Native.Engine;
+      globalThis.hero = E.SceneObject.Find("Hero").GetComponent(Y.ZWJoystickPlayerController);
+      globalThis.follow = E.SceneObject.Find("Hero").GetComponent(Y.ZWCameraFllow);
+      globalThis.shake = E.SceneObject.Find("Shaker").GetComponent(Y.ZWScreenShake);
+      hero.CanMove = true;
+    )");
+    auto scriptError = [&](const std::string& code) {
+        try {
+            Run(code);
+        } catch (const std::exception& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    };
+    EXPECT_NE(scriptError("follow.ResetMap(42)"), "");
+    EXPECT_NE(scriptError("follow.ResetMap(null)"), "");
+    EXPECT_NE(scriptError("shake.BeginShake('long', 0.1, 0, null)"), "");
+    EXPECT_NE(scriptError("hero.SetClick('here')"), "");
+    // A destroyed joystick is idle; a tap walk still runs.
+    SceneObject::Destroy(sticks[3]->sceneObject());
+    Frames(20);
+    EXPECT_EQ(log.Errors(), std::vector<std::string>{});
+    // The camera destroyed under the follower and the figure: one line, not one a step.
+    SceneObject::Destroy(cam->sceneObject());
+    Frames(1); // gone at the end of this frame
+    Run("hero.curMousePos = new Native.Engine.Vector3(10, 10, 0); hero.isClickMap = true;");
+    Frames(20);
+    EXPECT_EQ(log.Errors().size(), 2u) << log.All(); // the follower's and the tap's
+    // A joystick outside a canvas says so once.
+    auto loose = SceneObject::Create("Loose");
+    loose->AddComponent<ZWFixedJoystick>();
+    Frames(5);
+    EXPECT_EQ(log.Errors().size(), 4u) << log.All(); // no canvas; no background or handle
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, HubControls, ::testing::Values(Vector2{720, 1600}, Vector2{1080, 2400}),
