@@ -101,7 +101,7 @@ float Rigidbody2D::mass() const {
 Vector2 Rigidbody2D::position() const {
     if (!body_) {
         float x, y, a;
-        Physics2DInternal::Pose(*Owner()->RawTransform(), x, y, a);
+        Physics2DInternal::Pose(*transform(), x, y, a); // throws for a destroyed component
         return {x, y};
     }
     const b2Vec2 p = body_->GetPosition();

@@ -89,8 +89,9 @@ TEST_F(Joysticks, FloatingAndDynamicBackgroundsShowWhereTheDragBegins) {
     const Vector2 c = Centre(*floating);
     Drag(*floating, c + Vector2{100, -300}, c + Vector2{150, -300});
     EXPECT_TRUE(Shown(floating->background));
-    EXPECT_NEAR(Centre(*floating).x, c.x + 100, 0.01f);
-    EXPECT_NEAR(Centre(*floating).y, c.y - 300, 0.01f);
+    // Near (10000, 10000) a world position is good to about 0.001 units, here 0.16 pixels.
+    EXPECT_NEAR(Centre(*floating).x, c.x + 100, 0.5f);
+    EXPECT_NEAR(Centre(*floating).y, c.y - 300, 0.5f);
     EXPECT_NEAR(floating->Horizontal(), 0.5f, 1e-3f);
     Release(*floating, c);
     EXPECT_FALSE(Shown(floating->background));
@@ -98,7 +99,7 @@ TEST_F(Joysticks, FloatingAndDynamicBackgroundsShowWhereTheDragBegins) {
     auto dynamic = Joystick<ZWDynamicJoystick>();
     const Vector2 d = Centre(*dynamic);
     Drag(*dynamic, d, d + Vector2{300, 0}); // pulled 3 radii out: the base follows by 2
-    EXPECT_NEAR(Centre(*dynamic).x, d.x + 200, 0.01f);
+    EXPECT_NEAR(Centre(*dynamic).x, d.x + 200, 0.5f);
     EXPECT_NEAR(dynamic->Horizontal(), 1, 1e-3f);
 }
 
@@ -122,7 +123,7 @@ TEST_F(Joysticks, VariableJoystickSwitchesModesAndTellsClicksFromDrags) {
     // Fixed: the background stays home; a drag is under way until its end.
     Drag(*j, c + Vector2{0, -400}, c + Vector2{0, -350});
     EXPECT_TRUE(j->IsDraging());
-    EXPECT_NEAR(Centre(*j).y, c.y, 0.01f);
+    EXPECT_NEAR(Centre(*j).y, c.y, 0.5f);
     Release(*j, c);
     EXPECT_FALSE(j->IsDraging());
     EXPECT_EQ(calls, (std::vector<std::string>{"down", "up"}));
@@ -131,12 +132,12 @@ TEST_F(Joysticks, VariableJoystickSwitchesModesAndTellsClicksFromDrags) {
     j->SetMode(JoystickType::Dynamic);
     j->SetBgFollowFinder(false);
     Drag(*j, c, c + Vector2{300, 0});
-    EXPECT_NEAR(Centre(*j).x, c.x, 0.01f);
+    EXPECT_NEAR(Centre(*j).x, c.x, 0.5f);
     Release(*j, c);
     j->SetBgFollowFinder(true);
     Drag(*j, c + Vector2{0, 100}, c + Vector2{300, 100});
-    EXPECT_NEAR(Centre(*j).x, c.x + 200, 0.01f);
-    EXPECT_NEAR(Centre(*j).y, c.y + 100, 0.01f);
+    EXPECT_NEAR(Centre(*j).x, c.x + 200, 0.5f);
+    EXPECT_NEAR(Centre(*j).y, c.y + 100, 0.5f);
     // At the end the scripts' rule keeps or hides the cursor.
     ZWVariableJoystick::checkHideRule_ = [] { return false; };
     Release(*j, c);
@@ -144,7 +145,7 @@ TEST_F(Joysticks, VariableJoystickSwitchesModesAndTellsClicksFromDrags) {
     EXPECT_TRUE(Shown(j->background));
     // Back to fixed: home again.
     j->SetMode(JoystickType::Fixed);
-    EXPECT_NEAR(Centre(*j).x, c.x, 0.01f);
+    EXPECT_NEAR(Centre(*j).x, c.x, 0.5f);
 
     // A pause ends a drag with no event data.
     calls.clear();
