@@ -6,6 +6,8 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
+
 namespace Engine {
 
 namespace {
@@ -32,7 +34,19 @@ void Reattach(SceneObject& o) {
 } // namespace
 
 Rigidbody2D::~Rigidbody2D() {
-    Physics2DInternal::DestroyBody(body_);
+    if (!body_) return;
+    DetachShapes();
+    Physics2DInternal::DestroyBody(std::exchange(body_, nullptr));
+}
+
+std::vector<Collider2D*> Rigidbody2D::DetachShapes() {
+    std::vector<Collider2D*> shapes;
+    for (b2Fixture* f = body_->GetFixtureList(); f; f = f->GetNext()) {
+        Collider2D* c = Physics2DInternal::ColliderOf(f);
+        if (std::find(shapes.begin(), shapes.end(), c) == shapes.end()) shapes.push_back(c);
+    }
+    for (auto* c : shapes) c->Detach(); // they drop their fixtures and their pointer to this body
+    return shapes;
 }
 
 void Rigidbody2D::OnEnable() {
@@ -48,12 +62,7 @@ void Rigidbody2D::OnDisable() {
     const b2Vec2 v = body_->GetLinearVelocity();
     velocity_ = {v.x, v.y};
     angularVelocity_ = body_->GetAngularVelocity() * kDeg;
-    std::vector<Collider2D*> shapes;
-    for (b2Fixture* f = body_->GetFixtureList(); f; f = f->GetNext()) {
-        Collider2D* c = Physics2DInternal::ColliderOf(f);
-        if (shapes.empty() || shapes.back() != c) shapes.push_back(c);
-    }
-    for (auto* c : shapes) c->Detach();
+    const auto shapes = DetachShapes();
     Physics2DInternal::DestroyBody(std::exchange(body_, nullptr));
     // The shapes go to a body further up, or become static ones, unless they are going too.
     if (Owner()->activeInHierarchy())

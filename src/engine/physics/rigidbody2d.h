@@ -7,9 +7,13 @@
 #include "engine/physics/physics2d_world.h"
 #include "engine/scene/component.h"
 
+#include <vector>
+
 class b2Body;
 
 namespace Engine {
+
+class Collider2D;
 
 class SCRIPT() Rigidbody2D final : public Component {
 public:
@@ -41,6 +45,8 @@ protected:
     void OnDisable() override;
 
 private:
+    std::vector<Collider2D*> DetachShapes();
+
     RigidbodyType2D type_ = RigidbodyType2D::Dynamic;
     float gravityScale_ = 1;
     bool freezeRotation_ = false;

@@ -77,7 +77,7 @@ public:
     }
     PROPERTY PlayerDirection Direction() const noexcept { return playerDirection_; }
     /// The walking target.
-    PROPERTY Engine::Vector3 targetPos() const noexcept { return targetPos_; }
+    NOSCRIPT Engine::Vector3 targetPos() const noexcept { return targetPos_; }
 
     /// One movement step (each fixed step runs one).
     void Move();
