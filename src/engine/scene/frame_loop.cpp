@@ -21,7 +21,7 @@ struct Loop {
     bool focused = true;
     bool paused = false;
     bool playing = true;
-    Event<> input, beforeUpdate, draw, endOfFrame, quitting;
+    Event<> input, afterFixedUpdate, beforeUpdate, draw, endOfFrame, quitting;
     Event<bool> focusChanged, pauseChanged;
     Event<> lowMemory;
 };
@@ -85,6 +85,7 @@ void FrameLoop::Step() {
         Time::BeginFixedStep();
         ComponentRuntime::RunPendingStarts();
         ComponentRuntime::RunPhase(Phase::FixedUpdate);
+        Raise(l.afterFixedUpdate);
         Time::EndFixedSteps();
     }
 
@@ -141,6 +142,9 @@ void FrameLoop::Shutdown() {
 
 Event<>& FrameLoop::Input() {
     return L().input;
+}
+Event<>& FrameLoop::AfterFixedUpdate() {
+    return L().afterFixedUpdate;
 }
 Event<>& FrameLoop::BeforeUpdate() {
     return L().beforeUpdate;

@@ -2,7 +2,7 @@
 //
 // One frame, in order:
 //   1. clocks; input and queued messages (Input event, MainQueue, log lines of other threads)
-//   2. fixed steps (as many as the scaled time asks for)
+//   2. fixed steps (as many as the scaled time asks for): OnFixedUpdate, then the physics step
 //   3. OnStart of new components, then OnUpdate
 //   4. sequences waiting on a frame, a time, a test or an operation
 //   5. OnLateUpdate
@@ -34,6 +34,8 @@ public:
 
     // Hooks for the engine's subsystems, in frame order.
     NOSCRIPT static Event<>& Input();
+    /// After the fixed updates of each fixed step (the physics worlds step here).
+    NOSCRIPT static Event<>& AfterFixedUpdate();
     NOSCRIPT static Event<>& BeforeUpdate();
     NOSCRIPT static Event<>& Draw();
     NOSCRIPT static Event<>& EndOfFrame();
