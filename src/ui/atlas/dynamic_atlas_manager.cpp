@@ -143,16 +143,27 @@ Ref<Sprite> DynamicAtlasManager::CreateSprite(const Ref<Engine::Texture>& textur
     return Draw(entry);
 }
 
+Ref<Engine::Texture> DynamicAtlasManager::LoadTexture(const std::string& name) {
+    // A picture packed as a texture, or as a sprite (whose texture then serves); one load held.
+    try {
+        auto manager = ResourceManager::Instance();
+        auto asTexture = manager->LoadResource<Engine::Texture>(name);
+        if (Ref<Engine::Texture> t = asTexture->_obj()) return t;
+        // A load of the wrong kind still holds the bundle: given back by name.
+        manager->ReleaseResource(name);
+        auto asSprite = manager->LoadResource<Sprite>(name);
+        if (Ref<Sprite> s = asSprite->_obj(); s && s->texture()) return s->texture();
+        manager->ReleaseResource(name);
+    } catch (const Engine::Error& e) {
+        Log::Error("DynamicAtlasManager: " + name + ": " + e.what());
+    }
+    return nullptr;
+}
+
 Ref<Sprite> DynamicAtlasManager::CreateSprite(const std::string& name) {
     if (name.empty() || !ready_) return nullptr;
     if (SpriteMap.find(name) == SpriteMap.end()) {
-        Ref<Engine::Texture> texture;
-        try {
-            auto h = ResourceManager::Instance()->LoadResource<Engine::Texture>(name);
-            texture = h ? h->_obj() : nullptr;
-        } catch (const Engine::Error& e) {
-            Log::Error("DynamicAtlasManager.CreateSprite " + name + ": " + e.what());
-        }
+        Ref<Engine::Texture> texture = LoadTexture(name);
         if (!texture) return nullptr;
         Engine::Rect rect;
         // Drawn directly, the texture stays loaded: the image's DYImageRelease gives it back.
@@ -252,7 +263,7 @@ void DynamicAtlasManager::OnAsyncLoaded(const std::string& name, const Ref<Sprit
         return;
     }
     for (std::size_t i = 0; i < waiting.size(); ++i) {
-        if (i > 0) ResourceManager::Instance()->LoadResource<Engine::Texture>(name);
+        if (i > 0) ResourceManager::Instance()->LoadResource<Sprite>(name);
         if (waiting[i]) waiting[i](DrawDirect(loaded->texture()));
     }
 }

@@ -115,6 +115,7 @@ private:
     friend class SingleInstance::SingleInstance<DynamicAtlasManager>;
     DynamicAtlasManager() = default;
 
+    static Engine::Ref<Engine::Texture> LoadTexture(const std::string& name);
     Engine::Ref<Engine::Sprite> DrawDirect(const Engine::Ref<Engine::Texture>& texture);
     Engine::Ref<Engine::Sprite> Draw(const Engine::Ref<DynamicSprite>& entry);
     Engine::Ref<DynamicSprite> TakeRecord();

@@ -58,7 +58,7 @@ protected:
     void SetUp() override {
         GameTest::SetUp();
         for (int i = 0; i < 225; ++i)
-            WritePicture("assets/icons/icon_" + Pad(i) + ".png", 64, 64, IconColour(i));
+            WritePicture("assets/icons/icon_" + Pad(i) + ".sprite.png", 64, 64, IconColour(i));
         WritePicture("assets/icons/big.png", 1021, 8, Color(1, 1, 0, 1));
         Pack();
         GameStart::_IsApplicationPlaying = true;
@@ -130,6 +130,143 @@ TEST_F(Atlas, IconsFillTheAtlasAndDrawInOneCall) {
     EXPECT_EQ(M().SpriteCount, 0);
     EXPECT_EQ(M().AtlasPaking->FreeAreas.size(), 1u);
     EXPECT_TRUE(M().AtlasPaking->OccupyAreas.empty());
+}
+
+} // namespace
+
+namespace {
+
+class AtlasRequests : public Atlas {
+protected:
+    void SetUp() override {
+        Atlas::SetUp();
+        env->DoString(R"(
+            local E = Native.Engine
+            atlas = Native.Util.DynamicAtlas.DynamicAtlasManager.Instance
+            atlas:Init()
+            root = E.SceneObject.Create("Icons")
+            root:AddComponent(E.Canvas)
+            function NewImage(name)
+              return E.UI.CreateObject(name or "Image", root.transform).sceneObject:AddComponent(E.Image)
+            end
+            function Gone(image) E.SceneObject.Destroy(image.sceneObject) end
+        )");
+    }
+    void Lua(const std::string& code) { env->DoString(code, "test"); }
+    int LuaInt(const std::string& code) {
+        return static_cast<int>(env->DoString(code, "test").at(0).AsInt());
+    }
+    static int Loads() {
+        int n = 0;
+        for (auto& [path, h] : Util::Resource::AssetBundleHandleStroage::Storage()) n += h->Number();
+        return n;
+    }
+};
+
+TEST_F(AtlasRequests, OnlyTheLatestLetGoFreesAnEntry) {
+    Lua("a = NewImage('A') atlas:SetSpriteAsync('icon_001', a, false)");
+    Frames(3);
+    ASSERT_EQ(M().SpriteCount, 1);
+    Lua("Gone(a)"); // the first let-go: its timer ends in 5 s
+    Frames(10);
+    Lua("b = NewImage('B') atlas:SetSprite('icon_001', b, false)");
+    Frames(10);
+    Lua("Gone(b)"); // the second, 2 s later
+    Frames(35);     // past the first timer
+    EXPECT_EQ(M().SpriteCount, 1) << "the earlier timer freed an entry let go only 3 s ago";
+    Lua("c = NewImage('C') atlas:SetSpriteAsync('icon_001', c, false)");
+    Frames(30); // past the second timer: the entry is in use again
+    EXPECT_EQ(M().SpriteCount, 1);
+    EXPECT_EQ(LuaInt("return c.sprite and 1 or 0"), 1);
+    EXPECT_EQ(env->DoString("return c.mainTexture.name").at(0).AsString(), "DynamicAtlas");
+    Lua("Gone(c)");
+    Frames(55);
+    EXPECT_EQ(M().SpriteCount, 0);
+    EXPECT_EQ(Loads(), 0);
+}
+
+TEST_F(AtlasRequests, RequestsDuringALoadShareItAndDestroyedImagesTakeNoUse) {
+    Lua(R"(
+        answers = 0
+        atlas:CreateSpriteAsync('icon_002', function(s) if s then answers = answers + 1 end end)
+        atlas:CreateSpriteAsync('icon_002', function(s) if s then answers = answers + 1 end end)
+        gone = NewImage('Gone')
+        atlas:SetSpriteAsync('icon_002', gone, false)
+        Gone(gone)
+        kept = NewImage('Kept')
+        atlas:SetSpriteAsync('icon_002', kept, false)
+        atlas:SetSpriteAsync('icon_003', kept, false)   -- replaced before the first arrives
+    )");
+    Frames(5);
+    EXPECT_EQ(LuaInt("return answers"), 2);
+    EXPECT_EQ(M().SpriteCount, 2);
+    // Two callers, one kept image on icon_003 (the last request wins), the one that went: none.
+    EXPECT_EQ(M().SpriteMap.at("icon_002")->RefrenceCount, 2);
+    EXPECT_EQ(M().SpriteMap.at("icon_003")->RefrenceCount, 1);
+    EXPECT_EQ(env->DoString("return kept.sprite.name").at(0).AsString(), "icon_003");
+    // An asynchronous load that ends after the name was packed draws that entry.
+    Lua("late = NewImage('Late') atlas:SetSpriteAsync('icon_004', late, false) "
+        "now = NewImage('Now') atlas:SetSprite('icon_004', now, false)");
+    Frames(5);
+    EXPECT_EQ(M().SpriteCount, 3);
+    EXPECT_EQ(M().SpriteMap.at("icon_004")->RefrenceCount, 2);
+    EXPECT_EQ(M().AtlasPaking->OccupyAreas.size(), 3u);
+    Lua("Gone(kept) Gone(late) Gone(now)");
+    Lua("atlas:DestorySprite(atlas.Map['icon_002'].Sprite) "
+        "atlas:DestorySprite(atlas.Map['icon_002'].Sprite)");
+    Frames(55);
+    EXPECT_EQ(M().SpriteCount, 0);
+    EXPECT_EQ(M().AtlasPaking->FreeAreas.size(), 1u);
+    EXPECT_EQ(Loads(), 0);
+}
+
+TEST_F(AtlasRequests, ASeededMixEndsWithNothingPacked) {
+    std::mt19937 random(20261229);
+    std::vector<bool> alive(8, false);
+    for (int step = 0; step < 400; ++step) {
+        int slot = static_cast<int>(random() % 8);
+        std::string image = "img" + std::to_string(slot);
+        std::string name = "icon_" + Pad(static_cast<int>(random() % 12));
+        switch (random() % 5) {
+        case 0:
+        case 1:
+            if (!alive[slot]) Lua(image + " = NewImage('" + image + "')");
+            alive[slot] = true;
+            Lua("atlas:" + std::string(random() % 2 ? "SetSprite" : "SetSpriteAsync") + "('" + name + "', " +
+                image + ", false)");
+            break;
+        case 2:
+            if (alive[slot]) Lua("Gone(" + image + ")");
+            alive[slot] = false;
+            break;
+        case 3:
+            Lua("atlas:CreateSpriteAsync('" + name +
+                "', function(s) if s then atlas:DestorySprite(s) end end)");
+            break;
+        default:
+            Frames(static_cast<int>(random() % 30));
+        }
+    }
+    for (int slot = 0; slot < 8; ++slot)
+        if (alive[slot]) Lua("Gone(img" + std::to_string(slot) + ")");
+    Frames(60);
+    EXPECT_EQ(M().SpriteCount, 0);
+    EXPECT_TRUE(M().SpriteMap.empty());
+    EXPECT_EQ(M().AtlasPaking->FreeAreas, (std::vector<Rect>{{0, 0, 1024, 1024}}));
+    EXPECT_EQ(Loads(), 0);
+}
+
+TEST_F(AtlasRequests, WorkEndingAfterUnInitOnlyGivesItsLoadBack) {
+    Lua("a = NewImage('A') atlas:SetSprite('icon_005', a, false) Gone(a) "
+        "b = NewImage('B') atlas:SetSpriteAsync('icon_006', b, false) atlas:UnInit()");
+    Frames(60);
+    EXPECT_EQ(M().SpriteCount, 0);
+    EXPECT_FALSE(M().AtlasPaking);
+    EXPECT_EQ(Loads(), 0);
+    // Zero sizes and missing names: nothing, or a log line.
+    Lua("atlas:Init() atlas:SetSprite('', NewImage(), false) atlas:SetSprite('nothing', NewImage(), true) "
+        "atlas:CreateSpriteAsync('', nil) atlas:DestorySprite(nil)");
+    EXPECT_EQ(M().SpriteCount, 0);
 }
 
 } // namespace
