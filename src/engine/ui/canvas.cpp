@@ -44,6 +44,11 @@ std::map<VariantKey, Ref<Material>>& Variants() {
     static std::map<VariantKey, Ref<Material>> m;
     return m;
 }
+// The base's version each variant last copied.
+std::map<VariantKey, std::uint64_t>& VariantSources() {
+    static std::map<VariantKey, std::uint64_t> m;
+    return m;
+}
 
 // Stencil settings, in the numbering of the shader's state fields.
 constexpr int kAlways = 8, kEqual = 3, kLEqual = 4;
@@ -53,9 +58,17 @@ Material* Variant(Material* base, int ztest, int ref, int comp, int op, bool hid
     if (ztest == kLEqual && comp == kAlways && op == kKeep && !hidden) return base; // the plain case
     VariantKey k{base->InstanceId(), ztest, ref, comp, op, hidden ? 1 : 0};
     auto& v = Variants()[k];
-    if (!v || !v->IsAlive()) {
+    auto& copied = VariantSources()[k];
+    bool fresh = !v || !v->IsAlive();
+    if (fresh) {
         v = MakeRef<Material>(*base);
         v->name(base->name() + " (canvas)");
+    } else if (copied != base->version()) {
+        // The base's values changed since (a guide's hole, a fade): follow them.
+        v->CopyPropertiesFromMaterial(*base);
+    }
+    if (fresh || copied != base->version()) {
+        copied = base->version();
         v->SetFloat("_UIZTest", static_cast<float>(ztest));
         v->SetFloat("_Stencil", static_cast<float>(ref));
         v->SetFloat("_StencilComp", static_cast<float>(comp));
