@@ -45,4 +45,20 @@ Rect Sprite::uvRect() const {
     return {rect_.x / w, rect_.y / h, rect_.width / w, rect_.height / h};
 }
 
+Vector4 Sprite::outerUV() const {
+    float w = static_cast<float>(texture_->width()), h = static_cast<float>(texture_->height());
+    return {rect_.x / w, rect_.y / h, rect_.xMax() / w, rect_.yMax() / h};
+}
+
+Vector4 Sprite::innerUV() const {
+    float w = static_cast<float>(texture_->width()), h = static_cast<float>(texture_->height());
+    return {(rect_.x + border_.x) / w, (rect_.y + border_.y) / h, (rect_.xMax() - border_.z) / w,
+            (rect_.yMax() - border_.w) / h};
+}
+
+std::vector<Vector2> Sprite::uv() const {
+    Vector4 o = outerUV();
+    return {{o.x, o.y}, {o.x, o.w}, {o.z, o.w}, {o.z, o.y}};
+}
+
 } // namespace Engine

@@ -9,6 +9,7 @@
 #include "engine/reflect/annotations.h"
 
 #include <string>
+#include <vector>
 
 namespace Engine {
 
@@ -41,6 +42,21 @@ public:
     /// The nine-slice border in pixels: left, bottom, right, top (zero: none).
     PROPERTY Vector4 border() const noexcept { return border_; }
 
+    /// The outer UV rectangle (uMin, vMin, uMax, vMax) of the whole rect.
+    PROPERTY Vector4 outerUV() const;
+    /// The UV rectangle inside the border.
+    PROPERTY Vector4 innerUV() const;
+    /// Transparent margins cut off when packed (left, bottom, right, top, in sprite pixels):
+    /// the sprite still stands for a picture that large. Zero unless set.
+    PROPERTY Vector4 padding() const noexcept { return padding_; }
+    PROPERTY void padding(Vector4 p) noexcept { padding_ = p; }
+    /// The UVs of the rect's corners: lower left, upper left, upper right, lower right.
+    PROPERTY std::vector<Vector2> uv() const;
+    /// The texture that holds the alpha of a texture split into colour and alpha; none when the
+    /// sprite's texture has its own alpha.
+    PROPERTY Ref<Texture> associatedAlphaSplitTexture() const noexcept { return alphaTexture_; }
+    PROPERTY void associatedAlphaSplitTexture(const Ref<Texture>& t) { alphaTexture_ = t; }
+
 private:
     Sprite() = default;
     std::string name_;
@@ -49,6 +65,8 @@ private:
     Vector2 pivot_;
     float ppu_ = 100;
     Vector4 border_{};
+    Vector4 padding_{};
+    Ref<Texture> alphaTexture_;
 };
 
 } // namespace Engine

@@ -256,6 +256,17 @@ bool SystemInfo::IsFormatSupported(GraphicsFormat format, FormatUsage usage) {
     return ok;
 }
 
+CopyTextureSupport SystemInfo::copyTextureSupport() {
+    if (!Internal::DeviceReady()) return CopyTextureSupport::None;
+    // Graphics::CopyTexture: plain textures through their readable pixels, render textures by a
+    // framebuffer blit, a texture into a render texture by a draw, the other way by a read-back.
+    // 3D textures are not copied.
+    return static_cast<CopyTextureSupport>(static_cast<int>(CopyTextureSupport::Basic) |
+                                           static_cast<int>(CopyTextureSupport::DifferentTypes) |
+                                           static_cast<int>(CopyTextureSupport::TextureToRT) |
+                                           static_cast<int>(CopyTextureSupport::RTToTexture));
+}
+
 bool SystemInfo::SupportsTextureFormat(TextureFormat format) {
     if (!Internal::DeviceReady()) return false;
     if (format == TextureFormat::ASTC_6x6)

@@ -60,8 +60,20 @@ enum class SCRIPT() FormatUsage {
     MSAA8x, ///< with 8
 };
 
+/// What Graphics::CopyTexture can do on the device (flags).
+enum class SCRIPT() CopyTextureSupport {
+    None = 0,
+    Basic = 1,          ///< between textures of the same kind
+    Copy3D = 2,         ///< into and out of 3D textures
+    DifferentTypes = 4, ///< between textures of different kinds
+    TextureToRT = 8,    ///< from a texture into a render texture
+    RTToTexture = 16,   ///< from a render texture into a texture
+};
+
 class SCRIPT() SystemInfo {
 public:
+    /// The copies the open device can do; None while no device is open.
+    PROPERTY static CopyTextureSupport copyTextureSupport();
     static bool SupportsTextureFormat(TextureFormat format);
     static bool SupportsRenderTextureFormat(RenderTextureFormat format);
     static bool IsFormatSupported(GraphicsFormat format, FormatUsage usage);

@@ -375,6 +375,31 @@ void Texture2D::Apply(bool updateMipmaps, bool makeNoLongerReadable) {
     }
 }
 
+void Texture2D::Apply(const RectInt& block, bool updateMipmaps) {
+    RequireReadable("Apply");
+    if (block.width <= 0 || block.height <= 0) return;
+    if (block.x < 0 || block.y < 0 || block.x + block.width > width_ || block.y + block.height > height_)
+        throw ArgumentError(fmt::format("Apply: the block {},{} {}x{} does not lie inside the {}x{} texture",
+                                        block.x, block.y, block.width, block.height, width_, height_));
+    // Without a device texture in step with the pixels, the whole texture goes.
+    if (!Internal::DeviceReady() || id_ == 0 || dirty_) {
+        Apply(updateMipmaps);
+        return;
+    }
+    Internal::GlFormat f = Internal::ToGl(format_);
+    Gl::BindTexture(0, GL_TEXTURE_2D, id_);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, width_);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, block.x);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, block.y);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, block.x, block.y, block.width, block.height, f.format, f.type,
+                    data_.data());
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    if (updateMipmaps && mipChain_ && Internal::IsFilterable(f.internalFormat))
+        glGenerateMipmap(GL_TEXTURE_2D);
+}
+
 void Texture2D::ApplyRawTextureData(std::span<const std::uint8_t> bytes) {
     std::size_t size = static_cast<std::size_t>(width_) * height_ * Internal::BytesPerPixel(format_);
     if (bytes.size() != size)

@@ -136,6 +136,10 @@ public:
 
     /// Sends the pixels to the device (when open; otherwise on first use).
     void Apply(bool updateMipmaps = true, bool makeNoLongerReadable = false);
+    /// Sends only the block's pixels (rows from the bottom), for textures changed a piece at a
+    /// time such as a run-time atlas. The block must lie inside the texture (ArgumentError); an
+    /// empty one sends nothing. Before the texture's first upload it sends everything.
+    void Apply(const RectInt& block, bool updateMipmaps = false);
 
     /// Replaces size and pixels by a PNG or JPEG picture (RGBA32, or RGB24 for pictures without
     /// alpha when the texture is RGB24). A damaged or unknown picture throws FormatError and

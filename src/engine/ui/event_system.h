@@ -208,6 +208,9 @@ public:
     PROPERTY Ref<SceneObject> currentSelectedGameObject() const noexcept { return selected_; }
     /// Selects o (none: nothing), sending deselect to the old and select to the new one.
     void SetSelectedGameObject(Ref<SceneObject> o);
+    /// Forgets the hits of the last raycast, so that it holds no graphic (it keeps none between
+    /// events; this is for callers that want to be sure).
+    void ClearRaycastResults() { hits_.clear(); }
     PROPERTY bool alreadySelecting() const noexcept { return selecting_; }
 
     /// Whether the finger (-1: any finger) is over an object that some raycaster hits.

@@ -230,7 +230,34 @@ void Image::GenerateSliced(VertexHelper& vh) {
         }
 }
 
+void Image::GenerateNineSlices(VertexHelper& vh) {
+    SpriteInfo i = Info();
+    Engine::Rect r = GetPixelAdjustedRect();
+    Vector4 b = i.border;
+    if (b.x + b.z > r.width && b.x + b.z > 0) {
+        float f = r.width / (b.x + b.z);
+        b.x *= f, b.z *= f;
+    }
+    if (b.y + b.w > r.height && b.y + b.w > 0) {
+        float f = r.height / (b.y + b.w);
+        b.y *= f, b.w *= f;
+    }
+    float xs[4] = {r.x, r.x + b.x, r.xMax() - b.z, r.xMax()};
+    float ys[4] = {r.y, r.y + b.y, r.yMax() - b.w, r.yMax()};
+    float us[4] = {i.outer.x, i.inner.x, i.inner.z, i.outer.z};
+    float vs[4] = {i.outer.y, i.inner.y, i.inner.w, i.outer.w};
+    Color32 c = color32();
+    // All nine, empty ones included, so that the shader's tiling finds each slice at its place.
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 3; ++y)
+            Quad(vh, {xs[x], ys[y]}, {xs[x + 1], ys[y + 1]}, {us[x], vs[y]}, {us[x + 1], vs[y + 1]}, c);
+}
+
 void Image::GenerateTiled(VertexHelper& vh) {
+    if (tileInShader_ && overrideSprite()) {
+        GenerateNineSlices(vh);
+        return;
+    }
     SpriteInfo i = Info();
     Engine::Rect r = GetPixelAdjustedRect();
     if (r.width <= 0 || r.height <= 0) return;
@@ -473,6 +500,12 @@ void Outline::ModifyMesh(VertexHelper& vh) {
         vh.AddVert(v);
     }
     for (int idx : original.indices) vh.indices.push_back(base + idx);
+}
+
+void Image::tileInShader(bool on) {
+    if (on == tileInShader_) return;
+    tileInShader_ = on;
+    SetVerticesDirty();
 }
 
 } // namespace Engine

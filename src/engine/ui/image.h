@@ -77,6 +77,9 @@ public:
     NOSCRIPT bool IsRaycastLocationValid(Vector2 screenPoint, const Camera* eventCamera) override;
 
     NOSCRIPT void OnPopulateMesh(VertexHelper& vh) override;
+    /// Tiled then emits the nine slices, column by column from the lower left, each whole, and a
+    /// tiling shader repeats them (TileImage sets it).
+    NOSCRIPT void tileInShader(bool on);
 
 protected:
     /// The sprite's outer and inner UV rectangles (xMin, yMin, xMax, yMax), its size in pixels
@@ -89,6 +92,7 @@ protected:
     void GenerateSimple(VertexHelper& vh, bool preserveAspect);
     void GenerateSliced(VertexHelper& vh);
     void GenerateTiled(VertexHelper& vh);
+    void GenerateNineSlices(VertexHelper& vh);
     void GenerateFilled(VertexHelper& vh);
     Vector4 DrawingDimensions(bool preserveAspect) const;
 
@@ -101,6 +105,7 @@ private:
     float fillAmount_ = 1;
     float ppuMultiplier_ = 1;
     float alphaThreshold_ = 0;
+    bool tileInShader_ = false;
 };
 
 class SCRIPT() RawImage : public MaskableGraphic {

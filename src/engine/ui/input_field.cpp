@@ -253,7 +253,7 @@ void InputField::PlaceCaret() {
         at = {tr.x + tr.width * (anchor % 3) * 0.5f, tr.yMax() - (tr.height - height) * (anchor / 3) * 0.5f};
     }
     if (!lines.empty()) height = static_cast<float>(std::max(lines.front().height, 1));
-    rt->sizeDelta({std::max(2.0f, height / 16), height});
+    rt->sizeDelta({caretWidth_ > 0 ? static_cast<float>(caretWidth_) : std::max(2.0f, height / 16), height});
     rt->anchoredPosition(at - tr.center());
     caretImage_->enabled(true);
 }

@@ -48,6 +48,9 @@ public:
     STORED() PROPERTY Color caretColor() const noexcept { return caretColor_; }
     PROPERTY void caretColor(Color c) { caretColor_ = c; }
     /// Blinks per second (0: always shown).
+    /// The caret's width in pixels; 0: a width that follows the text's height.
+    STORED() PROPERTY int caretWidth() const noexcept { return caretWidth_; }
+    PROPERTY void caretWidth(int w) { caretWidth_ = w < 0 ? 0 : w; }
     STORED() PROPERTY float caretBlinkRate() const noexcept { return blinkRate_; }
     PROPERTY void caretBlinkRate(float r) { blinkRate_ = r; }
     /// In UTF-16 units from the start.
@@ -99,6 +102,7 @@ private:
     Color caretColor_{0.2f, 0.2f, 0.2f, 1};
     float blinkRate_ = 0.85f;
     int caret_ = 0;
+    int caretWidth_ = 0;
     bool focused_ = false;
     float focusTime_ = 0;
 };

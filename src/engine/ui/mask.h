@@ -27,7 +27,8 @@ private:
     bool showMaskGraphic_ = true;
 };
 
-class SCRIPT() RectMask2D final : public UIBehaviour, public ICanvasRaycastFilter {
+/// Not final: a subclass keeps the clipping and may carry settings of its own.
+class SCRIPT() RectMask2D : public UIBehaviour, public ICanvasRaycastFilter {
 public:
     using Requires = std::tuple<RectTransform>;
     /// Moves the clipping edges inwards (positive) or outwards: left, bottom, right, top.
