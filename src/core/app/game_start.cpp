@@ -327,6 +327,8 @@ void GameStart::DebugWindow() {
     DebugHelper::DebugWork(wanted);
     DebugHelper::ShowFPS(false);
     if (noGM) return;
+    // Off by default; the panel adds the frame-rate read-out when this turns it on.
+    if (wanted && Engine::AppManifest::Current().GetBool("debug.fps", false)) DebugHelper::ShowFPS(true);
     DebugHelper::ShowMemory(showMemory);
     if (!wanted) return;
     ResourceHelper::LoadGameObjectAsync("DebugLogCanvas", nullptr, nullptr, nullptr, false);

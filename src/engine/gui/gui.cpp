@@ -76,6 +76,15 @@ struct Batch {
     int firstIndex = 0, indexCount = 0;
 };
 
+// A text's size, kept per place in the step's order: an unchanged step measures nothing again.
+struct Measure {
+    std::string text;
+    int fontSize = 0;
+    float width = 0;
+    int kind = 0; // 0 width, 1 height, 2 height wrapped
+    float result = 0;
+};
+
 struct State {
     std::vector<GUIBehaviour*> behaviours;
     bool hooked = false;
@@ -103,6 +112,8 @@ struct State {
     std::vector<Rect> hits, lastHits;
     std::vector<GUIDrawnText> texts, lastTexts;
     std::vector<InputEvent> events;
+    std::vector<Measure> measures;
+    std::size_t measureIndex = 0;
 
     // The overlay's geometry.
     std::vector<TextCache> textCache;
@@ -177,14 +188,39 @@ TextGenerator& Measurer() {
     return *g;
 }
 
-float TextWidth(const std::string& text, int fontSize) {
-    if (text.empty()) return 0;
-    return Measurer().GetPreferredWidth(text, Settings(fontSize, TextAnchor::UpperLeft, false, {}));
+float Measured(std::string_view text, int fontSize, float width, int kind) {
+    auto& s = S();
+    auto& list = s.measures;
+    std::size_t i = s.measureIndex++;
+    if (i < list.size()) {
+        Measure& m = list[i];
+        if (m.kind == kind && m.fontSize == fontSize && m.width == width && m.text == text) return m.result;
+    } else {
+        list.resize(i + 1);
+    }
+    Measure& m = list[i];
+    m.text.assign(text);
+    m.fontSize = fontSize;
+    m.width = width;
+    m.kind = kind;
+    std::string probe(text.empty() ? std::string_view(" ") : text);
+    if (kind == 0)
+        m.result =
+            text.empty()
+                ? 0
+                : Measurer().GetPreferredWidth(probe, Settings(fontSize, TextAnchor::UpperLeft, false, {}));
+    else
+        m.result = Measurer().GetPreferredHeight(
+            probe, Settings(fontSize, TextAnchor::UpperLeft, kind == 2, {width, 0}));
+    return m.result;
 }
 
-float TextHeight(const std::string& text, int fontSize, float width, bool wrap) {
-    return Measurer().GetPreferredHeight(text.empty() ? std::string(" ") : text,
-                                         Settings(fontSize, TextAnchor::UpperLeft, wrap, {width, 0}));
+float TextWidth(std::string_view text, int fontSize) {
+    return Measured(text, fontSize, 0, 0);
+}
+
+float TextHeight(std::string_view text, int fontSize, float width, bool wrap) {
+    return Measured(text, fontSize, wrap ? width : 0, wrap ? 2 : 1);
 }
 
 // ---- recording what the drawing step draws ----
@@ -207,7 +243,7 @@ void AddFill(Rect r, Color c) {
     if (d.clipped) d.clip = s.clips.back();
 }
 
-void AddText(Rect r, const std::string& text, const GUIStyle& style, Color color) {
+void AddText(Rect r, std::string_view text, const GUIStyle& style, Color color) {
     auto& s = S();
     if (s.type != EventType::Repaint || text.empty() || ClippedAway(r)) return;
     DrawItem& d = s.items.emplace_back();
@@ -241,7 +277,7 @@ void AddHit(Rect r) {
     s.hits.push_back(r);
 }
 
-void DrawStyled(Rect r, const std::string& text, const GUIStyle& style, Color background) {
+void DrawStyled(Rect r, std::string_view text, const GUIStyle& style, Color background) {
     if (style.drawBackground) AddFill(r, background);
     AddText(r, text, style, style.textColor);
 }
@@ -277,7 +313,7 @@ Rect Place(float width, float height) {
     return r;
 }
 
-Rect PlaceText(const std::string& text, const GUIStyle& style, const std::vector<GUILayoutOption>& options,
+Rect PlaceText(std::string_view text, const GUIStyle& style, const std::vector<GUILayoutOption>& options,
                float minHeightEm) {
     int size = FontSizeOf(style);
     Group& g = Top();
@@ -302,7 +338,7 @@ ScrollState& Scroll(int id) {
 
 // ---- controls ----
 
-bool DoButton(Rect r, const std::string& text, const GUIStyle& style) {
+bool DoButton(Rect r, std::string_view text, const GUIStyle& style) {
     auto& s = S();
     int id = ++s.nextId;
     bool clicked = false;
@@ -396,7 +432,7 @@ std::string DoTextField(Rect r, std::string text, const GUIStyle& style) {
         if (focused) {
             int size = FontSizeOf(style);
             std::size_t caret = std::min(s.caret, text.size());
-            float x = inner.x + style.padding + TextWidth(text.substr(0, caret), size);
+            float x = inner.x + style.padding + TextWidth(std::string_view(text).substr(0, caret), size);
             AddFill({x, inner.y + (inner.height - size * 1.2f) / 2, 3, size * 1.2f}, style.textColor);
         }
         s.clips.pop_back();
@@ -445,6 +481,7 @@ void RunStep(EventType type, const InputEvent* e) {
     s.type = type;
     if (e) s.event = *e;
     s.nextId = 0;
+    s.measureIndex = 0;
     // Kept between steps, so that a step allocates nothing once the list has grown.
     static std::vector<GUIBehaviour*> list;
     list.assign(s.behaviours.begin(), s.behaviours.end());
@@ -624,7 +661,7 @@ void GUI::skin(Ref<GUISkin> skin) {
     S().skin = skin && skin->IsAlive() ? std::move(skin) : MakeRef<GUISkin>();
 }
 
-Rect GUI::Window(int id, Rect rect, Callback<void(int)> func, std::string title) {
+Rect GUI::Window(int id, Rect rect, Callback<void(int)> func, std::string_view title) {
     auto& s = S();
     skin();
     GUIStyle& style = Style(s.skin->window, nullptr);
@@ -667,10 +704,10 @@ Rect GUI::Window(int id, Rect rect, Callback<void(int)> func, std::string title)
     return rect;
 }
 
-void GUI::Label(Rect rect, std::string text) {
-    Label(rect, std::move(text), nullptr);
+void GUI::Label(Rect rect, std::string_view text) {
+    Label(rect, text, nullptr);
 }
-void GUI::Label(Rect rect, std::string text, Ref<GUIStyle> style) {
+void GUI::Label(Rect rect, std::string_view text, Ref<GUIStyle> style) {
     auto& s = S();
     skin();
     if (s.type != EventType::Repaint) return;
@@ -678,10 +715,10 @@ void GUI::Label(Rect rect, std::string text, Ref<GUIStyle> style) {
     DrawStyled(Offset(rect), text, st, st.backgroundColor);
     if (st.drawBackground) AddHit(Offset(rect));
 }
-bool GUI::Button(Rect rect, std::string text) {
-    return Button(rect, std::move(text), nullptr);
+bool GUI::Button(Rect rect, std::string_view text) {
+    return Button(rect, text, nullptr);
 }
-bool GUI::Button(Rect rect, std::string text, Ref<GUIStyle> style) {
+bool GUI::Button(Rect rect, std::string_view text, Ref<GUIStyle> style) {
     skin();
     return DoButton(Offset(rect), text, Style(style, S().skin->button));
 }
@@ -689,7 +726,7 @@ std::string GUI::TextField(Rect rect, std::string text) {
     skin();
     return DoTextField(Offset(rect), std::move(text), Style(nullptr, S().skin->textField));
 }
-void GUI::Box(Rect rect, std::string text) {
+void GUI::Box(Rect rect, std::string_view text) {
     auto& s = S();
     skin();
     if (s.type != EventType::Repaint) return;
@@ -791,7 +828,7 @@ void GUILayout::EndVertical() {
     Place(col.cross, std::max(0.0f, col.cursor - kSpacing));
 }
 
-void GUILayout::Label(std::string text, std::vector<GUILayoutOption> options) {
+void GUILayout::Label(std::string_view text, std::vector<GUILayoutOption> options) {
     auto& s = S();
     GUIStyle& st = Style(GUI::skin()->label, nullptr);
     Rect r = PlaceText(text, st, options, 0);
@@ -799,7 +836,7 @@ void GUILayout::Label(std::string text, std::vector<GUILayoutOption> options) {
     DrawStyled(r, text, st, st.backgroundColor);
     if (st.drawBackground) AddHit(r);
 }
-bool GUILayout::Button(std::string text, std::vector<GUILayoutOption> options) {
+bool GUILayout::Button(std::string_view text, std::vector<GUILayoutOption> options) {
     GUIStyle& st = Style(GUI::skin()->button, nullptr);
     return DoButton(PlaceText(text, st, options, 1.6f), text, st);
 }

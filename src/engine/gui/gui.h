@@ -76,17 +76,17 @@ public:
 
     /// A window: its frame and title, then func(id) draws its content, whose rectangles start at
     /// the window's top left below the title. Returns the rectangle.
-    static Rect Window(int id, Rect rect, Callback<void(int)> func, std::string title);
-    static void Label(Rect rect, std::string text);
-    static void Label(Rect rect, std::string text, Ref<GUIStyle> style);
+    static Rect Window(int id, Rect rect, Callback<void(int)> func, std::string_view title);
+    static void Label(Rect rect, std::string_view text);
+    static void Label(Rect rect, std::string_view text, Ref<GUIStyle> style);
     /// True in the step in which a press that began on it ends on it.
-    static bool Button(Rect rect, std::string text);
-    static bool Button(Rect rect, std::string text, Ref<GUIStyle> style);
+    static bool Button(Rect rect, std::string_view text);
+    static bool Button(Rect rect, std::string_view text, Ref<GUIStyle> style);
     /// A one-line field: a press focuses it, typed text goes in at the caret (Backspace, Delete,
     /// the arrows, Home and End work). Returns the text after this step.
     static std::string TextField(Rect rect, std::string text);
     /// A background box with an optional caption.
-    static void Box(Rect rect, std::string text);
+    static void Box(Rect rect, std::string_view text);
 
     /// The texts drawn by the last drawing step, in drawing order.
     PROPERTY static std::vector<GUIDrawnText> drawnTexts();
@@ -112,8 +112,8 @@ public:
     static void EndHorizontal();
     static void BeginVertical();
     static void EndVertical();
-    static void Label(std::string text, VARIADIC std::vector<GUILayoutOption> options = {});
-    static bool Button(std::string text, VARIADIC std::vector<GUILayoutOption> options = {});
+    static void Label(std::string_view text, VARIADIC std::vector<GUILayoutOption> options = {});
+    static bool Button(std::string_view text, VARIADIC std::vector<GUILayoutOption> options = {});
     static std::string TextField(std::string text, VARIADIC std::vector<GUILayoutOption> options = {});
     static void Space(float pixels);
     /// A view that shows part of its content and scrolls when dragged; returns the position.
