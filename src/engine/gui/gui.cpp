@@ -742,6 +742,14 @@ std::int64_t GUI::passCount() noexcept {
     return S().passes;
 }
 
+void GUI::BuildOverlay() {
+    if (S().builtGeneration != Font::atlasGeneration()) S().geometryDirty = true;
+    BuildGuiGeometry();
+}
+int GUI::overlayVertexCount() noexcept {
+    return static_cast<int>(S().positions.size());
+}
+
 bool GUI::IsOverGUI(Vector2 screenPosition) {
     Vector2 p = ToGui(screenPosition);
     for (const Rect& r : S().lastHits)

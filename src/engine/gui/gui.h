@@ -97,6 +97,10 @@ public:
     static bool IsOverGUI(Vector2 screenPosition);
     /// Runs the GUI pass now (the frame loop does so after the late updates).
     NOSCRIPT static void RunPass();
+    /// Brings the overlay's mesh up to date with the last pass, as drawing does (benchmarks).
+    NOSCRIPT static void BuildOverlay();
+    /// Vertices in the overlay's mesh.
+    NOSCRIPT static int overlayVertexCount() noexcept;
 };
 
 /// Controls that place themselves one below the other (or side by side in a horizontal row).

@@ -4,6 +4,7 @@
 #include "core/log/debug_manager.h"
 #include "core/seams/service_seams.h"
 #include "engine/base/log.h"
+#include "engine/scene/scene_object.h"
 #include "resources/asset/asset_info.h"
 #include "ui/widgets/stock_templates.h"
 
@@ -13,6 +14,7 @@ namespace {
 
 // The app's own template of the name wins; without one the framework's is made.
 void EnsureStock(const char* name) {
+    if (Engine::SceneObject::Find(name)) return; // still there from before a reset
     try {
         if (Util::Resource::AssetInfoStorage::Instance()->FindAssetBundleInfo(name)) return;
     } catch (const std::exception&) {

@@ -3,6 +3,7 @@
 #include "core/log/debug_manager.h"
 #include "engine/graphics/screen.h"
 #include "engine/scene/scene_object.h"
+#include "engine/ui/event_system.h"
 
 namespace Util::DebugTools {
 
@@ -20,6 +21,8 @@ Engine::Ref<DebugLogConsole> DebugLogConsole::Instance() {
 void DebugLogConsole::OnCreate() {
     Current() = Engine::Ref<DebugLogConsole>(this);
     if (auto manager = GetComponent<DebugManager>()) manager->OnAwake();
+    // The panel's controls need pointer events: a game without an event system gets one here.
+    if (!Engine::EventSystem::current()) Owner()->AddComponent<Engine::EventSystem>();
     const float w = static_cast<float>(Engine::Screen::width()),
                 h = static_cast<float>(Engine::Screen::height());
     m_window = Engine::MakeRef<DebugWindows>(Engine::Rect{0, h * 0.45f, w, h * 0.4f});
