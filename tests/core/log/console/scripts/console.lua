@@ -74,6 +74,10 @@ local function command(text, send)
     tap(function() return centreOf("IptGM@") end)
     act(function() E.Input.TypeText(text) end)
     act(function() end)
+    act(function()
+        check(part("IptGM@"):GetComponent(E.InputField).text == text, "the typing reaches the command line: '" ..
+              part("IptGM@"):GetComponent(E.InputField).text .. "'")
+    end)
     tap(function() return centreOf(send or "btnSend") end)
     act(function() end)
 end
