@@ -10,7 +10,13 @@ GUIWindowBase::GUIWindowBase(Engine::Rect rect)
 
 void GUIWindowBase::DrawOnGUI() {
     Engine::Ref<GUIWindowBase> keep(this);
-    Engine::GUI::Window(0, m_rect, Engine::Callback<void(int)>([keep](int) { keep->DrawWindow(); }), m_title);
+    if (!draw_) {
+        // Not a handle to itself, which would keep the window forever: the window is alive
+        // whenever this runs, as the call below holds it.
+        GUIWindowBase* self = this;
+        draw_ = Engine::Callback<void(int)>([self](int) { self->DrawWindow(); });
+    }
+    Engine::GUI::Window(0, m_rect, draw_, m_title);
 }
 
 } // namespace Util

@@ -9,6 +9,7 @@
 // its own for the process. Main thread only.
 #pragma once
 #include "core/log/debug_helper.h"
+#include "engine/base/callback.h"
 #include "engine/base/object.h"
 #include "engine/math/rect.h"
 #include "engine/math/vector.h"
@@ -33,6 +34,9 @@ public:
     virtual void DrawWindow() {}
     /// In a GUI step: the window (id 0) at m_rect titled m_title, its content from DrawWindow.
     void DrawOnGUI();
+
+private:
+    Engine::Callback<void(int)> draw_; // made once: a pass allocates nothing for it
 };
 
 } // namespace Util

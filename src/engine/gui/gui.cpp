@@ -64,6 +64,23 @@ struct DrawItem {
     bool operator==(const DrawItem&) const = default;
 };
 
+// A list whose elements outlive Clear, so that their strings keep their memory from pass to pass.
+template <class T>
+struct ReusedList {
+    std::vector<T> all;
+    std::size_t count = 0;
+    T& Next() {
+        if (count == all.size()) all.emplace_back();
+        return all[count++];
+    }
+    void Clear() noexcept { count = 0; }
+    bool empty() const noexcept { return count == 0; }
+    std::size_t size() const noexcept { return count; }
+    const T* begin() const noexcept { return all.data(); }
+    const T* end() const noexcept { return all.data() + count; }
+    bool operator==(const ReusedList& o) const { return std::equal(begin(), end(), o.begin(), o.end()); }
+};
+
 struct TextCache {
     DrawItem key;
     std::uint64_t generation = ~0ull;
@@ -108,9 +125,9 @@ struct State {
     std::vector<std::pair<int, bool>> fingers; // finger, belongs to the GUI
 
     // What the last drawing step made.
-    std::vector<DrawItem> items, lastItems;
+    ReusedList<DrawItem> items, lastItems;
     std::vector<Rect> hits, lastHits;
-    std::vector<GUIDrawnText> texts, lastTexts;
+    ReusedList<GUIDrawnText> texts, lastTexts;
     std::vector<InputEvent> events;
     std::vector<Measure> measures;
     std::size_t measureIndex = 0;
@@ -236,29 +253,34 @@ bool ClippedAway(const Rect& r) {
 void AddFill(Rect r, Color c) {
     auto& s = S();
     if (s.type != EventType::Repaint || c.a <= 0 || ClippedAway(r)) return;
-    DrawItem& d = s.items.emplace_back();
+    DrawItem& d = s.items.Next();
+    d.text = false;
     d.rect = r;
     d.color = c;
     d.clipped = !s.clips.empty();
-    if (d.clipped) d.clip = s.clips.back();
+    d.clip = d.clipped ? s.clips.back() : Rect{};
+    d.string.clear();
+    d.fontSize = 0;
+    d.alignment = TextAnchor::UpperLeft;
+    d.wrap = false;
 }
 
 void AddText(Rect r, std::string_view text, const GUIStyle& style, Color color) {
     auto& s = S();
     if (s.type != EventType::Repaint || text.empty() || ClippedAway(r)) return;
-    DrawItem& d = s.items.emplace_back();
+    DrawItem& d = s.items.Next();
     d.text = true;
     d.rect = {r.x + style.padding, r.y + style.padding, std::max(0.0f, r.width - 2 * style.padding),
               std::max(0.0f, r.height - 2 * style.padding)};
     d.color = color;
     d.clipped = !s.clips.empty();
-    if (d.clipped) d.clip = s.clips.back();
-    d.string = text;
+    d.clip = d.clipped ? s.clips.back() : Rect{};
+    d.string.assign(text);
     d.fontSize = FontSizeOf(style);
     d.alignment = style.alignment;
     d.wrap = style.wordWrap;
-    GUIDrawnText& t = s.texts.emplace_back();
-    t.text = text;
+    GUIDrawnText& t = s.texts.Next();
+    t.text.assign(text);
     t.rect = r;
     t.color = color;
     t.fontSize = d.fontSize;
@@ -284,7 +306,7 @@ void DrawStyled(Rect r, std::string_view text, const GUIStyle& style, Color back
 
 // ---- layout ----
 
-float OptionValue(const std::vector<GUILayoutOption>& options, int kind, float fallback) {
+float OptionValue(std::span<const GUILayoutOption> options, int kind, float fallback) {
     for (const auto& o : options)
         if (o.kind == kind) return o.value;
     return fallback;
@@ -313,7 +335,7 @@ Rect Place(float width, float height) {
     return r;
 }
 
-Rect PlaceText(std::string_view text, const GUIStyle& style, const std::vector<GUILayoutOption>& options,
+Rect PlaceText(std::string_view text, const GUIStyle& style, std::span<const GUILayoutOption> options,
                float minHeightEm) {
     int size = FontSizeOf(style);
     Group& g = Top();
@@ -736,7 +758,8 @@ void GUI::Box(Rect rect, std::string_view text) {
 }
 
 std::vector<GUIDrawnText> GUI::drawnTexts() {
-    return S().lastTexts;
+    auto& s = S();
+    return {s.lastTexts.begin(), s.lastTexts.end()};
 }
 std::int64_t GUI::passCount() noexcept {
     return S().passes;
@@ -761,9 +784,9 @@ void GUI::RunPass() {
     auto& s = S();
     if (s.behaviours.empty()) {
         if (!s.lastItems.empty() || !s.lastHits.empty() || !s.lastTexts.empty()) {
-            s.lastItems.clear();
+            s.lastItems.Clear();
             s.lastHits.clear();
-            s.lastTexts.clear();
+            s.lastTexts.Clear();
             s.geometryDirty = true;
         }
         s.fingers.clear();
@@ -785,9 +808,9 @@ void GUI::RunPass() {
         // A finger lifted anywhere lets go of what it pressed.
         if (e.type == EventType::MouseUp && e.finger == s.hotFinger) s.hot = 0;
     }
-    s.items.clear();
+    s.items.Clear();
     s.hits.clear();
-    s.texts.clear();
+    s.texts.Clear();
     InputEvent none;
     none.position = {-1e9f, -1e9f};
     RunStep(EventType::Repaint, &none);
@@ -836,7 +859,7 @@ void GUILayout::EndVertical() {
     Place(col.cross, std::max(0.0f, col.cursor - kSpacing));
 }
 
-void GUILayout::Label(std::string_view text, std::vector<GUILayoutOption> options) {
+static void LayoutLabel(std::string_view text, std::span<const GUILayoutOption> options) {
     auto& s = S();
     GUIStyle& st = Style(GUI::skin()->label, nullptr);
     Rect r = PlaceText(text, st, options, 0);
@@ -844,11 +867,11 @@ void GUILayout::Label(std::string_view text, std::vector<GUILayoutOption> option
     DrawStyled(r, text, st, st.backgroundColor);
     if (st.drawBackground) AddHit(r);
 }
-bool GUILayout::Button(std::string_view text, std::vector<GUILayoutOption> options) {
+static bool LayoutButton(std::string_view text, std::span<const GUILayoutOption> options) {
     GUIStyle& st = Style(GUI::skin()->button, nullptr);
     return DoButton(PlaceText(text, st, options, 1.6f), text, st);
 }
-std::string GUILayout::TextField(std::string text, std::vector<GUILayoutOption> options) {
+static std::string LayoutTextField(std::string text, std::span<const GUILayoutOption> options) {
     GUIStyle& st = Style(GUI::skin()->textField, nullptr);
     static GUIStyle probe;
     probe.CopyFrom(st);
@@ -860,7 +883,7 @@ void GUILayout::Space(float pixels) {
     g.cursor += pixels;
 }
 
-Vector2 GUILayout::BeginScrollView(Vector2 position, std::vector<GUILayoutOption> options) {
+static Vector2 LayoutScrollView(Vector2 position, std::span<const GUILayoutOption> options) {
     auto& s = S();
     Group& parent = Top();
     float width = OptionValue(options, 0, 0);
@@ -909,6 +932,31 @@ void GUILayout::EndScrollView() {
     }
     // A press in the view that no control took is the view's.
     if (s.type == EventType::MouseDown && s.hot == -g.scrollId) GUIEvent::Use();
+}
+
+void GUILayout::Label(std::string_view text, std::vector<GUILayoutOption> options) {
+    LayoutLabel(text, options);
+}
+void GUILayout::Label(std::string_view text, std::initializer_list<GUILayoutOption> options) {
+    LayoutLabel(text, {options.begin(), options.size()});
+}
+bool GUILayout::Button(std::string_view text, std::vector<GUILayoutOption> options) {
+    return LayoutButton(text, options);
+}
+bool GUILayout::Button(std::string_view text, std::initializer_list<GUILayoutOption> options) {
+    return LayoutButton(text, {options.begin(), options.size()});
+}
+std::string GUILayout::TextField(std::string text, std::vector<GUILayoutOption> options) {
+    return LayoutTextField(std::move(text), options);
+}
+std::string GUILayout::TextField(std::string text, std::initializer_list<GUILayoutOption> options) {
+    return LayoutTextField(std::move(text), {options.begin(), options.size()});
+}
+Vector2 GUILayout::BeginScrollView(Vector2 position, std::vector<GUILayoutOption> options) {
+    return LayoutScrollView(position, options);
+}
+Vector2 GUILayout::BeginScrollView(Vector2 position, std::initializer_list<GUILayoutOption> options) {
+    return LayoutScrollView(position, {options.begin(), options.size()});
 }
 
 // ---- GUIBehaviour ----

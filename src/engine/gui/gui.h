@@ -27,6 +27,8 @@
 #include "engine/reflect/annotations.h"
 #include "engine/scene/component.h"
 
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -122,6 +124,11 @@ public:
     static void Space(float pixels);
     /// A view that shows part of its content and scrolls when dragged; returns the position.
     static Vector2 BeginScrollView(Vector2 position, VARIADIC std::vector<GUILayoutOption> options = {});
+    // The same for C++ callers, without making a list for the options.
+    NOSCRIPT static void Label(std::string_view text, std::initializer_list<GUILayoutOption> options);
+    NOSCRIPT static bool Button(std::string_view text, std::initializer_list<GUILayoutOption> options);
+    NOSCRIPT static std::string TextField(std::string text, std::initializer_list<GUILayoutOption> options);
+    NOSCRIPT static Vector2 BeginScrollView(Vector2 position, std::initializer_list<GUILayoutOption> options);
     static void EndScrollView();
 };
 

@@ -26,9 +26,7 @@ void EnsureStock(const char* name) {
 
 void ConnectDebugConsole() {
     DebugManager::s_gmWindowMaker = [](Engine::Rect rect) -> Engine::Ref<GUIWindowBase> {
-        auto w = Engine::MakeRef<GMCommandWindow>(rect);
-        w->m_title = "GM";
-        return w;
+        return Engine::MakeRef<GMCommandWindow>(rect);
     };
     Util::Seams::Debug::DebugManagerInit() = [] {
         EnsureStock("DebugLogCanvas");

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace Util::DebugTools {
 
@@ -28,6 +29,12 @@ Engine::Ref<Engine::GUIStyle> ReadOutStyle(int fontSize) {
 } // namespace
 
 std::string MemoryText(std::int64_t value) {
+    std::string out;
+    MemoryTextInto(out, {}, value);
+    return out;
+}
+
+void MemoryTextInto(std::string& out, std::string_view prefix, std::int64_t value) {
     int unit = 0;
     std::int64_t remainder = 0;
     // The figure stays in "T" however large it is: there is no sixth unit name.
@@ -37,7 +44,8 @@ std::string MemoryText(std::int64_t value) {
         ++unit;
     }
     double shown = static_cast<double>(value) + static_cast<double>(remainder) / 1024.0;
-    return fmt::format("{} {}", shown, kUnits[unit]);
+    out.assign(prefix);
+    fmt::format_to(std::back_inserter(out), "{} {}", shown, kUnits[unit]);
 }
 
 // ---- ShowFPS ----
@@ -113,13 +121,17 @@ void ShowMemory::OnGUI() {
     keep.CopyFrom(label);
     label.CopyFrom(*m_style);
     GUILayout::BeginArea(rect);
-    GUILayout::Label("- Total Pss: " + MemoryText(totalPss));
-    GUILayout::Label("- Total Uss: " + MemoryText(totalUss));
-    GUILayout::Label("- Max Used Size: " + MemoryText(maxSize));
-    if (size10 > 0) GUILayout::Label("- 10minute Used Size: " + MemoryText(size10));
-    if (size30 > 0) GUILayout::Label("- 30minute Used Size: " + MemoryText(size30));
-    if (size60 > 0) GUILayout::Label("- 60minute Used Size: " + MemoryText(size60));
-    if (size120 > 0) GUILayout::Label("- 120minute Used Size: " + MemoryText(size120));
+    auto line = [this](int i, std::string_view prefix, std::int64_t value) {
+        MemoryTextInto(lines_[i], prefix, value);
+        GUILayout::Label(lines_[i]);
+    };
+    line(0, "- Total Pss: ", totalPss);
+    line(1, "- Total Uss: ", totalUss);
+    line(2, "- Max Used Size: ", maxSize);
+    if (size10 > 0) line(3, "- 10minute Used Size: ", size10);
+    if (size30 > 0) line(4, "- 30minute Used Size: ", size30);
+    if (size60 > 0) line(5, "- 60minute Used Size: ", size60);
+    if (size120 > 0) line(6, "- 120minute Used Size: ", size120);
     GUILayout::EndArea();
     label.CopyFrom(keep);
 }

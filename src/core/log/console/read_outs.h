@@ -15,6 +15,8 @@ namespace Util::DebugTools {
 /// A memory figure as "{quotient plus fraction} {unit}", dividing by 1024 while the figure is
 /// above 1024, up to "T": 1536 is "1.5 KB", 1024 is "1024 b".
 std::string MemoryText(std::int64_t value);
+/// The same after prefix, into out (reusing its memory).
+void MemoryTextInto(std::string& out, std::string_view prefix, std::int64_t value);
 
 class SCRIPT(Lua) ShowFPS final : public Engine::GUIBehaviour {
 public:
@@ -46,6 +48,7 @@ protected:
 
 private:
     void AskJava();
+    std::string lines_[7]; // the texts of the last pass, their memory kept
 };
 
 } // namespace Util::DebugTools

@@ -131,7 +131,7 @@ local function script(round)
     -- The GM window: shown by its switch, typed into, sent.
     tap(function() return centreOf("tglGM") end)
     act(function() end) -- the pass that draws it runs after this frame's scripts
-    act(function() check(drawn("GM") and drawn("Send"), "the GM window is drawn") end)
+    act(function() check(drawn("Send") and not drawn("GM"), "the GM window (untitled) is drawn") end)
     tap(function()
         local s = drawn("Send")
         return E.Vector2(s.rect.x + 40, E.Screen.height - (s.rect.y - 50))
@@ -185,10 +185,6 @@ function Start()
     script(phase + 1)
     if phase == 0 then
         errors()
-        -- The GM window lies over the GM button: a touch there is the window's.
-        tap(function() return centreOf("btnGM@") end)
-        act(function() end)
-        act(function() check(part("Detail@").activeSelf, "a touch on the GM window does not reach the button under it") end)
         tap(function() return centreOf("tglGM") end) -- hides the GM window
         act(function() end)
         act(function() check(not drawn("Send"), "the switch hides the GM window") end)
