@@ -1,7 +1,9 @@
 // The debug console's own rules: memory figures, the read-outs' texts and colours in the last
 // GUI pass, the channel window's paging, and the GM window that the debug manager draws.
+#include "core/log/console/debug_panel.h"
 #include "core/log/console/gm_command.h"
 #include "core/log/console/read_outs.h"
+#include "core/log/console/safe_area.h"
 #include "core/log/debug_manager.h"
 #include "engine/base/log.h"
 #include "engine/graphics/screen.h"
@@ -150,4 +152,27 @@ TEST_F(Console, TheChannelWindowPagesFromNetWorkLogToOtherLog) {
     for (int i = 0; i < 8; ++i) press("next");
     EXPECT_EQ(window->m_e, DebugTypeEnum::OtherLog) << "next stops at OtherLog";
     EXPECT_TRUE(Has("OtherLog"));
+}
+
+TEST_F(Console, APanelWithoutItsPartsOrLuaStillStartsAndSkipsWhatIsMissing) {
+    Engine::Time::UseSteppedClock(0.1f);
+    auto o = Engine::SceneObject::Create("DebugPanel");
+    auto panel = o->AddComponent<DebugPanel>();
+    Engine::FrameLoop::Step(); // starts with none of its object keys and no application root
+    EXPECT_FALSE(panel->_detail);
+    EXPECT_FALSE(panel->_cmdLine);
+    // No Lua environment: the functions it would call are missing, and each action is skipped.
+    panel->ExcuteCMD();
+    panel->ExcuteReturn();
+    panel->ClickDialogueSkipBtn();
+    EXPECT_TRUE(panel->alwaysShowSkip);
+    panel->ShowDetail(true);
+    panel->ToggleSafeArea(false);
+    EXPECT_TRUE(Util::SafeArea::Disabled);
+    EXPECT_EQ(Util::SafeArea::Paddings().top, 0);
+    panel->ToggleSafeArea(true);
+    EXPECT_FALSE(Util::SafeArea::Disabled);
+    Engine::Callback<void(std::string)> send;
+    EXPECT_TRUE(ApplyGMCommand("gold 100", send)) << "taken, and dropped without SendGMCommon";
+    EXPECT_FALSE(ApplyGMCommand("", send)) << "an empty command does nothing";
 }
