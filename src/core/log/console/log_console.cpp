@@ -66,7 +66,8 @@ void DebugLogConsole::OnGUI() {
     const float w = static_cast<float>(Engine::Screen::width()),
                 h = static_cast<float>(Engine::Screen::height());
     const float bw = std::max(160.0f, w * 0.16f), bh = std::max(56.0f, h * 0.03f);
-    Engine::Rect toggle{w - bw - 10, h * 0.45f - bh - 8, bw, bh};
+    // Below the log window, clear of the panel's detail area above it.
+    Engine::Rect toggle{w - bw - 10, h * 0.85f + 8, bw, bh};
     if (GUI::Button(toggle, isWindowShown() ? "隐藏日志" : "显示日志")) ShowWindow(!isWindowShown());
     Engine::Rect popup{toggle.x - bw - 10, toggle.y, bw, bh};
     if (GUI::Button(popup, m_popupOn ? "报错弹窗:开" : "报错弹窗:关")) m_popupOn = !m_popupOn;
