@@ -2,6 +2,7 @@
 #include "input_script.h"
 #include "player_options.h"
 
+#include "core/log/console/debug_console.h"
 #include "engine/assets/bundle/packaged_resources.h"
 #include "engine/assets/template.h"
 #include "engine/base/error.h"
@@ -223,6 +224,7 @@ int main(int argc, char** argv) {
         Refuse("the Java side cannot start: " + e.Message());
     }
     Util::Network::ConnectNetServices();
+    Util::DebugTools::ConnectDebugConsole();
     Game::HotUpdate::ConnectHotUpdate();
 
     Engine::SceneManager::CreateScene("Main");

@@ -22,6 +22,7 @@
 #include "engine/ui/rect_transform.h"
 #include "render/device/game_render_settings.h"
 #include "render/settings/render_host.h"
+#include "resources/asset/asset_info.h"
 #include "resources/asset/resource_const.h"
 #include "resources/asset/version_file.h"
 #include "resources/bundle/asset_bundle_handle.h"
@@ -327,10 +328,14 @@ void GameStart::DebugWindow() {
     DebugHelper::DebugWork(wanted);
     DebugHelper::ShowFPS(false);
     if (noGM) return;
+    // Off by default; the panel adds the frame-rate read-out when this turns it on.
+    if (wanted && Engine::AppManifest::Current().GetBool("debug.fps", false)) DebugHelper::ShowFPS(true);
     DebugHelper::ShowMemory(showMemory);
     if (!wanted) return;
-    ResourceHelper::LoadGameObjectAsync("DebugLogCanvas", nullptr, nullptr, nullptr, false);
-    ResourceHelper::LoadGameObjectAsync("DebugPanel", nullptr, nullptr, nullptr, false);
+    // An app that packs none of these gets the framework's own from the debug manager's start.
+    for (const char* tool : {"DebugLogCanvas", "DebugPanel"})
+        if (Util::Resource::AssetInfoStorage::Instance()->FindAssetBundleInfo(tool))
+            ResourceHelper::LoadGameObjectAsync(tool, nullptr, nullptr, nullptr, false);
     EnableNetMessageLog = true;
     if (Util::Seams::Debug::DebugManagerInit()) Util::Seams::Debug::DebugManagerInit()();
 }

@@ -1,5 +1,7 @@
 #include "core/log/debug_manager.h"
 
+#include "engine/graphics/screen.h"
+
 #include <map>
 #include <mutex>
 #include <optional>
@@ -41,6 +43,30 @@ void DebugData::AddLocked(std::string text) {
     if (m_data.size() > static_cast<std::size_t>(kMaxLines)) m_data.pop_front();
 }
 
+void DebugNodeData::FormatInto(std::string& out) const {
+    // The date part changes once a day: it is made again only when the day moved.
+    thread_local Engine::DateTime day;
+    thread_local std::string dayText;
+    if (dayText.empty() || day.Date() != m_time.Date()) {
+        day = m_time;
+        dayText = m_time.ToLongDateString();
+    }
+    out.assign(dayText);
+    out.append("  ");
+    out.append(m_data);
+}
+
+void DebugData::LinesInto(std::vector<DebugNodeData>& out) const {
+    std::lock_guard lock(StoreLock());
+    out.resize(m_data.size());
+    std::size_t i = 0;
+    for (const DebugNodeData& d : m_data) {
+        out[i].m_data.assign(d.m_data);
+        out[i].m_time = d.m_time;
+        ++i;
+    }
+}
+
 std::vector<DebugNodeData> DebugData::Lines() const {
     std::lock_guard lock(StoreLock());
     return {m_data.begin(), m_data.end()};
@@ -78,6 +104,37 @@ Engine::Ref<DebugData> DebugManager::GetData(DebugTypeEnum type) {
     if (!store) return nullptr;
     auto it = store->find(type);
     return it == store->end() ? Engine::Ref<DebugData>() : it->second;
+}
+
+std::map<std::string, Engine::Ref<GUIWindowBase>>& DebugManager::m_windowsDic() {
+    static auto* windows = new std::map<std::string, Engine::Ref<GUIWindowBase>>();
+    return *windows;
+}
+
+Engine::Ref<GUIWindowBase> DebugManager::GetWindow(std::string_view name) {
+    auto& dic = m_windowsDic();
+    auto it = dic.find(std::string(name));
+    return it == dic.end() ? nullptr : it->second;
+}
+
+void DebugManager::CreateDebugWindow() {
+    auto& dic = m_windowsDic();
+    if (dic.contains("GM") || !s_gmWindowMaker) return;
+    const float w = static_cast<float>(Engine::Screen::width()),
+                h = static_cast<float>(Engine::Screen::height());
+    if (auto window = s_gmWindowMaker(Engine::Rect{0, 200, w, h / 10})) dic.emplace("GM", std::move(window));
+}
+
+void DebugManager::OnGUI() {
+    auto& dic = m_windowsDic();
+    if (dic.empty()) return;
+    // A window may add or remove windows while it draws: walk a copy, kept between steps.
+    static std::vector<Engine::Ref<GUIWindowBase>> shown;
+    shown.clear();
+    for (auto& [name, window] : dic)
+        if (window && window->m_isShow) shown.push_back(window);
+    for (std::size_t i = 0; i < shown.size(); ++i) shown[i]->DrawOnGUI();
+    shown.clear();
 }
 
 } // namespace Util::DebugTools

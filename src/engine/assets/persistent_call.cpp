@@ -5,6 +5,18 @@
 
 namespace Engine {
 
+namespace {
+// A call stored without an argument passes the event's value (a toggle's state, the pointer
+// event) to a method that needs one; a method that can be called without arguments gets none.
+bool NeedsArgument(const Reflect::TypeInfo* type, const std::string& name) {
+    const Reflect::Method* m = type ? type->FindMethod(name) : nullptr;
+    if (!m) return false;
+    for (std::uint16_t i = 0; i < m->count; ++i)
+        if (m->overloads[i].minArgs == 0 && !(m->flags & Reflect::kExtension)) return false;
+    return true;
+}
+} // namespace
+
 int PersistentCalls::Invoke() const {
     return Invoke(Value());
 }
@@ -18,7 +30,10 @@ int PersistentCalls::Invoke(const Value& eventValue) const {
         ++called;
         try {
             const Reflect::TypeInfo* type = Reflect::DynamicType(call.target.Get());
-            const Value& argument = call.dynamic ? eventValue : call.argument;
+            const Value& argument = call.dynamic || (call.argument.IsNone() && !eventValue.IsNone() &&
+                                                     NeedsArgument(type, call.method))
+                                        ? eventValue
+                                        : call.argument;
             if (argument.IsNone())
                 Reflect::CallMember(type, call.target.Get(), call.method, {});
             else

@@ -6,7 +6,8 @@
 //
 // A control's event keeps such a list beside its run-time handlers (a button's onClick calls
 // both: the stored calls first); a call marked dynamic gets the event's value (a toggle's bool,
-// a slider's float) instead of its argument.
+// a slider's float) instead of its argument, and so does a call stored without an argument whose
+// method cannot be called without one ("ShowDetail(isOn)" on a toggle, "Drag(event)" on a trigger).
 //
 // Invoke calls them in order through the type table, as a script would call them; a call whose
 // target is gone is passed over, and one that fails is logged and the others still run. A

@@ -22,6 +22,7 @@ struct Loop {
     bool paused = false;
     bool playing = true;
     Event<> input, afterFixedUpdate, beforeUpdate, draw, endOfFrame, quitting;
+    Event<> gui;
     Event<bool> focusChanged, pauseChanged;
     Event<> lowMemory;
 };
@@ -94,6 +95,7 @@ void FrameLoop::Step() {
     ComponentRuntime::RunPhase(Phase::Update);
     SequenceRun::ResumeFrameWaits();
     ComponentRuntime::RunPhase(Phase::LateUpdate);
+    Raise(l.gui);
     Raise(l.draw);
     SequenceRun::ResumeEndOfFrameWaits();
     Raise(l.endOfFrame);
@@ -148,6 +150,9 @@ Event<>& FrameLoop::AfterFixedUpdate() {
 }
 Event<>& FrameLoop::BeforeUpdate() {
     return L().beforeUpdate;
+}
+Event<>& FrameLoop::Gui() {
+    return L().gui;
 }
 Event<>& FrameLoop::Draw() {
     return L().draw;

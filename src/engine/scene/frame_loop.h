@@ -5,7 +5,7 @@
 //   2. fixed steps (as many as the scaled time asks for): OnFixedUpdate, then the physics step
 //   3. OnStart of new components, then OnUpdate
 //   4. sequences waiting on a frame, a time, a test or an operation
-//   5. OnLateUpdate
+//   5. OnLateUpdate, then the GUI pass (the Gui event)
 //   6. drawing (the Draw event)
 //   7. sequences waiting on the end of the frame; the EndOfFrame event
 //   8. objects destroyed with Destroy(); memory of destroyed objects is released
@@ -37,6 +37,7 @@ public:
     /// After the fixed updates of each fixed step (the physics worlds step here).
     NOSCRIPT static Event<>& AfterFixedUpdate();
     NOSCRIPT static Event<>& BeforeUpdate();
+    NOSCRIPT static Event<>& Gui();
     NOSCRIPT static Event<>& Draw();
     NOSCRIPT static Event<>& EndOfFrame();
     NOSCRIPT static Event<>& Quitting();

@@ -333,6 +333,11 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Ref<PointerEventData> e) {
     return out;
 }
 
+std::function<bool(const Touch&)>& EventSystem::PointerFilter() {
+    static std::function<bool(const Touch&)> f;
+    return f;
+}
+
 void EventSystem::Process() {
     Ref<EventSystem> keep(this);
     // Last frame's released fingers go now.
@@ -344,6 +349,7 @@ void EventSystem::Process() {
     const auto& touches = Input::Touches();
     for (std::size_t i = 0; i < touches.size(); ++i) {
         const Touch t = touches[i];
+        if (auto& filter = PointerFilter(); filter && filter(t)) continue;
         bool pressed = t.phase == TouchPhase::Began;
         bool released = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
         Pointer* p = Find(t.fingerId);

@@ -20,12 +20,14 @@
 #include "engine/scene/scene_object.h"
 #include "engine/ui/ui_behaviour.h"
 
+#include <functional>
 #include <vector>
 
 namespace Engine {
 
 class Camera;
 class EventSystem;
+struct Touch;
 
 /// The numbered kinds of UI event (the numbers cross to scripts).
 enum class SCRIPT() EventTriggerType {
@@ -198,6 +200,8 @@ class SCRIPT() EventSystem final : public UIBehaviour {
 public:
     /// The enabled event system (the last one enabled); none when there is none.
     PROPERTY static Ref<EventSystem> current();
+    /// A finger for which this answers true is not the UI's (the immediate-mode GUI holds it).
+    NOSCRIPT static std::function<bool(const Touch&)>& PointerFilter();
     /// How far a finger must move before a drag begins, in pixels.
     PROPERTY int pixelDragThreshold() const noexcept { return dragThreshold_; }
     PROPERTY void pixelDragThreshold(int px) { dragThreshold_ = px < 0 ? 0 : px; }

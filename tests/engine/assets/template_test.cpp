@@ -241,3 +241,18 @@ TEST_F(Templates, MalformedTemplatesNameTheFileAndThePathOfTheField) {
     }
     EXPECT_EQ(scene->rootCount(), 0);
 }
+
+TEST_F(Templates, StoredCallsWithoutAnArgumentGetTheEventsValueWhereTheMethodNeedsOne) {
+    auto o = SceneObject::Create("Target");
+    auto u = o->AddComponent<Unit>();
+    PersistentCalls calls;
+    calls.Add(u, "Hit");            // Hit(damage): takes the event's value
+    calls.Add(u, "Open");           // Open(): called without it
+    calls.Add(u, "Push", Value(2)); // a stored argument wins
+    EXPECT_EQ(calls.Invoke(Value(7)), 3);
+    EXPECT_EQ(u->hp, 100 - 7 + 2);
+    EXPECT_EQ(u->opened, 1);
+    calls.Invoke(); // an event without a value: Hit cannot be called, the others still run
+    EXPECT_EQ(u->hp, 100 - 7 + 2 + 2);
+    EXPECT_EQ(u->opened, 2);
+}

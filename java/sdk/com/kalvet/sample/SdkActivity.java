@@ -2,6 +2,10 @@ package com.kalvet.sample;
 
 import com.kalvet.engine.Activity;
 import java.io.File;
+import java.io.IOException;
+import java.io.UncheckedIOException;
+import java.nio.file.Files;
+import java.nio.file.Paths;
 import java.util.ArrayList;
 import java.util.HashMap;
 import java.util.List;
@@ -91,6 +95,10 @@ public class SdkActivity extends Activity {
         String set = result("GetFreeDiskSpace");
         return set != null ? Long.parseLong(set) : new File(".").getUsableSpace();
     }
+    /** The process's proportional set size in kB, as the kernel counts it. */
+    public long getTotalPss() { return memory("getTotalPss", "Pss:"); }
+    /** The process's private dirty memory in kB, as the kernel counts it. */
+    public long getTotalPrivateDirty() { return memory("getTotalPrivateDirty", "Private_Dirty:"); }
     public String GetFringeHeight() { return text("GetFringeHeight", "0"); }
     public float GetAppBrightness() {
         record("GetAppBrightness");
@@ -174,6 +182,24 @@ public class SdkActivity extends Activity {
 
     private synchronized String answerText(String message) {
         return answers.get(message);
+    }
+
+    // The sum of one field over the process's mappings (the kernel's rollup holds it once).
+    private long memory(String method, String field) {
+        record(method);
+        String set = result(method);
+        if (set != null) return Long.parseLong(set);
+        long kB = 0;
+        try {
+            for (String line : Files.readAllLines(Paths.get("/proc/self/smaps_rollup"))) {
+                if (!line.startsWith(field)) continue;
+                String[] parts = line.substring(field.length()).trim().split("\\s+");
+                kB += Long.parseLong(parts[0]);
+            }
+        } catch (IOException e) {
+            throw new UncheckedIOException(e);
+        }
+        return kB;
     }
 
     private boolean bool(String method, boolean fallback) {

@@ -1,0 +1,10 @@
+// Joins the debug console to the application root: the GM window that the debug manager makes,
+// the debug manager's start (DebugHelper's DebugManagerInit), and the stock "DebugLogCanvas"
+// and "DebugPanel" for an app that packs none of its own. Programs call it once at start.
+#pragma once
+
+namespace Util::DebugTools {
+
+void ConnectDebugConsole();
+
+} // namespace Util::DebugTools
