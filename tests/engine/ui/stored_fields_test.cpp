@@ -143,7 +143,7 @@ protected:
         case Kind::Int:
             return Value(v.AsInt() + (step == 0 ? 3 : step == 1 ? -1 : 1));
         case Kind::Float:
-            return Value(v.AsFloat() + delta);
+            return Value((v.IsNone() ? 0.0f : v.AsFloat()) + delta);
         case Kind::Char:
             return Value(std::string("k"));
         case Kind::String:
