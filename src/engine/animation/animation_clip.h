@@ -15,6 +15,16 @@
 //     animation->Play("initPanelAnimation_jump");
 //     while (animation->isPlaying()) co_await NextFrame();
 //
+// A clip also moves bones: each bone curve animates one transform below the animated object (its
+// local position, rotation or scale) or a blend shape of the skinned renderer on it, from keys
+// at rising times (linear between them, spherical for rotations; step ones hold). glTF
+// animations pack into such clips. Events call a function by name on the components of the
+// animated object whenever a playing clip passes their time (docs/animation.md):
+//
+//     "bones": [ { "path": "Hips/Spine", "property": 1, "times": [0, 0.5],
+//                  "values": [0, 0, 0, 1,  0, 0.38, 0, 0.92] } ],
+//     "events": [ { "time": 0.25, "functionName": "OnStep", "intParameter": 1 } ]
+//
 // An Animation samples in its per-frame update on scaled time; a non-looping clip ends after its
 // length with its last values applied. A missing object, component or field is skipped (once
 // logged). Clips are assets of their bundle; the component holds them while it lives.
@@ -41,15 +51,63 @@ struct SCRIPT() ClipBinding {
     float Evaluate(float t) const;
 };
 
+enum class SCRIPT() BoneProperty { Position, Rotation, Scale, BlendShape };
+
+/// Keys of one bone's local position (3 floats a key), rotation (x, y, z, w) or scale, or of a
+/// blend shape's weight (one float a key, 0 to 100; shape is its index in the mesh).
+struct SCRIPT() BoneCurve {
+    std::string path;
+    BoneProperty property = BoneProperty::Position;
+    int shape = 0;
+    bool step = false;
+    std::vector<float> times;
+    std::vector<float> values;
+
+    /// Floats a key.
+    NOSCRIPT int Width() const noexcept {
+        return property == BoneProperty::Rotation ? 4 : property == BoneProperty::BlendShape ? 1 : 3;
+    }
+    /// The value at time t (the first and last keys hold before and after); out gets Width() floats.
+    NOSCRIPT void Sample(float t, float* out) const;
+};
+
+/// A call made when a playing clip passes time: functionName on the animated object's
+/// components, with the parameters that the receiving function takes (none, or one of them).
+struct SCRIPT() AnimationEvent {
+    float time = 0;
+    std::string functionName;
+    std::string stringParameter;
+    float floatParameter = 0;
+    int intParameter = 0;
+};
+
 class SCRIPT() AnimationClip final : public BundleAsset {
 public:
     STORED() float length = 0;
     STORED() bool loop = false;
     STORED() std::vector<ClipBinding> curves;
+    STORED() std::vector<BoneCurve> bones;
+    STORED() std::vector<AnimationEvent> events;
 
     /// length, or the time of the last key when length is 0.
     PROPERTY float Duration() const;
+    /// Adds an event (kept in time order).
+    void AddEvent(const AnimationEvent& e);
+
+    /// Checks the bone curves (rising times, one value group a key); throws FormatError naming
+    /// the clip and the curve.
+    NOSCRIPT void Validate() const;
 };
+
+namespace Internal {
+/// Sets the stored fields that the clip's field curves animate below root, at time t; each
+/// failure is logged once (warned keeps what was logged).
+void ApplyFieldCurves(const AnimationClip& clip, SceneObject* root, float t,
+                      std::vector<std::string>& warned);
+/// Sends the events of clip whose times lie in (from, to], both in unwrapped clip time (a loop's
+/// second round runs from its length to twice it).
+void FireEvents(const AnimationClip& clip, SceneObject* target, double from, double to);
+} // namespace Internal
 
 class SCRIPT() Animation final : public Component {
 public:

@@ -21,7 +21,7 @@ struct Loop {
     bool focused = true;
     bool paused = false;
     bool playing = true;
-    Event<> input, beforeUpdate, draw, endOfFrame, quitting;
+    Event<> input, beforeUpdate, afterUpdate, draw, endOfFrame, quitting;
     Event<bool> focusChanged, pauseChanged;
     Event<> lowMemory;
 };
@@ -92,6 +92,7 @@ void FrameLoop::Step() {
     ComponentRuntime::RunPendingStarts();
     ComponentRuntime::RunPhase(Phase::Update);
     SequenceRun::ResumeFrameWaits();
+    Raise(l.afterUpdate);
     ComponentRuntime::RunPhase(Phase::LateUpdate);
     Raise(l.draw);
     SequenceRun::ResumeEndOfFrameWaits();
@@ -144,6 +145,9 @@ Event<>& FrameLoop::Input() {
 }
 Event<>& FrameLoop::BeforeUpdate() {
     return L().beforeUpdate;
+}
+Event<>& FrameLoop::AfterUpdate() {
+    return L().afterUpdate;
 }
 Event<>& FrameLoop::Draw() {
     return L().draw;

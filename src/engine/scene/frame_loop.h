@@ -4,7 +4,8 @@
 //   1. clocks; input and queued messages (Input event, MainQueue, log lines of other threads)
 //   2. fixed steps (as many as the scaled time asks for)
 //   3. OnStart of new components, then OnUpdate
-//   4. sequences waiting on a frame, a time, a test or an operation
+//   4. sequences waiting on a frame, a time, a test or an operation; then the AfterUpdate hook
+//      (animators)
 //   5. OnLateUpdate
 //   6. drawing (the Draw event)
 //   7. sequences waiting on the end of the frame; the EndOfFrame event
@@ -35,6 +36,7 @@ public:
     // Hooks for the engine's subsystems, in frame order.
     NOSCRIPT static Event<>& Input();
     NOSCRIPT static Event<>& BeforeUpdate();
+    NOSCRIPT static Event<>& AfterUpdate();
     NOSCRIPT static Event<>& Draw();
     NOSCRIPT static Event<>& EndOfFrame();
     NOSCRIPT static Event<>& Quitting();

@@ -126,6 +126,9 @@ protected:
             Ref<AudioMixer> mixer = AudioMixer::Create("Mixer");
             assets.push_back(mixer);
             asset = mixer->AddGroup(mixer->master(), "Music");
+        } else if (std::string_view(t->fullName) == "Engine.RuntimeAnimatorController") {
+            asset = Ref<Object>(
+                static_cast<Object*>(Reflect::Registry::Find("Engine.AnimatorController")->create()));
         } else if (t->create)
             asset = Ref<Object>(static_cast<Object*>(t->create()));
         else
