@@ -164,7 +164,7 @@ void Animator::Build() {
     RestartLayers();
 }
 
-int Animator::BindingFor(const BoneCurve& c) {
+int Animator::BindingFor(const BoneCurve& c, const AnimationClip& clip) {
     Impl& im = *impl_;
     Transform* root = Owner()->RawTransform();
     const int key = c.property == BoneProperty::BlendShape ? 4 + c.shape : static_cast<int>(c.property);
@@ -198,6 +198,10 @@ int Animator::BindingFor(const BoneCurve& c) {
             break;
         }
     }
+    if (!bone)
+        Log::Warning(
+            fmt::format("Animator on '{}': clip '{}' moves the missing {} '{}'", Owner()->name(), clip.name(),
+                        c.property == BoneProperty::BlendShape ? "skinned renderer" : "bone", c.path));
     const int at = static_cast<int>(im.bindings.size());
     im.bindings.push_back(std::move(b));
     im.bindingAt[{c.path, key}] = at;
@@ -356,7 +360,7 @@ Found FindState(const AnimatorController* m, std::int32_t hash, int layer) {
         const auto& L = m->layers[l];
         for (std::size_t s = 0; s < L.states.size(); ++s)
             if (Internal::NameHash(L.states[s].name) == hash ||
-                Internal::NameHash(L.name + "." + L.states[s].name) == hash)
+                Internal::NameHash(L.name, L.states[s].name) == hash)
                 return {static_cast<int>(l), static_cast<int>(s)};
     }
     return {};
@@ -378,7 +382,7 @@ AnimatorStateInfo InfoOf(const AnimatorController* m, int layer, const Playing& 
     if (static_cast<std::size_t>(p.state) >= L.states.size()) return info;
     const AnimatorState& s = L.states[static_cast<std::size_t>(p.state)];
     info.shortNameHash = Internal::NameHash(s.name);
-    info.fullPathHash = Internal::NameHash(L.name + "." + s.name);
+    info.fullPathHash = Internal::NameHash(L.name, s.name);
     info.tagHash = Internal::NameHash(s.tag);
     Ref<AnimationClip> clip = rc.Resolve(s.clip);
     info.length = Length(clip);
@@ -427,9 +431,22 @@ void Animator::Notify(int layer, int state, const AnimatorStateInfo& info, int s
     if (!m || layer < 0 || state < 0) return;
     const AnimatorState& st =
         m->layers[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(state)];
+    const auto& own = impl_->behaviours[static_cast<std::size_t>(layer)][static_cast<std::size_t>(state)];
+    if (own.empty()) return;
+    bool messages = false;
+    for (const auto& b : own) messages |= !b;
+    if (stage == 1 && !messages && own.size() == 1) {
+        // The common case each frame, without copies: one behaviour that is told of updates.
+        Ref<StateMachineBehaviour> b = own[0];
+        try {
+            b->OnStateUpdate(Ref<Animator>(this), info, layer);
+        } catch (...) {
+            Log::CurrentException();
+        }
+        return;
+    }
     // Copied: a behaviour may swap the controller, which remakes the list.
-    const std::vector<Ref<StateMachineBehaviour>> list =
-        impl_->behaviours[static_cast<std::size_t>(layer)][static_cast<std::size_t>(state)];
+    const std::vector<Ref<StateMachineBehaviour>> list = own;
     const std::vector<std::string> names = st.behaviours;
     const std::string stateName = st.name;
     Ref<Animator> self(this);
@@ -592,11 +609,11 @@ void Animator::OnDestroy() {
 
 void Animator::UpdateAll() {
     // Animators may be destroyed or disabled by the events they raise: walk handles.
-    std::vector<Ref<Animator>> list;
-    list.reserve(Live().size());
+    static std::vector<Ref<Animator>> list; // kept: a frame of unchanged animators allocates nothing
     for (Animator* a : Live()) list.emplace_back(a);
     const float dt = Time::deltaTime();
-    for (const Ref<Animator>& a : list)
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const Ref<Animator> a = list[i];
         if (a && a->isActiveAndEnabled()) {
             try {
                 a->Update(dt * a->speed());
@@ -604,6 +621,8 @@ void Animator::UpdateAll() {
                 Log::CurrentException();
             }
         }
+    }
+    list.clear();
 }
 
 void Animator::Update(float seconds) {
@@ -732,7 +751,7 @@ void Animator::Pose() {
                 if (p.curveBinding.size() != c.bones.size()) {
                     p.curveBinding.resize(c.bones.size());
                     for (std::size_t i = 0; i < c.bones.size(); ++i)
-                        p.curveBinding[i] = BindingFor(c.bones[i]);
+                        p.curveBinding[i] = BindingFor(c.bones[i], c);
                 }
                 const float t = SampleTime(p);
                 for (std::size_t i = 0; i < c.bones.size(); ++i) {

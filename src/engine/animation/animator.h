@@ -145,7 +145,7 @@ private:
     void Step(int layer, float seconds);
     void Pose();
     bool Holds(const AnimatorCondition& c) const noexcept;
-    int BindingFor(const BoneCurve& c);
+    int BindingFor(const BoneCurve& c, const AnimationClip& clip);
     void StartFade(int layer, int to, float duration, float offset);
     void Notify(int layer, int state, const AnimatorStateInfo& info, int stage);
     void EndFade(int layer);

@@ -11,7 +11,8 @@ namespace Engine {
 
 namespace Internal {
 
-std::int32_t NameHash(std::string_view text) noexcept {
+namespace {
+std::uint32_t Crc(std::uint32_t crc, std::string_view text) noexcept {
     static const std::array<std::uint32_t, 256> table = [] {
         std::array<std::uint32_t, 256> t{};
         for (std::uint32_t i = 0; i < 256; ++i) {
@@ -21,9 +22,17 @@ std::int32_t NameHash(std::string_view text) noexcept {
         }
         return t;
     }();
-    std::uint32_t crc = 0xFFFFFFFFu;
     for (unsigned char ch : text) crc = table[(crc ^ ch) & 0xFF] ^ (crc >> 8);
-    return static_cast<std::int32_t>(crc ^ 0xFFFFFFFFu);
+    return crc;
+}
+} // namespace
+
+std::int32_t NameHash(std::string_view text) noexcept {
+    return static_cast<std::int32_t>(Crc(0xFFFFFFFFu, text) ^ 0xFFFFFFFFu);
+}
+
+std::int32_t NameHash(std::string_view layer, std::string_view state) noexcept {
+    return static_cast<std::int32_t>(Crc(Crc(Crc(0xFFFFFFFFu, layer), "."), state) ^ 0xFFFFFFFFu);
 }
 
 } // namespace Internal

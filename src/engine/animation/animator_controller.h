@@ -140,6 +140,8 @@ public:
 namespace Internal {
 /// The signed CRC-32 of text: state, tag, parameter and layer hashes.
 std::int32_t NameHash(std::string_view text) noexcept;
+/// The hash of "layer.state", without making the text.
+std::int32_t NameHash(std::string_view layer, std::string_view state) noexcept;
 } // namespace Internal
 
 } // namespace Engine
