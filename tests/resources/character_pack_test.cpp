@@ -289,6 +289,20 @@ function Start()
     animator:SetFloat("Speed", 1)
     results.hero = hero
     results.clips = #aoc.obj.animationClips
+    -- The body's own material takes a keyword and a value; a list stops at its first non-skin.
+    local U = Native.Game.Other.Util
+    local body = hero.transform:Find("Body"):GetComponent(E.SkinnedMeshRenderer)
+    U.SetShaderKeyWord(body, "_EMISSION", true)
+    U.SetShaderFloatValue(body, "_Cutoff", 0.25)
+    U.SetShadersKeyWord({body, hero.transform, body}, "_ALPHATEST_ON", true)
+    results.ownMaterial = body.sharedMaterial.name
+    results.keyword = body.sharedMaterial:IsKeywordEnabled("_EMISSION")
+    results.cutoff = body.sharedMaterial:GetFloat("_Cutoff")
+    body.sharedMaterial:DisableKeyword("_ALPHATEST_ON")
+    -- The packed clips are the states of the root's Animation too.
+    local state = hero:GetComponent(E.Animation):GetAnimationState("Hero.Walk")
+    results.walkLength = state.length
+    results.noState = hero:GetComponent(E.Animation):GetAnimationState("Nope") == nil
     results.started = true
 end
 
@@ -412,6 +426,11 @@ TEST_F(CharacterPackTest, LuaDressesAWalkingCharacterAndTheSkinFollowsItsBones) 
     Stage();
     ASSERT_TRUE(StepUntil([] { return Flag("started"); })) << "the script started";
     EXPECT_EQ(LuaResult("clips").AsInt(), 1);
+    EXPECT_EQ(LuaResult("ownMaterial").AsString(), "BodyCloth (Instance)");
+    EXPECT_TRUE(LuaResult("keyword").AsBool());
+    EXPECT_FLOAT_EQ(static_cast<float>(LuaResult("cutoff").AsFloat()), 0.25f);
+    EXPECT_FLOAT_EQ(static_cast<float>(LuaResult("walkLength").AsFloat()), 1.0f);
+    EXPECT_TRUE(LuaResult("noState").AsBool());
 
     // Walking, bare.
     ASSERT_TRUE(StepUntil([] { return Frame() >= 4; }));

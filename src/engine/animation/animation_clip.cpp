@@ -183,6 +183,54 @@ bool Animation::Play(const std::string& name, float normalizedTime) {
     return true;
 }
 
+Ref<AnimationState> Animation::GetState(const std::string& name) {
+    Ref<AnimationClip> c = GetClip(name);
+    if (!c) return nullptr;
+    for (const auto& s : states_)
+        if (s->clip() == c) return s;
+    states_.push_back(MakeRef<AnimationState>(Ref<Animation>(this), c));
+    return states_.back();
+}
+
+void Animation::Seek(float t) {
+    if (!isPlaying() || !std::isfinite(t)) return;
+    time_ = std::clamp(t, 0.0f, playing_->Duration());
+    Apply(time_);
+}
+
+AnimationState::AnimationState(Ref<Animation> owner, Ref<AnimationClip> clip)
+    : owner_(std::move(owner))
+    , clip_(std::move(clip)) {}
+
+std::string AnimationState::name() const {
+    return clip_ ? clip_->name() : std::string();
+}
+float AnimationState::length() const {
+    return clip_ ? clip_->Duration() : 0.0f;
+}
+bool AnimationState::enabled() const {
+    return clip_ && owner_->IsPlaying(clip_->name());
+}
+float AnimationState::time() const {
+    return enabled() ? owner_->time() : 0.0f;
+}
+void AnimationState::time(float t) {
+    if (enabled()) owner_->Seek(t);
+}
+float AnimationState::normalizedTime() const {
+    const float l = length();
+    return l > 0 ? time() / l : 0.0f;
+}
+void AnimationState::normalizedTime(float t) {
+    time(t * length());
+}
+float AnimationState::speed() const {
+    return owner_->speed();
+}
+void AnimationState::speed(float s) {
+    if (enabled()) owner_->speed(s);
+}
+
 void Animation::Stop() {
     playing_ = nullptr;
     time_ = 0;

@@ -109,6 +109,32 @@ void ApplyFieldCurves(const AnimationClip& clip, SceneObject* root, float t,
 void FireEvents(const AnimationClip& clip, SceneObject* target, double from, double to);
 } // namespace Internal
 
+class Animation;
+
+/// One clip of an Animation, by name: its place while it plays. Made by Animation::GetState; it
+/// reads the component, so it throws once the component is destroyed.
+class SCRIPT() AnimationState final : public Object {
+public:
+    NOSCRIPT AnimationState(Ref<Animation> owner, Ref<AnimationClip> clip);
+    PROPERTY std::string name() const;
+    PROPERTY Ref<AnimationClip> clip() const noexcept { return clip_; }
+    PROPERTY float length() const;
+    /// Whether its clip is the one playing.
+    PROPERTY bool enabled() const;
+    /// Seconds into the clip while it plays, else 0; setting it while it plays moves the clip there.
+    PROPERTY float time() const;
+    PROPERTY void time(float t);
+    PROPERTY float normalizedTime() const;
+    PROPERTY void normalizedTime(float t);
+    /// The component's speed while it plays this clip.
+    PROPERTY float speed() const;
+    PROPERTY void speed(float s);
+
+private:
+    Ref<Animation> owner_;
+    Ref<AnimationClip> clip_;
+};
+
 class SCRIPT() Animation final : public Component {
 public:
     /// The clips this component can play, by their names.
@@ -132,6 +158,11 @@ public:
     PROPERTY void speed(float s) { speed_ = s == s && s - s == 0 ? s : speed_; }
 
     NOSCRIPT Ref<AnimationClip> GetClip(const std::string& name) const;
+    /// The state of the clip of that name; none when the component has no such clip. The same
+    /// state comes back for the same clip.
+    Ref<AnimationState> GetState(const std::string& name);
+    /// Moves the playing clip to t seconds (clamped into it) and applies it.
+    NOSCRIPT void Seek(float t);
 
 protected:
     void OnEnable() override;
@@ -143,6 +174,7 @@ private:
     float time_ = 0;
     float speed_ = 1;
     std::vector<std::string> warned_;
+    std::vector<Ref<AnimationState>> states_;
 };
 
 /// A number for clips to drive (a splash's fade, a pulse), read by scripts or other components.
