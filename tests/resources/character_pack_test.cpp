@@ -462,3 +462,40 @@ TEST_F(CharacterPackTest, LuaDressesAWalkingCharacterAndTheSkinFollowsItsBones) 
         60))
         << "the characters' bundle unloads";
 }
+
+TEST_F(CharacterPackTest, DamagedSkinsClipsAndControllersNameTheirFile) {
+    std::string badJoint = HeroGltf();
+    // The skin's joints shrink to one: its five bind matrices no longer pair with them.
+    const auto at = badJoint.find("\"joints\"");
+    ASSERT_NE(at, std::string::npos);
+    const auto end = badJoint.find(']', at);
+    badJoint.replace(at, end - at + 1, "\"joints\": [0]");
+    std::string badSkin = HeroGltf();
+    badSkin.replace(badSkin.find("\"skin\": 0"), 9, "\"skin\": 4");
+    struct Case {
+        std::vector<std::pair<const char*, std::string>> files;
+        const char* expected;
+    } cases[] = {
+        {{{"assets/characters/Hero.gltf", badJoint}},
+         "Hero.gltf: not a usable glTF file: skin '0': 5 bind matrices for 1 joints"},
+        {{{"assets/characters/Hero.gltf", badSkin}}, "names skin 4, which does not exist"},
+        {{{"assets/characters/Hero.gltf", HeroGltf()},
+          {"assets/characters/Moves.asset.json", R"({"$type": "Engine.AnimatorController",
+            "layers": [{"name": "Base", "states": [{"name": "Walk", "clip": {"$asset": "Hero.Walk"}}],
+                        "transitions": [{"to": "Run"}]}]})"}},
+         "Moves.asset.json: controller 'Moves': layer 'Base': a transition leads to the missing state 'Run'"},
+        {{{"assets/characters/Hop.clip.json", R"({"bones": [{"path": "Hips", "property": 1, "times": [0, 1],
+            "values": [0, 0, 0, 1]}]})"}},
+         "Hop.clip.json: clip 'Hop': bone curve 0 ('Hips'): its values do not pair with its keys"},
+    };
+    for (auto& c : cases) {
+        fs::remove_all(work / "src" / "assets" / "characters");
+        for (auto& [file, text] : c.files) Write(file, text);
+        try {
+            Pack::PackApp(work / "src", work / "out");
+            ADD_FAILURE() << c.expected << ": packed";
+        } catch (const Pack::PackError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+        }
+    }
+}
