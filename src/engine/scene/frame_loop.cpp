@@ -21,7 +21,7 @@ struct Loop {
     bool focused = true;
     bool paused = false;
     bool playing = true;
-    Event<> input, beforeUpdate, afterUpdate, draw, endOfFrame, quitting;
+    Event<> input, beforeUpdate, afterUpdate, afterLateUpdate, draw, endOfFrame, quitting;
     Event<bool> focusChanged, pauseChanged;
     Event<> lowMemory;
 };
@@ -94,6 +94,7 @@ void FrameLoop::Step() {
     SequenceRun::ResumeFrameWaits();
     Raise(l.afterUpdate);
     ComponentRuntime::RunPhase(Phase::LateUpdate);
+    Raise(l.afterLateUpdate);
     Raise(l.draw);
     SequenceRun::ResumeEndOfFrameWaits();
     Raise(l.endOfFrame);
@@ -148,6 +149,9 @@ Event<>& FrameLoop::BeforeUpdate() {
 }
 Event<>& FrameLoop::AfterUpdate() {
     return L().afterUpdate;
+}
+Event<>& FrameLoop::AfterLateUpdate() {
+    return L().afterLateUpdate;
 }
 Event<>& FrameLoop::Draw() {
     return L().draw;

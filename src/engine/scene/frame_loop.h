@@ -6,7 +6,7 @@
 //   3. OnStart of new components, then OnUpdate
 //   4. sequences waiting on a frame, a time, a test or an operation; then the AfterUpdate hook
 //      (animators)
-//   5. OnLateUpdate
+//   5. OnLateUpdate; then the AfterLateUpdate hook (solvers that adjust the pose)
 //   6. drawing (the Draw event)
 //   7. sequences waiting on the end of the frame; the EndOfFrame event
 //   8. objects destroyed with Destroy(); memory of destroyed objects is released
@@ -37,6 +37,7 @@ public:
     NOSCRIPT static Event<>& Input();
     NOSCRIPT static Event<>& BeforeUpdate();
     NOSCRIPT static Event<>& AfterUpdate();
+    NOSCRIPT static Event<>& AfterLateUpdate();
     NOSCRIPT static Event<>& Draw();
     NOSCRIPT static Event<>& EndOfFrame();
     NOSCRIPT static Event<>& Quitting();

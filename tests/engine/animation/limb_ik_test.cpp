@@ -1,0 +1,93 @@
+// LimbIK: an arm of two unit bones reaches a target within reach (lengths kept), stretches toward
+// one beyond reach, bends toward its bend goal, turns its hand, and leaves a half-built limb alone.
+#include "engine/animation/limb_ik.h"
+#include "engine/base/log.h"
+#include "engine/scene/frame_loop.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/time.h"
+
+#include <gtest/gtest.h>
+
+using namespace Engine;
+
+namespace {
+
+struct Arm {
+    Ref<SceneObject> shoulder, elbow, hand, target, goal;
+    Ref<LimbIK> ik;
+};
+
+Arm MakeArm() {
+    Arm a;
+    a.shoulder = SceneObject::Create("Shoulder");
+    a.elbow = SceneObject::CreateChild("Elbow", a.shoulder->transform());
+    a.elbow->transform()->localPosition({1, 0, 0});
+    a.hand = SceneObject::CreateChild("Hand", a.elbow->transform());
+    a.hand->transform()->localPosition({1, 0, 0});
+    a.elbow->transform()->localRotation(Quaternion::Euler(0, 0, 20)); // a slight bend
+    a.target = SceneObject::Create("Target");
+    a.goal = SceneObject::Create("Goal");
+    a.ik = a.shoulder->AddComponent<LimbIK>();
+    a.ik->bone1 = a.shoulder->transform();
+    a.ik->bone2 = a.elbow->transform();
+    a.ik->bone3 = a.hand->transform();
+    a.ik->target = a.target->transform();
+    return a;
+}
+
+float Dist(Vector3 a, Vector3 b) {
+    return (a - b).magnitude();
+}
+
+} // namespace
+
+TEST(LimbIK, TheHandReachesItsTargetAndTheElbowBendsTowardItsGoal) {
+    Log::SetTerminal(false);
+    Time::UseSteppedClock(0.1f);
+    SceneManager::CreateScene("IK");
+    Arm a = MakeArm();
+    a.target->transform()->position({1.2f, 0.6f, 0.3f});
+    FrameLoop::Step(); // solved after the late updates
+    const Vector3 s = a.shoulder->transform()->position(), e = a.elbow->transform()->position(),
+                  h = a.hand->transform()->position();
+    EXPECT_LT(Dist(h, a.target->transform()->position()), 1e-3f);
+    EXPECT_NEAR(Dist(s, e), 1, 1e-4f);
+    EXPECT_NEAR(Dist(e, h), 1, 1e-4f);
+
+    // Out of reach: straight toward it.
+    a.target->transform()->position({0, 5, 0});
+    a.ik->Solve();
+    EXPECT_GT(a.hand->transform()->position().y, 1.99f);
+
+    // Goal: the elbow bends to the goal's side of the line to the target.
+    a.target->transform()->position({1.5f, 0, 0});
+    for (float side : {1.0f, -1.0f}) {
+        a.goal->transform()->position({0.75f, 0, 2 * side});
+        a.ik->bendModifier = LimbIK::BendModifier::Goal;
+        a.ik->bendGoal = a.goal->transform();
+        a.ik->Solve();
+        EXPECT_GT(a.elbow->transform()->position().z * side, 0.3f) << side;
+        EXPECT_LT(Dist(a.hand->transform()->position(), {1.5f, 0, 0}), 1e-3f);
+    }
+
+    // The hand takes the target's rotation by weight.
+    a.target->transform()->rotation(Quaternion::Euler(0, 90, 0));
+    a.ik->rotationWeight = 1;
+    a.ik->Solve();
+    EXPECT_LT(Quaternion::Angle(a.hand->transform()->rotation(), Quaternion::Euler(0, 90, 0)), 0.1f);
+
+    // Weight 0, a destroyed bone or no target: nothing moves, nothing fails.
+    const Vector3 before = a.hand->transform()->position();
+    a.ik->positionWeight = 0;
+    a.ik->rotationWeight = 0;
+    a.target->transform()->position({-3, 0, 0});
+    a.ik->Solve();
+    EXPECT_LT(Dist(a.hand->transform()->position(), before), 1e-5f);
+    a.ik->positionWeight = 1;
+    SceneObject::DestroyImmediate(a.target);
+    FrameLoop::Step();
+    SceneObject::DestroyImmediate(a.hand);
+    FrameLoop::Step();
+    FrameLoop::Shutdown();
+}
