@@ -1,5 +1,7 @@
 #include "engine/animation/limb_ik.h"
 
+#include "engine/animation/hand_poser.h"
+
 #include "engine/base/log.h"
 #include "engine/scene/frame_loop.h"
 
@@ -14,13 +16,6 @@ namespace {
 std::vector<LimbIK*>& Live() {
     static std::vector<LimbIK*> v;
     return v;
-}
-
-void Hook() {
-    static bool hooked = false;
-    if (hooked) return;
-    hooked = true;
-    FrameLoop::AfterLateUpdate().Add([] { LimbIK::SolveAll(); });
 }
 
 /// The rotation that turns direction a onto direction b (both non-zero).
@@ -43,8 +38,21 @@ bool Alive(const Ref<Transform>& t) {
 
 } // namespace
 
+namespace Internal {
+void HookPoseSolvers() {
+    static bool hooked = false;
+    if (hooked) return;
+    hooked = true;
+    // After the late updates, in this order: limbs reach, then hands take their poses.
+    FrameLoop::AfterLateUpdate().Add([] {
+        LimbIK::SolveAll();
+        HandPoser::UpdateAll();
+    });
+}
+} // namespace Internal
+
 void LimbIK::OnEnable() {
-    Hook();
+    Internal::HookPoseSolvers();
     if (registryIndex_ >= 0) return;
     registryIndex_ = static_cast<int>(Live().size());
     Live().push_back(this);

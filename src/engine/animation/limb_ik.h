@@ -41,4 +41,9 @@ private:
     int registryIndex_ = -1;
 };
 
+namespace Internal {
+/// Runs the limb solvers and then the hand posers after every frame's late updates.
+void HookPoseSolvers();
+} // namespace Internal
+
 } // namespace Engine

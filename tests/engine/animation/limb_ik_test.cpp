@@ -1,5 +1,6 @@
 // LimbIK: an arm of two unit bones reaches a target within reach (lengths kept), stretches toward
 // one beyond reach, bends toward its bend goal, turns its hand, and leaves a half-built limb alone.
+#include "engine/animation/hand_poser.h"
 #include "engine/animation/limb_ik.h"
 #include "engine/base/log.h"
 #include "engine/scene/frame_loop.h"
@@ -88,6 +89,42 @@ TEST(LimbIK, TheHandReachesItsTargetAndTheElbowBendsTowardItsGoal) {
     SceneObject::DestroyImmediate(a.target);
     FrameLoop::Step();
     SceneObject::DestroyImmediate(a.hand);
+    FrameLoop::Step();
+    FrameLoop::Shutdown();
+}
+
+TEST(HandPoser, TheHandsBonesCopyTheGripsPoseByName) {
+    Log::SetTerminal(false);
+    Time::UseSteppedClock(0.1f);
+    SceneManager::CreateScene("Hand");
+    auto hand = SceneObject::Create("Hand");
+    auto finger = SceneObject::CreateChild("Index", hand->transform());
+    auto tip = SceneObject::CreateChild("IndexTip", finger->transform());
+    auto thumb = SceneObject::CreateChild("Thumb", hand->transform());
+    auto grip = SceneObject::Create("Grip");
+    auto gripFinger = SceneObject::CreateChild("Index", grip->transform());
+    auto gripTip = SceneObject::CreateChild("IndexTip", gripFinger->transform());
+    gripFinger->transform()->localRotation(Quaternion::Euler(0, 0, 40));
+    gripTip->transform()->localRotation(Quaternion::Euler(0, 0, 30));
+    thumb->transform()->localRotation(Quaternion::Euler(10, 0, 0));
+    auto poser = hand->AddComponent<HandPoser>();
+    FrameLoop::Step(); // no pose root: nothing moves
+    EXPECT_LT(Quaternion::Angle(finger->transform()->localRotation(), Quaternion()), 1e-3f);
+
+    poser->poseRoot = grip->transform();
+    poser->UpdateManual(); // at once
+    EXPECT_LT(Quaternion::Angle(finger->transform()->localRotation(), Quaternion::Euler(0, 0, 40)), 0.01f);
+    EXPECT_LT(Quaternion::Angle(tip->transform()->localRotation(), Quaternion::Euler(0, 0, 30)), 0.01f);
+    EXPECT_LT(Quaternion::Angle(thumb->transform()->localRotation(), Quaternion::Euler(10, 0, 0)), 0.01f)
+        << "a bone without a namesake keeps its pose";
+
+    // Each frame follows the grip; a destroyed grip bone is passed over.
+    gripFinger->transform()->localRotation(Quaternion::Euler(0, 0, 70));
+    FrameLoop::Step();
+    EXPECT_LT(Quaternion::Angle(finger->transform()->localRotation(), Quaternion::Euler(0, 0, 70)), 0.01f);
+    SceneObject::DestroyImmediate(gripTip);
+    FrameLoop::Step();
+    SceneObject::DestroyImmediate(grip);
     FrameLoop::Step();
     FrameLoop::Shutdown();
 }
