@@ -1,5 +1,6 @@
 #include "engine/animation/limb_ik.h"
 
+#include "engine/animation/constraints.h"
 #include "engine/animation/hand_poser.h"
 
 #include "engine/base/log.h"
@@ -43,10 +44,11 @@ void HookPoseSolvers() {
     static bool hooked = false;
     if (hooked) return;
     hooked = true;
-    // After the late updates, in this order: limbs reach, then hands take their poses.
+    // After the late updates, in this order: limbs reach, hands take their poses, constraints follow.
     FrameLoop::AfterLateUpdate().Add([] {
         LimbIK::SolveAll();
         HandPoser::UpdateAll();
+        ConstrainAll();
     });
 }
 } // namespace Internal

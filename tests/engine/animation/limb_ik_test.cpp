@@ -1,7 +1,9 @@
 // LimbIK: an arm of two unit bones reaches a target within reach (lengths kept), stretches toward
 // one beyond reach, bends toward its bend goal, turns its hand, and leaves a half-built limb alone.
+#include "engine/animation/constraints.h"
 #include "engine/animation/hand_poser.h"
 #include "engine/animation/limb_ik.h"
+#include "engine/base/error.h"
 #include "engine/base/log.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene.h"
@@ -126,5 +128,51 @@ TEST(HandPoser, TheHandsBonesCopyTheGripsPoseByName) {
     FrameLoop::Step();
     SceneObject::DestroyImmediate(grip);
     FrameLoop::Step();
+    FrameLoop::Shutdown();
+}
+
+TEST(Constraints, ParentAndScaleConstraintsFollowTheirWeightedSources) {
+    Log::SetTerminal(false);
+    Time::UseSteppedClock(0.1f);
+    SceneManager::CreateScene("Constraints");
+    auto a = SceneObject::Create("A"), b = SceneObject::Create("B"), sleeve = SceneObject::Create("Sleeve");
+    a->transform()->position({0, 0, 0});
+    b->transform()->position({2, 0, 0});
+    b->transform()->rotation(Quaternion::Euler(0, 90, 0));
+    auto follow = sleeve->AddComponent<ParentConstraint>();
+    follow->AddSource({a->transform(), 1});
+    follow->translationOffsets = {{0, 1, 0}};
+    FrameLoop::Step();
+    EXPECT_LT((sleeve->transform()->position() - Vector3(0, 1, 0)).magnitude(), 1e-4f);
+
+    // Two sources of equal weight: halfway, half turned; offsets live in the source's space.
+    follow->AddSource({b->transform(), 1});
+    follow->translationOffsets = {{0, 0, 0}, {0, 0, 1}};
+    FrameLoop::Step();
+    const Vector3 fromB = b->transform()->TransformPoint({0, 0, 1}); // (3, 0, 0)
+    EXPECT_LT((sleeve->transform()->position() - fromB * 0.5f).magnitude(), 1e-4f);
+    EXPECT_NEAR(Quaternion::Angle(sleeve->transform()->rotation(), Quaternion::Euler(0, 45, 0)), 0, 0.1f);
+
+    // Scale: the world scale of the source, under a scaled parent.
+    auto big = SceneObject::Create("Big");
+    big->transform()->localScale({2, 2, 2});
+    auto parent = SceneObject::Create("Parent");
+    parent->transform()->localScale({0.5f, 0.5f, 0.5f});
+    sleeve->transform()->SetParent(parent->transform(), true);
+    auto scale = sleeve->AddComponent<ScaleConstraint>();
+    scale->AddSource({big->transform(), 1});
+    FrameLoop::Step();
+    EXPECT_NEAR(sleeve->transform()->lossyScale().x, 2, 1e-4f);
+
+    // Destroyed sources are passed over; none left: nothing moves.
+    SceneObject::DestroyImmediate(b);
+    FrameLoop::Step();
+    EXPECT_LT(sleeve->transform()->position().magnitude(), 1e-4f) << "on A alone (its offset is 0 now)";
+    SceneObject::DestroyImmediate(a);
+    SceneObject::DestroyImmediate(big);
+    const Vector3 still = sleeve->transform()->position();
+    FrameLoop::Step();
+    EXPECT_LT((sleeve->transform()->position() - still).magnitude(), 1e-6f);
+    EXPECT_THROW(follow->RemoveSource(5), OutOfRangeError);
     FrameLoop::Shutdown();
 }
