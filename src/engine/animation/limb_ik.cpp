@@ -1,5 +1,6 @@
 #include "engine/animation/limb_ik.h"
 
+#include "engine/animation/cloth.h"
 #include "engine/animation/constraints.h"
 #include "engine/animation/hand_poser.h"
 
@@ -44,11 +45,13 @@ void HookPoseSolvers() {
     static bool hooked = false;
     if (hooked) return;
     hooked = true;
-    // After the late updates, in this order: limbs reach, hands take their poses, constraints follow.
+    // After the late updates, in this order: limbs reach, hands take their poses, constraints follow, cloth
+    // swings.
     FrameLoop::AfterLateUpdate().Add([] {
         LimbIK::SolveAll();
         HandPoser::UpdateAll();
         ConstrainAll();
+        Cloth::SimulateAll();
     });
 }
 } // namespace Internal

@@ -124,6 +124,7 @@ void SkinnedMeshRenderer::ComputeSkin() {
 }
 
 bool SkinnedMeshRenderer::GpuSkinnable() const {
+    if (!override_.empty()) return false; // the override is final: the CPU path draws it
     if (mesh_->bindposes().size() > static_cast<std::size_t>(Internal::kMaxGpuBones)) return false;
     for (const auto& mat : sharedMaterials())
         if (mat && mat->IsAlive() && mat->shader() && mat->shader()->Data().skinnedMask == 0) return false;
@@ -146,7 +147,10 @@ void SkinnedMeshRenderer::SkinOnCpu(std::vector<Vector3>& pos, std::vector<Vecto
             for (std::size_t i = 0; i < nrm.size(); ++i) nrm[i] += shapes[s].deltaNormals[i] * w;
     }
     const auto& weights = m.boneWeights();
-    if (weights.size() != pos.size()) return;
+    if (weights.size() != pos.size()) {
+        if (override_.size() == pos.size()) pos = override_;
+        return;
+    }
     ComputeSkin();
     float b[16];
     for (std::size_t i = 0; i < pos.size(); ++i) {
@@ -159,6 +163,22 @@ void SkinnedMeshRenderer::SkinOnCpu(std::vector<Vector3>& pos, std::vector<Vecto
             t = {d.x, d.y, d.z, t.w};
         }
     }
+    if (override_.size() == pos.size()) pos = override_;
+}
+
+void SkinnedMeshRenderer::SkinnedPositions(std::vector<Vector3>& out) {
+    out.clear();
+    if (!mesh_ || !mesh_->IsAlive() || !mesh_->isReadable()) return;
+    std::vector<Vector3> keep;
+    keep.swap(override_);
+    SkinOnCpu(out, scratchNrm_, nullptr);
+    keep.swap(override_);
+}
+
+void SkinnedMeshRenderer::OverridePositions(const std::vector<Vector3>& positions) {
+    if (positions.empty() && override_.empty()) return;
+    override_ = positions;
+    ++overrideVersion_;
 }
 
 // Keeps drawn_ current when the drawn vertices differ from the shared mesh's; false when the
@@ -215,9 +235,10 @@ bool SkinnedMeshRenderer::Refresh() {
         return true;
     }
     const std::int64_t frame = Time::frameCount();
-    if (skinFrame_ == frame && !copyAgain) return true;
+    if (skinFrame_ == frame && !copyAgain && drawnOverride_ == overrideVersion_) return true;
     SkinOnCpu(scratchPos_, scratchNrm_, &scratchTan_);
     skinFrame_ = frame;
+    drawnOverride_ = overrideVersion_;
     drawn_->vertices(scratchPos_);
     drawn_->normals(scratchNrm_);
     drawn_->tangents(scratchTan_);

@@ -66,6 +66,14 @@ public:
     NOSCRIPT Mesh* DrawnMesh() override;
     NOSCRIPT const Matrix4x4* SkinMatrices(int& count) override;
 
+    /// This frame's skinned positions in the renderer's space, without any override (for a
+    /// cloth that simulates around them).
+    NOSCRIPT void SkinnedPositions(std::vector<Vector3>& out);
+    /// Positions to draw (and bake, and hit) in place of the skinned ones, one a vertex; an
+    /// empty list returns to skinning. A cloth sets them each frame.
+    NOSCRIPT void OverridePositions(const std::vector<Vector3>& positions);
+    NOSCRIPT bool HasOverride() const noexcept { return !override_.empty(); }
+
 private:
     bool Refresh();
     void ComputeSkin();
@@ -92,6 +100,8 @@ private:
     std::vector<bool> boneMoves_;
     std::uint64_t boxesFor_ = 0;
     std::vector<Vector3> scratchPos_, scratchNrm_;
+    std::vector<Vector3> override_;
+    std::uint64_t overrideVersion_ = 0, drawnOverride_ = 0;
     std::vector<Vector4> scratchTan_;
 };
 

@@ -1,10 +1,12 @@
 // LimbIK: an arm of two unit bones reaches a target within reach (lengths kept), stretches toward
 // one beyond reach, bends toward its bend goal, turns its hand, and leaves a half-built limb alone.
+#include "engine/animation/cloth.h"
 #include "engine/animation/constraints.h"
 #include "engine/animation/hand_poser.h"
 #include "engine/animation/limb_ik.h"
 #include "engine/base/error.h"
 #include "engine/base/log.h"
+#include "engine/graphics/skinned_mesh_renderer.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
@@ -174,5 +176,71 @@ TEST(Constraints, ParentAndScaleConstraintsFollowTheirWeightedSources) {
     FrameLoop::Step();
     EXPECT_LT((sleeve->transform()->position() - still).magnitude(), 1e-6f);
     EXPECT_THROW(follow->RemoveSource(5), OutOfRangeError);
+    FrameLoop::Shutdown();
+}
+
+TEST(Cloth, ACapeSwingsWithinItsReachStaysOutOfItsCollidersAndComesOffCleanly) {
+    Log::SetTerminal(false);
+    Time::UseSteppedClock(1.0f / 30);
+    SceneManager::CreateScene("Cloth");
+    auto hero = SceneObject::Create("Hero");
+    auto back = SceneObject::CreateChild("Back", hero->transform());
+    // A cape of 2 x 6 vertices hanging from y = 0 to y = -2.5, all on the back bone.
+    std::vector<Vector3> v;
+    std::vector<BoneWeight> w;
+    std::vector<float> reach;
+    for (int r = 0; r < 6; ++r)
+        for (float x : {-0.3f, 0.3f}) {
+            v.push_back({x, -0.5f * static_cast<float>(r), 0});
+            w.push_back({1, 0, 0, 0, 0, 0, 0, 0});
+            reach.push_back(r == 0 ? 0.0f : 0.3f * static_cast<float>(r)); // the collar is pinned
+        }
+    std::vector<int> tris;
+    for (int r = 0; r < 5; ++r)
+        tris.insert(tris.end(), {r * 2, r * 2 + 2, r * 2 + 1, r * 2 + 1, r * 2 + 2, r * 2 + 3});
+    auto mesh = MakeRef<Mesh>();
+    mesh->vertices(v);
+    mesh->triangles(tris);
+    mesh->boneWeights(w);
+    mesh->bindposes({Matrix4x4()});
+    auto skin = back->AddComponent<SkinnedMeshRenderer>();
+    skin->sharedMesh(mesh);
+    skin->bones({back->transform()});
+    auto ball = SceneObject::Create("Ball");
+    ball->transform()->position({0, -2.2f, 0.25f});
+    auto cape = back->AddComponent<Cloth>();
+    cape->maxDistances = reach;
+    cape->sphereColliders = {{ball->transform(), 0.4f}};
+    cape->damping = 0.02f;
+
+    // The hero runs to +x: the cape trails, pinned at the collar, within each vertex's reach.
+    for (int i = 0; i < 30; ++i) {
+        hero->transform()->position({0.05f * static_cast<float>(i), 0, 0});
+        FrameLoop::Step();
+        const auto& p = cape->vertices();
+        ASSERT_EQ(p.size(), v.size());
+        for (std::size_t k = 0; k < p.size(); ++k) {
+            EXPECT_LE((p[k] - v[k]).magnitude(), reach[k] + 1e-4f) << k;
+            const Vector3 centre = back->transform()->InverseTransformPoint(ball->transform()->position());
+            if (reach[k] > 0)
+                EXPECT_GE((p[k] - centre).magnitude(), 0.4f - 1e-4f) << "vertex " << k << " frame " << i;
+        }
+    }
+    hero->transform()->position({1.5f, 0, 0}); // a sudden stop: the hem swings on
+    FrameLoop::Step();
+    FrameLoop::Step();
+    const auto& p = cape->vertices();
+    EXPECT_EQ(p[0], v[0]) << "the collar stays";
+    EXPECT_GT((p[11] - v[11]).magnitude(), 0.2f) << "the hem swings away from its skinned place";
+
+    // What is drawn and baked is the simulated cape; without the cloth, the skinned one.
+    auto baked = MakeRef<Mesh>();
+    skin->BakeMesh(baked);
+    EXPECT_LT((baked->vertices()[11] - p[11]).magnitude(), 1e-5f);
+    SceneObject::Destroy(cape);
+    FrameLoop::Step();
+    skin->BakeMesh(baked);
+    EXPECT_LT((baked->vertices()[11] - v[11]).magnitude(), 1e-5f);
+    EXPECT_FALSE(skin->HasOverride());
     FrameLoop::Shutdown();
 }
