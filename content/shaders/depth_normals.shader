@@ -1,6 +1,7 @@
 // Drawn over every opaque object to make "_CameraDepthNormalsTexture": the view-space normal in
 // xy (0..1), and the view depth over the far plane in zw (two 8-bit halves).
 @shader Hidden/Kalvet/DepthNormals
+@skinning
 
 @pass DepthNormals
 @vertex

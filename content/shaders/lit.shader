@@ -2,6 +2,7 @@
 // ambient colours (sky above, equator at the horizon, ground below). _EMISSION adds
 // _EmissionColor; _ALPHATEST_ON drops pixels below _Cutoff.
 @shader Kalvet/Lit
+@skinning
 @queue Geometry
 @property _MainTex texture white
 @property _MainTex_ST vector 1 1 0 0

@@ -1,6 +1,7 @@
 // Kalvet/ShadowCaster: depth only. Renderers whose material has no ShadowCaster pass cast their
 // shadow with this one.
 @shader Kalvet/ShadowCaster
+@skinning
 @queue Geometry
 
 @pass ShadowCaster

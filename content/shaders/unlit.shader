@@ -2,6 +2,7 @@
 // _DstBlend (blend modes), _ZWrite and the queue to draw it transparent, and _Cull (0 off,
 // 1 front, 2 back) to change which faces draw. _ALPHATEST_ON drops pixels below _Cutoff.
 @shader Kalvet/Unlit
+@skinning
 @queue Geometry
 @property _MainTex texture white
 @property _MainTex_ST vector 1 1 0 0

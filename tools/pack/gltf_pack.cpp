@@ -65,6 +65,70 @@ std::string MaterialText(const GltfModel::Material& m, const std::string& name, 
     return j.Dump(2);
 }
 
+Json Ref(const std::string& id) {
+    Json j = Json::Object();
+    j.Set("$ref", id);
+    return j;
+}
+
+/// The path of a node below the file's root object, as clips and animators name bones.
+std::string PathOf(const GltfModel& model, int node, const std::vector<std::string>& names) {
+    std::string path;
+    for (int n = node; n >= 0; n = model.nodes[static_cast<std::size_t>(n)].parent)
+        path = path.empty() ? names[static_cast<std::size_t>(n)]
+                            : names[static_cast<std::size_t>(n)] + "/" + path;
+    return path;
+}
+
+/// A glTF animation as a looping clip of bone curves (and blend-shape weights, 0 to 100).
+std::string ClipText(const GltfModel& model, const GltfModel::Animation& a,
+                     const std::vector<std::string>& names) {
+    Json bones = Json::Array();
+    for (const GltfModel::Channel& c : a.channels) {
+        const std::string path = PathOf(model, c.node, names);
+        auto curve = [&](int property, int shape, const std::vector<float>& values) {
+            Json j = Json::Object();
+            j.Set("path", path);
+            j.Set("property", property);
+            if (property == 3) j.Set("shape", shape);
+            if (c.step) j.Set("step", true);
+            Json times = Json::Array();
+            for (float t : c.times) times.Push(Json(t));
+            Json v = Json::Array();
+            for (float x : values) v.Push(Json(x == 0 ? 0.0f : x));
+            j.Set("times", std::move(times));
+            j.Set("values", std::move(v));
+            bones.Push(std::move(j));
+        };
+        switch (c.path) {
+        case GltfModel::Channel::Path::Position:
+            curve(0, 0, c.values);
+            break;
+        case GltfModel::Channel::Path::Rotation:
+            curve(1, 0, c.values);
+            break;
+        case GltfModel::Channel::Path::Scale:
+            curve(2, 0, c.values);
+            break;
+        case GltfModel::Channel::Path::Weights: {
+            const std::size_t keys = c.times.size(), shapes = keys ? c.values.size() / keys : 0;
+            for (std::size_t s = 0; s < shapes; ++s) {
+                std::vector<float> w;
+                for (std::size_t k = 0; k < keys; ++k) w.push_back(c.values[k * shapes + s] * 100);
+                curve(3, static_cast<int>(s), w);
+            }
+            break;
+        }
+        }
+    }
+    Json j = Json::Object();
+    j.Set("$type", "Engine.AnimationClip");
+    j.Set("length", Json(a.length));
+    j.Set("loop", true);
+    j.Set("bones", std::move(bones));
+    return j.Dump(2);
+}
+
 } // namespace
 
 std::vector<ModelAsset> ModelAssets(const std::filesystem::path& file, const std::string& rel,
@@ -106,16 +170,53 @@ std::vector<ModelAsset> ModelAssets(const std::filesystem::path& file, const std
     const std::string fallback = stem + ".Default";
     bool needsFallback = false;
 
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < model.nodes.size(); ++i)
+        names.push_back(model.nodes[i].name.empty() ? "Node" + std::to_string(i) : model.nodes[i].name);
+    // Joints get ids, for the skins' references.
+    std::vector<bool> jointOf(model.nodes.size(), false);
+    for (const GltfModel::Skin& skin : model.skins) {
+        for (int j : skin.joints) jointOf[static_cast<std::size_t>(j)] = true;
+        if (skin.skeleton >= 0) jointOf[static_cast<std::size_t>(skin.skeleton)] = true;
+    }
+    std::vector<std::string> clipNames;
+    for (const GltfModel::Animation& a : model.animations) {
+        const std::string name = stem + "." + a.name;
+        if (!seen.insert(name).second) fail("two animations or assets are named '" + a.name + "'");
+        clipNames.push_back(name);
+    }
+
     // The tree: an object named after the file holds the scene's top nodes.
     std::vector<Json> objects(model.nodes.size());
     for (std::size_t i = 0; i < model.nodes.size(); ++i) {
         const GltfModel::Node& n = model.nodes[i];
         Json o = Json::Object();
-        o.Set("name", n.name.empty() ? "Node" + std::to_string(i) : n.name);
+        o.Set("name", names[i]);
         o.Set("position", Numbers({n.position.x, n.position.y, n.position.z}));
         o.Set("rotation", Numbers({n.rotation.x, n.rotation.y, n.rotation.z, n.rotation.w}));
         o.Set("scale", Numbers({n.scale.x, n.scale.y, n.scale.z}));
-        if (n.mesh >= 0) {
+        if (jointOf[i]) o.Set("$id", "node" + std::to_string(i));
+        if (n.mesh >= 0 && n.skin >= 0) {
+            // Drawn by the skin's joints: references to the joints' objects in this tree.
+            const GltfModel::Skin& skin = model.skins[static_cast<std::size_t>(n.skin)];
+            Json bones = Json::Array();
+            for (int j : skin.joints) bones.Push(Ref("node" + std::to_string(j)));
+            Json slots = Json::Array();
+            for (int m : n.materials) {
+                if (m < 0) needsFallback = true;
+                slots.Push(AssetRef(m < 0 ? fallback : materialNames[static_cast<std::size_t>(m)]));
+            }
+            Json renderer = Json::Object();
+            renderer.Set("$type", "Engine.SkinnedMeshRenderer");
+            renderer.Set("sharedMesh", AssetRef(meshNames[static_cast<std::size_t>(n.mesh)]));
+            renderer.Set("bones", std::move(bones));
+            const int top = skin.skeleton >= 0 ? skin.skeleton : (skin.joints.empty() ? -1 : skin.joints[0]);
+            if (top >= 0) renderer.Set("rootBone", Ref("node" + std::to_string(top)));
+            renderer.Set("sharedMaterials", std::move(slots));
+            Json components = Json::Array();
+            components.Push(std::move(renderer));
+            o.Set("components", std::move(components));
+        } else if (n.mesh >= 0) {
             Json filter = Json::Object();
             filter.Set("$type", "Engine.MeshFilter");
             filter.Set("sharedMesh", AssetRef(meshNames[static_cast<std::size_t>(n.mesh)]));
@@ -149,6 +250,16 @@ std::vector<ModelAsset> ModelAssets(const std::filesystem::path& file, const std
     }
     Json root = Json::Object();
     root.Set("name", stem);
+    if (!clipNames.empty()) {
+        Json clips = Json::Array();
+        for (const std::string& c : clipNames) clips.Push(AssetRef(c));
+        Json animation = Json::Object();
+        animation.Set("$type", "Engine.Animation");
+        animation.Set("clips", std::move(clips));
+        Json components = Json::Array();
+        components.Push(std::move(animation));
+        root.Set("components", std::move(components));
+    }
     if (top.Size()) root.Set("children", std::move(top));
     Json roots = Json::Array();
     roots.Push(std::move(root));
@@ -178,6 +289,9 @@ std::vector<ModelAsset> ModelAssets(const std::filesystem::path& file, const std
     for (std::size_t i = 0; i < model.images.size(); ++i)
         out.push_back({ModelAsset::Kind::Texture, imageNames[i], std::move(model.images[i].bytes),
                        model.images[i].format});
+    for (std::size_t i = 0; i < model.animations.size(); ++i)
+        out.push_back(
+            {ModelAsset::Kind::Clip, clipNames[i], ClipText(model, model.animations[i], names), {}});
     return out;
 }
 

@@ -9,7 +9,7 @@ namespace Pack {
 
 /// One asset that a glTF file packs into.
 struct ModelAsset {
-    enum class Kind { Template, Mesh, Material, Texture };
+    enum class Kind { Template, Mesh, Material, Texture, Clip };
     Kind kind;
     std::string name;
     std::string payload;

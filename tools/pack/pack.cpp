@@ -3,6 +3,7 @@
 #include "gltf_pack.h"
 #include "hub_bundle.h"
 
+#include "engine/animation/animator_controller.h"
 #include "engine/assets/asset_lookup.h"
 #include "engine/assets/bundle/asset_types.h"
 #include "engine/assets/bundle/bundle_format.h"
@@ -309,6 +310,11 @@ void AddModel(Source& src, const Item& file) {
             it.className = "Engine.Texture2D";
             it.suffix = "." + a.format;
             break;
+        case ModelAsset::Kind::Clip:
+            it.kind = Kind::Clip;
+            it.className = "Engine.AnimationClip";
+            it.suffix = ".clip.json";
+            break;
         }
         if (a.kind == ModelAsset::Kind::Mesh && a.name == file.name) {
             src.twins[it.name] = src.items.size();
@@ -402,7 +408,16 @@ void CheckAndConvert(Source& src) {
             it.payload = j.Dump();
             PackLookup lookup(items, byName, src.twins);
             try {
-                Engine::Template::ParseAsset(it.payload, it.rel, &lookup);
+                Engine::Ref<Engine::Object> asset = Engine::Template::ParseAsset(it.payload, it.rel, &lookup);
+                // Clips and controllers are checked whole: a missing state, parameter or clip names the file.
+                if (auto* clip = dynamic_cast<Engine::AnimationClip*>(asset.Get())) {
+                    clip->name(it.name);
+                    clip->Validate();
+                }
+                if (auto* controller = dynamic_cast<Engine::AnimatorController*>(asset.Get())) {
+                    controller->name(it.name);
+                    controller->Validate();
+                }
             } catch (const Engine::Error& e) {
                 FailWith(it, e);
             }

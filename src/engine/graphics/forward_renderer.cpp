@@ -192,6 +192,11 @@ void DrawList(std::vector<DrawItem>& items, bool shadowPass = false) {
         Mesh* mesh = it.renderer->DrawnMesh();
         if (!mesh) continue;
         Internal::SetObjectToWorld(*p, it.renderer->Owner()->RawTransform()->localToWorldMatrix());
+        if (p->skinBlock >= 0) {
+            int bones = 0;
+            const Matrix4x4* skin = it.renderer->SkinMatrices(bones);
+            Internal::SetSkin(*p, skin, bones);
+        }
         if (mesh != lastMesh) {
             if (!mesh->Bind()) continue;
             lastMesh = mesh;
@@ -221,8 +226,8 @@ void SortItems(std::vector<DrawItem>& items, SortingCriteria criteria) {
     });
 }
 
-Program* ProgramFor(ShaderData& sd, const Material& m, int pass) {
-    return sd.Variant(pass, m.keywordMask() | sd.GlobalMask());
+Program* ProgramFor(ShaderData& sd, const Material& m, int pass, bool skinned = false) {
+    return sd.Variant(pass, m.keywordMask() | sd.GlobalMask() | (skinned ? sd.skinnedMask : 0));
 }
 
 // Adds the draws of one renderer for the passes tagged tags (ids).
@@ -230,6 +235,8 @@ void AddItems(CameraState& cs, Renderer* r, const int* tags, int tagCount, const
               const DrawingSettings& drawing, bool shadowPass) {
     Mesh* mesh = r->DrawnMesh();
     if (!mesh || mesh->subMeshCount() == 0) return;
+    int boneCount = 0;
+    const bool skinned = r->SkinMatrices(boneCount) != nullptr;
     const auto& mats = r->sharedMaterials();
     int layerValue = SortingLayer::GetLayerValueFromID(r->sortingLayerID());
     Vector3 center = r->bounds().center;
@@ -249,7 +256,7 @@ void AddItems(CameraState& cs, Renderer* r, const int* tags, int tagCount, const
                 if (sd.passes[p].lightModeId != tags[t] || !m->PassEnabled(static_cast<int>(p))) continue;
                 matched = true;
                 if (drawing.overrideMaterial) continue;
-                cs.items.push_back({r, m, &sd, ProgramFor(sd, *m, static_cast<int>(p)), block,
+                cs.items.push_back({r, m, &sd, ProgramFor(sd, *m, static_cast<int>(p), skinned), block,
                                     static_cast<int>(p), submesh, layerValue, r->sortingOrder(), queue,
                                     distance});
             }
@@ -257,7 +264,7 @@ void AddItems(CameraState& cs, Renderer* r, const int* tags, int tagCount, const
             Material* o = drawing.overrideMaterial.Get();
             ShaderData& osd = o->shader()->Data();
             int p = std::clamp(drawing.overrideMaterialPassIndex, 0, static_cast<int>(osd.passes.size()) - 1);
-            cs.items.push_back({r, o, &osd, ProgramFor(osd, *o, p), block, p, submesh, layerValue,
+            cs.items.push_back({r, o, &osd, ProgramFor(osd, *o, p, skinned), block, p, submesh, layerValue,
                                 r->sortingOrder(), queue, distance});
         }
         if (shadowPass && !matched && r->shadowCastingMode() != ShadowCastingMode::Off) {
@@ -383,8 +390,7 @@ void DrawShadowCasters(CameraState& cs, const Matrix4x4& view, const Matrix4x4& 
         SceneObject* o = r->Owner();
         if (!o || !(layerMask & (1 << o->layer()))) continue;
         Mesh* mesh = r->DrawnMesh();
-        if (!mesh || !f.Intersects(mesh->bounds().Transformed(o->RawTransform()->localToWorldMatrix())))
-            continue;
+        if (!mesh || !f.Intersects(r->bounds())) continue;
         AddItems(cs, r, tags, 1, filter, drawing, true);
     }
     SortItems(cs.items, SortingCriteria::CommonOpaque);
@@ -526,8 +532,7 @@ void Cull(CameraState& cs) {
         if (r->shadowCastingMode() == ShadowCastingMode::ShadowsOnly) continue;
         Mesh* mesh = r->DrawnMesh();
         if (!mesh) continue;
-        if (!cs.frustum.Intersects(mesh->bounds().Transformed(o->RawTransform()->localToWorldMatrix())))
-            continue;
+        if (!cs.frustum.Intersects(r->bounds())) continue;
         r->NoteSeen(g_frame);
         cs.visible.push_back(r);
     }

@@ -1,5 +1,5 @@
-// glTF 2.0: meshes, materials with their base colour images, and the node tree (no skins or
-// animation yet).
+// glTF 2.0: meshes with their skins and morph targets, materials with their base colour images,
+// the node tree and its animations.
 #include "engine/graphics/gltf_model.h"
 #include "engine/graphics/mesh.h"
 
@@ -115,6 +115,8 @@ int Components(int type) {
         return 3;
     case TINYGLTF_TYPE_VEC4:
         return 4;
+    case TINYGLTF_TYPE_MAT4:
+        return 16;
     default:
         return 0;
     }
@@ -248,7 +250,10 @@ std::vector<Ref<Mesh>> Build(const tinygltf::Model& model, std::string_view sour
             MeshTopology topology;
         };
         std::vector<Part> parts;
-        bool anyN = false, anyT = false, anyC = false, anyUv = false, anyUv2 = false;
+        std::vector<BoneWeight> weights;
+        std::vector<std::vector<Vector3>> shapeDv, shapeDn;
+        std::vector<bool> shapeHasN;
+        bool anyN = false, anyT = false, anyC = false, anyUv = false, anyUv2 = false, anySkin = false;
         for (const auto& prim : gm.primitives) {
             MeshTopology topo;
             switch (prim.mode) {
@@ -309,6 +314,63 @@ std::vector<Ref<Mesh>> Build(const tinygltf::Model& model, std::string_view sour
             anyUv2 |= fill(
                 attr("TEXCOORD_1"), 2, "TEXCOORD_1", true,
                 [&](const float* f) { uv1.push_back({f[0], 1 - f[1]}); }, [&] { uv1.push_back({0, 0}); });
+            // Four joints a vertex and their weights, normalised to sum to 1.
+            const int ja = attr("JOINTS_0"), wa = attr("WEIGHTS_0");
+            if ((ja < 0) != (wa < 0))
+                Damaged(source, fmt::format("mesh '{}': JOINTS_0 and WEIGHTS_0 come together", gm.name));
+            if (ja >= 0) {
+                auto j = ReadAccessor(model, ja, 4, source, "JOINTS_0", true);
+                auto w = ReadAccessor(model, wa, 4, source, "WEIGHTS_0", true);
+                if (j.size() != n * 4 || w.size() != n * 4)
+                    Damaged(source, fmt::format("mesh '{}': joints or weights for other than {} vertices",
+                                                gm.name, n));
+                for (std::size_t i = 0; i < n; ++i) {
+                    float ws[4], sum = 0;
+                    int js[4];
+                    for (int k = 0; k < 4; ++k) {
+                        const float jf = j[i * 4 + static_cast<std::size_t>(k)];
+                        if (jf < 0 || jf > 65535 || jf != std::floor(jf))
+                            Damaged(source, fmt::format("mesh '{}': joint index {} is not one", gm.name, jf));
+                        js[k] = static_cast<int>(jf);
+                        ws[k] = std::max(0.0f, w[i * 4 + static_cast<std::size_t>(k)]);
+                        sum += ws[k];
+                    }
+                    if (sum > 0)
+                        for (float& x : ws) x /= sum;
+                    weights.push_back({ws[0], ws[1], ws[2], ws[3], js[0], js[1], js[2], js[3]});
+                }
+                anySkin = true;
+            } else {
+                weights.resize(weights.size() + n);
+            }
+            // Morph targets: the same number in every primitive of a mesh.
+            if (!prim.targets.empty() && !shapeDv.empty() && prim.targets.size() != shapeDv.size())
+                Damaged(source,
+                        fmt::format("mesh '{}': its primitives have different morph targets", gm.name));
+            if (shapeDv.empty() && !prim.targets.empty()) {
+                shapeDv.assign(prim.targets.size(), std::vector<Vector3>(base, Vector3()));
+                shapeDn.assign(prim.targets.size(), std::vector<Vector3>(base, Vector3()));
+                shapeHasN.assign(prim.targets.size(), false);
+            }
+            for (std::size_t t = 0; t < shapeDv.size(); ++t) {
+                const auto* target = t < prim.targets.size() ? &prim.targets[t] : nullptr;
+                auto take = [&](const char* what, std::vector<Vector3>& into) {
+                    auto it = target ? target->find(what) : decltype(target->end()){};
+                    if (!target || it == target->end()) {
+                        into.resize(into.size() + n);
+                        return false;
+                    }
+                    auto d = ReadAccessor(model, it->second, 3, source, what, false);
+                    if (d.size() != n * 3)
+                        Damaged(source, fmt::format("mesh '{}': morph target {} moves other than {} vertices",
+                                                    gm.name, t, n));
+                    for (std::size_t i = 0; i < n; ++i)
+                        into.push_back({-d[i * 3], d[i * 3 + 1], d[i * 3 + 2]});
+                    return true;
+                };
+                take("POSITION", shapeDv[t]);
+                if (take("NORMAL", shapeDn[t])) shapeHasN[t] = true;
+            }
             Part part{{}, topo};
             if (prim.indices >= 0) {
                 part.indices = ReadIndices(model, prim.indices, source);
@@ -339,6 +401,20 @@ std::vector<Ref<Mesh>> Build(const tinygltf::Model& model, std::string_view sour
         if (anyC) mesh->colors(std::move(col));
         if (anyUv) mesh->uv(std::move(uv0));
         if (anyUv2) mesh->uv2(std::move(uv1));
+        if (anySkin) mesh->boneWeights(std::move(weights));
+        std::vector<std::string> names;
+        if (gm.extras.Has("targetNames") && gm.extras.Get("targetNames").IsArray())
+            for (std::size_t t = 0; t < gm.extras.Get("targetNames").ArrayLen(); ++t) {
+                const auto& v = gm.extras.Get("targetNames").Get(static_cast<int>(t));
+                names.push_back(v.IsString() ? v.Get<std::string>() : std::string());
+            }
+        for (std::size_t t = 0; t < shapeDv.size(); ++t) {
+            std::string shape = t < names.size() && !names[t].empty() ? names[t] : fmt::format("Shape{}", t);
+            if (mesh->GetBlendShapeIndex(shape) >= 0)
+                Damaged(source, fmt::format("mesh '{}': two morph targets are named '{}'", gm.name, shape));
+            mesh->AddBlendShape(shape, std::move(shapeDv[t]),
+                                shapeHasN[t] ? std::move(shapeDn[t]) : std::vector<Vector3>());
+        }
         mesh->subMeshCount(static_cast<int>(parts.size()));
         for (std::size_t i = 0; i < parts.size(); ++i) {
             std::vector<int> idx(parts[i].indices.begin(), parts[i].indices.end());
@@ -468,6 +544,117 @@ void PlaceOf(const tinygltf::Node& n, Vector3& t, Quaternion& r, Vector3& s) {
                     static_cast<float>(n.scale[2]));
 }
 
+// A matrix of glTF's space in ours: mirrored on both sides, which turns the signs of the
+// entries that mix x with another axis.
+Matrix4x4 Mirrored(const float* m) {
+    Matrix4x4 out;
+    for (int col = 0; col < 4; ++col)
+        for (int row = 0; row < 4; ++row) {
+            const float v = m[col * 4 + row];
+            out.m[col * 4 + row] = ((row == 0) != (col == 0)) ? -v : v;
+        }
+    return out;
+}
+
+void ReadSkins(const tinygltf::Model& model, std::string_view source, const std::vector<int>& nodeAt,
+               GltfModel& out) {
+    auto inScene = [&](int node, const std::string& what) {
+        if (node < 0 || node >= static_cast<int>(nodeAt.size()) || nodeAt[static_cast<std::size_t>(node)] < 0)
+            Damaged(source, fmt::format("{} names node {}, which is not in the scene", what, node));
+        return nodeAt[static_cast<std::size_t>(node)];
+    };
+    std::vector<std::vector<Matrix4x4>> poses;
+    for (std::size_t k = 0; k < model.skins.size(); ++k) {
+        const tinygltf::Skin& sk = model.skins[k];
+        const std::string what = fmt::format("skin '{}'", sk.name.empty() ? std::to_string(k) : sk.name);
+        GltfModel::Skin skin;
+        skin.name = sk.name;
+        for (int j : sk.joints) skin.joints.push_back(inScene(j, what));
+        if (sk.skeleton >= 0) skin.skeleton = inScene(sk.skeleton, what);
+        std::vector<Matrix4x4> inverse(skin.joints.size());
+        if (sk.inverseBindMatrices >= 0) {
+            auto f = ReadAccessor(model, sk.inverseBindMatrices, 16, source, "inverseBindMatrices", false);
+            if (f.size() != skin.joints.size() * 16)
+                Damaged(source, fmt::format("{}: {} bind matrices for {} joints", what, f.size() / 16,
+                                            skin.joints.size()));
+            for (std::size_t j = 0; j < inverse.size(); ++j) inverse[j] = Mirrored(&f[j * 16]);
+        }
+        poses.push_back(std::move(inverse));
+        out.skins.push_back(std::move(skin));
+    }
+    // A skinned mesh takes the bind poses of the skin that draws it; its joints must exist there.
+    for (const GltfModel::Node& n : out.nodes) {
+        if (n.mesh < 0 || n.skin < 0) continue;
+        Mesh& mesh = *out.meshes[static_cast<std::size_t>(n.mesh)];
+        const auto& p = poses[static_cast<std::size_t>(n.skin)];
+        for (const BoneWeight& w : mesh.boneWeights())
+            for (int i : {w.boneIndex0, w.boneIndex1, w.boneIndex2, w.boneIndex3})
+                if (static_cast<std::size_t>(i) >= p.size())
+                    Damaged(source, fmt::format("mesh '{}' names joint {}, past the {} joints of its skin",
+                                                mesh.name(), i, p.size()));
+        if (mesh.bindposes().empty()) mesh.bindposes(p);
+    }
+}
+
+void ReadAnimations(const tinygltf::Model& model, std::string_view source, const std::vector<int>& nodeAt,
+                    GltfModel& out) {
+    for (std::size_t k = 0; k < model.animations.size(); ++k) {
+        const tinygltf::Animation& a = model.animations[k];
+        GltfModel::Animation anim;
+        anim.name = a.name.empty() ? fmt::format("Animation{}", k) : a.name;
+        const std::string what = "animation '" + anim.name + "'";
+        for (const tinygltf::AnimationChannel& c : a.channels) {
+            if (c.sampler < 0 || c.sampler >= static_cast<int>(a.samplers.size()))
+                Damaged(source, what + ": a channel names no sampler");
+            if (c.target_node < 0 || c.target_node >= static_cast<int>(nodeAt.size()))
+                Damaged(source, fmt::format("{}: a channel names node {}, which does not exist", what,
+                                            c.target_node));
+            const int node = nodeAt[static_cast<std::size_t>(c.target_node)];
+            if (node < 0) continue; // a node outside the scene moves nothing that is drawn
+            GltfModel::Channel ch;
+            ch.node = node;
+            int comps = 3;
+            if (c.target_path == "translation")
+                ch.path = GltfModel::Channel::Path::Position;
+            else if (c.target_path == "rotation")
+                ch.path = GltfModel::Channel::Path::Rotation, comps = 4;
+            else if (c.target_path == "scale")
+                ch.path = GltfModel::Channel::Path::Scale;
+            else if (c.target_path == "weights")
+                ch.path = GltfModel::Channel::Path::Weights, comps = 1;
+            else
+                Damaged(source, what + ": the channel path '" + c.target_path + "' is not supported");
+            const tinygltf::AnimationSampler& sm = a.samplers[static_cast<std::size_t>(c.sampler)];
+            ch.times = ReadAccessor(model, sm.input, 1, source, "animation input", false);
+            for (std::size_t i = 0; i < ch.times.size(); ++i)
+                if (ch.times[i] < 0 || (i && ch.times[i] < ch.times[i - 1]))
+                    Damaged(source, what + ": key times must rise from 0");
+            auto v = ReadAccessor(model, sm.output, comps, source, "animation output", true);
+            const bool cubic = sm.interpolation == "CUBICSPLINE";
+            ch.step = sm.interpolation == "STEP";
+            const std::size_t keys = ch.times.size();
+            if (keys == 0 || v.size() % (keys * (cubic ? 3 : 1)))
+                Damaged(source, what + ": the keys and values do not pair");
+            const std::size_t per = v.size() / keys / (cubic ? 3 : 1); // floats a key
+            if (ch.path != GltfModel::Channel::Path::Weights && per != static_cast<std::size_t>(comps))
+                Damaged(source, what + ": the values do not pair with the keys");
+            for (std::size_t i = 0; i < keys; ++i) {
+                // A cubic key holds in-tangent, value, out-tangent: the value is kept.
+                const float* f = &v[(cubic ? i * 3 + 1 : i) * per];
+                for (std::size_t c2 = 0; c2 < per; ++c2) {
+                    float x = f[c2];
+                    if (ch.path == GltfModel::Channel::Path::Position && c2 == 0) x = -x;
+                    if (ch.path == GltfModel::Channel::Path::Rotation && (c2 == 1 || c2 == 2)) x = -x;
+                    ch.values.push_back(x);
+                }
+            }
+            anim.length = std::max(anim.length, ch.times.back());
+            anim.channels.push_back(std::move(ch));
+        }
+        out.animations.push_back(std::move(anim));
+    }
+}
+
 GltfModel BuildModel(const tinygltf::Model& model, std::string_view source,
                      const std::filesystem::path& folder) {
     GltfModel out;
@@ -510,6 +697,7 @@ GltfModel BuildModel(const tinygltf::Model& model, std::string_view source,
     }
     // Breadth first from the roots; a node reached twice (a cycle, or two parents) is damage.
     std::vector<bool> seen(static_cast<std::size_t>(nodeCount), false);
+    std::vector<int> nodeAt(static_cast<std::size_t>(nodeCount), -1);
     std::vector<std::pair<int, int>> queue; // glTF node, parent in out.nodes
     for (int r : roots) queue.emplace_back(r, -1);
     for (std::size_t q = 0; q < queue.size(); ++q) {
@@ -540,10 +728,16 @@ GltfModel BuildModel(const tinygltf::Model& model, std::string_view source,
                 node.materials.push_back(prim.material < 0 ? -1 : prim.material);
             }
         }
+        if (n.skin >= static_cast<int>(model.skins.size()))
+            Damaged(source, fmt::format("node {} names skin {}, which does not exist", index, n.skin));
+        if (n.mesh >= 0) node.skin = n.skin;
         const int at = static_cast<int>(out.nodes.size());
+        nodeAt[static_cast<std::size_t>(index)] = at;
         out.nodes.push_back(std::move(node));
         for (int c : n.children) queue.emplace_back(c, at);
     }
+    ReadSkins(model, source, nodeAt, out);
+    ReadAnimations(model, source, nodeAt, out);
     return out;
 }
 

@@ -40,7 +40,9 @@ void Mesh::vertices(std::vector<Vector3> v) {
         auto fit = [&](auto& c) {
             if (!c.empty() && c.size() != vertices_.size()) c.clear();
         };
-        fit(normals_), fit(tangents_), fit(colors_), fit(uv_), fit(uv2_), fit(uv3_), fit(uv4_);
+        fit(normals_), fit(tangents_), fit(colors_), fit(uv_), fit(uv2_), fit(uv3_), fit(uv4_),
+            fit(boneWeights_);
+        blendShapes_.clear();
         for (auto& s : submeshes_) {
             bool bad = false;
             for (auto i : s.indices)
@@ -50,6 +52,55 @@ void Mesh::vertices(std::vector<Vector3> v) {
     }
     dirty_ = true;
     RecalculateBounds();
+}
+
+void Mesh::boneWeights(std::vector<BoneWeight> v) {
+    RequireReadable("boneWeights");
+    if (!v.empty() && v.size() != vertices_.size())
+        throw ArgumentError(fmt::format("mesh '{}': {} bone weights given for {} vertices", name_, v.size(),
+                                        vertices_.size()));
+    for (const BoneWeight& w : v)
+        if (w.boneIndex0 < 0 || w.boneIndex1 < 0 || w.boneIndex2 < 0 || w.boneIndex3 < 0)
+            throw ArgumentError(fmt::format("mesh '{}': a negative bone index", name_));
+    boneWeights_ = std::move(v);
+    dirty_ = true;
+}
+
+void Mesh::bindposes(std::vector<Matrix4x4> v) {
+    RequireReadable("bindposes");
+    bindposes_ = std::move(v);
+    ++version_;
+}
+
+void Mesh::AddBlendShape(const std::string& name, std::vector<Vector3> deltaVertices,
+                         std::vector<Vector3> deltaNormals) {
+    RequireReadable("AddBlendShape");
+    if (deltaVertices.size() != vertices_.size() ||
+        (!deltaNormals.empty() && deltaNormals.size() != vertices_.size()))
+        throw ArgumentError(fmt::format("mesh '{}': blend shape '{}' needs one delta a vertex ({})", name_,
+                                        name, vertices_.size()));
+    if (GetBlendShapeIndex(name) >= 0)
+        throw ArgumentError(fmt::format("mesh '{}' already has a blend shape '{}'", name_, name));
+    blendShapes_.push_back({name, std::move(deltaVertices), std::move(deltaNormals)});
+    ++version_;
+}
+
+const std::string& Mesh::GetBlendShapeName(int index) const {
+    if (index < 0 || index >= blendShapeCount())
+        throw OutOfRangeError(fmt::format("mesh '{}' has no blend shape {}", name_, index));
+    return blendShapes_[static_cast<std::size_t>(index)].name;
+}
+
+int Mesh::GetBlendShapeIndex(std::string_view name) const noexcept {
+    for (std::size_t i = 0; i < blendShapes_.size(); ++i)
+        if (blendShapes_[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+void Mesh::ClearBlendShapes() {
+    RequireReadable("ClearBlendShapes");
+    blendShapes_.clear();
+    ++version_;
 }
 
 void Mesh::subMeshCount(int n) {
@@ -188,7 +239,8 @@ void Mesh::RecalculateTangents() {
 void Mesh::Clear() {
     RequireReadable("Clear");
     vertices_.clear(), normals_.clear(), tangents_.clear(), colors_.clear(), uv_.clear(), uv2_.clear(),
-        uv3_.clear(), uv4_.clear();
+        uv3_.clear(), uv4_.clear(), boneWeights_.clear();
+    blendShapes_.clear();
     for (auto& s : submeshes_) s.indices.clear();
     bounds_ = Bounds();
     dirty_ = true;
@@ -212,7 +264,8 @@ void Mesh::Destroy() {
     if (!IsAlive()) return;
     ReleaseGpu();
     vertices_.clear(), normals_.clear(), tangents_.clear(), colors_.clear(), uv_.clear(), uv2_.clear(),
-        uv3_.clear(), uv4_.clear();
+        uv3_.clear(), uv4_.clear(), boneWeights_.clear();
+    blendShapes_.clear();
     submeshes_.clear();
     readable_ = false;
     MarkDestroyed();
@@ -244,8 +297,9 @@ void Mesh::Upload() {
                hasC = colors_.size() == n && n;
     const bool hasUv = uv_.size() == n && n, hasUv2 = uv2_.size() == n && n;
     const bool hasUv3 = uv3_.size() == n && n, hasUv4 = uv4_.size() == n && n;
+    const bool hasSkin = boneWeights_.size() == n && n;
     const std::size_t floats = 3 + (hasN ? 3 : 0) + (hasT ? 4 : 0) + (hasC ? 4 : 0) + (hasUv ? 2 : 0) +
-                               (hasUv2 ? 2 : 0) + (hasUv3 ? 2 : 0) + (hasUv4 ? 2 : 0);
+                               (hasUv2 ? 2 : 0) + (hasUv3 ? 2 : 0) + (hasUv4 ? 2 : 0) + (hasSkin ? 8 : 0);
     std::vector<float> data(n * floats);
     for (std::size_t i = 0; i < n; ++i) {
         float* p = &data[i * floats];
@@ -261,6 +315,19 @@ void Mesh::Upload() {
         if (hasUv2) put(&uv2_[i].x, 2);
         if (hasUv3) put(&uv3_[i].x, 2);
         if (hasUv4) put(&uv4_[i].x, 2);
+        if (hasSkin) {
+            // Bone indices travel as floats: exact up to 2^24, far past any skeleton.
+            const BoneWeight& w = boneWeights_[i];
+            const float skin[8] = {static_cast<float>(w.boneIndex0),
+                                   static_cast<float>(w.boneIndex1),
+                                   static_cast<float>(w.boneIndex2),
+                                   static_cast<float>(w.boneIndex3),
+                                   w.weight0,
+                                   w.weight1,
+                                   w.weight2,
+                                   w.weight3};
+            put(skin, 8);
+        }
     }
     Gl::BindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
@@ -285,6 +352,8 @@ void Mesh::Upload() {
     attrib(5, hasUv2, 2);
     attrib(6, hasUv3, 2);
     attrib(7, hasUv4, 2);
+    attrib(8, hasSkin, 4);
+    attrib(9, hasSkin, 4);
 
     std::size_t total = 0;
     for (auto& s : submeshes_) total += s.indices.size();

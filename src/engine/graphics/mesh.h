@@ -11,6 +11,11 @@
 //     quad->triangles({0, 2, 1, 1, 2, 3});     // clockwise seen from the front (-z)
 //     quad->RecalculateNormals();
 //
+// A skinned mesh also has four bone weights a vertex (boneWeights), one bind pose a bone (the
+// matrix from the mesh's space into that bone's space when the mesh was bound) and blend shapes
+// (named offsets of positions and normals, applied by weight 0 to 100). SkinnedMeshRenderer
+// draws it with the bones of a skeleton.
+//
 // glTF files (.gltf with its buffers, or .glb) load with LoadGltf: each glTF mesh becomes one
 // Mesh whose primitives are its submeshes, turned into this engine's left-handed space.
 #pragma once
@@ -18,6 +23,7 @@
 #include "engine/graphics/gpu_resource.h"
 #include "engine/math/bounds.h"
 #include "engine/math/color.h"
+#include "engine/math/matrix.h"
 #include "engine/reflect/annotations.h"
 
 #include <cstdint>
@@ -29,6 +35,20 @@ namespace Engine {
 
 enum class SCRIPT() MeshTopology { Triangles, Lines, LineStrip, Points };
 enum class SCRIPT() IndexFormat { UInt16, UInt32 };
+
+/// Up to four bones that move a vertex, with their weights (which sum to 1; unused ones are 0).
+struct SCRIPT() BoneWeight {
+    float weight0 = 0, weight1 = 0, weight2 = 0, weight3 = 0;
+    int boneIndex0 = 0, boneIndex1 = 0, boneIndex2 = 0, boneIndex3 = 0;
+    bool operator==(const BoneWeight&) const = default;
+};
+
+/// A named offset of every vertex, at full weight (100).
+struct SCRIPT() BlendShape {
+    std::string name;
+    std::vector<Vector3> deltaVertices;
+    std::vector<Vector3> deltaNormals; ///< empty: the normals stay
+};
 
 class SCRIPT() Mesh final : public Object, Internal::GpuResource {
 public:
@@ -58,6 +78,22 @@ public:
     PROPERTY void uv3(std::vector<Vector2> v) { SetChannel(uv3_, std::move(v), "uv3"); }
     PROPERTY const std::vector<Vector2>& uv4() const noexcept { return uv4_; }
     PROPERTY void uv4(std::vector<Vector2> v) { SetChannel(uv4_, std::move(v), "uv4"); }
+
+    /// One a vertex, or empty for a mesh without a skin. Every index must be below the bind
+    /// poses' count when the renderer draws (ArgumentError here for a negative one).
+    PROPERTY const std::vector<BoneWeight>& boneWeights() const noexcept { return boneWeights_; }
+    PROPERTY void boneWeights(std::vector<BoneWeight> v);
+    PROPERTY const std::vector<Matrix4x4>& bindposes() const noexcept { return bindposes_; }
+    PROPERTY void bindposes(std::vector<Matrix4x4> v);
+    PROPERTY int blendShapeCount() const noexcept { return static_cast<int>(blendShapes_.size()); }
+    /// Adds a shape; deltas must have one entry a vertex (ArgumentError), names are unique.
+    void AddBlendShape(const std::string& name, std::vector<Vector3> deltaVertices,
+                       std::vector<Vector3> deltaNormals);
+    const std::string& GetBlendShapeName(int index) const;
+    /// -1 when absent.
+    int GetBlendShapeIndex(std::string_view name) const noexcept;
+    void ClearBlendShapes();
+    NOSCRIPT const std::vector<BlendShape>& blendShapes() const noexcept { return blendShapes_; }
 
     PROPERTY int subMeshCount() const noexcept { return static_cast<int>(submeshes_.size()); }
     /// Grows with empty submeshes or drops the last ones.
@@ -132,6 +168,9 @@ private:
     std::vector<Color> colors_;
     std::vector<Vector2> uv_, uv2_, uv3_, uv4_;
     std::vector<SubMesh> submeshes_;
+    std::vector<BoneWeight> boneWeights_;
+    std::vector<Matrix4x4> bindposes_;
+    std::vector<BlendShape> blendShapes_;
     IndexFormat indexFormat_ = IndexFormat::UInt16;
     Bounds bounds_;
     bool readable_ = true;

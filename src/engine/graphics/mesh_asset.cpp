@@ -5,6 +5,10 @@
 //   u32 vertex count, u32 channel bits (normals 1, tangents 2, colours 4, uv 8, uv2 16, uv3 32, uv4 64)
 //   u32 index format (0: 16-bit, 1: 32-bit)
 //   positions (3 floats each), then each channel present, in bit order
+//   with bit 128: bone weights (4 floats, then 4 u32 bone indices, each vertex)
+//   with bit 256: u32 bind pose count, 16 floats each (column by column)
+//   with bit 512: u32 blend shape count; for each: u32 name length, name, u32 1 when it moves
+//                 normals, the position deltas (3 floats a vertex), then the normal deltas
 //   6 floats: the bounds' centre and extents
 //   u32 submesh count; for each: u32 topology, u32 index count, the indices (u32 each)
 //
@@ -14,6 +18,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -95,6 +100,9 @@ std::string Mesh::Encode() const {
     if (!uv2_.empty()) bits |= 16;
     if (!uv3_.empty()) bits |= 32;
     if (!uv4_.empty()) bits |= 64;
+    if (!boneWeights_.empty()) bits |= 128;
+    if (!bindposes_.empty()) bits |= 256;
+    if (!blendShapes_.empty()) bits |= 512;
     w.U32(bits);
     w.U32(indexFormat_ == IndexFormat::UInt32 ? 1 : 0);
     w.Floats(vertices_);
@@ -105,6 +113,25 @@ std::string Mesh::Encode() const {
     if (bits & 16) w.Floats(uv2_);
     if (bits & 32) w.Floats(uv3_);
     if (bits & 64) w.Floats(uv4_);
+    for (const BoneWeight& b : boneWeights_) {
+        for (float f : {b.weight0, b.weight1, b.weight2, b.weight3}) w.F32(f);
+        for (int i : {b.boneIndex0, b.boneIndex1, b.boneIndex2, b.boneIndex3})
+            w.U32(static_cast<std::uint32_t>(i));
+    }
+    if (bits & 256) {
+        w.U32(static_cast<std::uint32_t>(bindposes_.size()));
+        for (const Matrix4x4& m : bindposes_) w.Raw(m.m, sizeof m.m);
+    }
+    if (bits & 512) {
+        w.U32(static_cast<std::uint32_t>(blendShapes_.size()));
+        for (const BlendShape& b : blendShapes_) {
+            w.U32(static_cast<std::uint32_t>(b.name.size()));
+            w.Raw(b.name.data(), b.name.size());
+            w.U32(b.deltaNormals.empty() ? 0 : 1);
+            w.Floats(b.deltaVertices);
+            w.Floats(b.deltaNormals);
+        }
+    }
     const Vector3 c = bounds_.center, e = bounds_.extents;
     for (float f : {c.x, c.y, c.z, e.x, e.y, e.z}) w.F32(f);
     w.U32(static_cast<std::uint32_t>(submeshes_.size()));
@@ -128,7 +155,7 @@ Ref<Mesh> Mesh::Decode(std::string_view bytes, std::string_view source) {
     r.Raw(name.data(), nameLength);
     mesh->name(std::move(name));
     const std::uint32_t count = r.U32(), bits = r.U32(), format = r.U32();
-    if (bits > 127) r.Fail("unknown channels");
+    if (bits > 1023) r.Fail("unknown channels");
     if (format > 1) r.Fail("an unknown index format");
     if (format == 1) mesh->indexFormat(IndexFormat::UInt32);
     mesh->vertices(r.Floats<Vector3>(count));
@@ -139,6 +166,60 @@ Ref<Mesh> Mesh::Decode(std::string_view bytes, std::string_view source) {
     if (bits & 16) mesh->uv2(r.Floats<Vector2>(count));
     if (bits & 32) mesh->uv3(r.Floats<Vector2>(count));
     if (bits & 64) mesh->uv4(r.Floats<Vector2>(count));
+    std::vector<BoneWeight> weights;
+    if (bits & 128) {
+        r.Need(count, 32);
+        weights.resize(count);
+        for (BoneWeight& b : weights) {
+            std::vector<float> f = r.Floats<float>(4);
+            std::uint32_t i[4];
+            r.Raw(i, sizeof i);
+            b = {f[0],
+                 f[1],
+                 f[2],
+                 f[3],
+                 static_cast<int>(i[0]),
+                 static_cast<int>(i[1]),
+                 static_cast<int>(i[2]),
+                 static_cast<int>(i[3])};
+        }
+    }
+    if (bits & 256) {
+        const std::uint32_t poses = r.U32();
+        r.Need(poses, 64);
+        std::vector<Matrix4x4> m(poses);
+        for (Matrix4x4& p : m) {
+            std::vector<float> f = r.Floats<float>(16);
+            std::memcpy(p.m, f.data(), sizeof p.m);
+        }
+        mesh->bindposes(std::move(m));
+    }
+    // Every index must name a bind pose (one a bone of the skeleton).
+    const std::size_t bones = mesh->bindposes().size();
+    for (const BoneWeight& b : weights)
+        for (int i : {b.boneIndex0, b.boneIndex1, b.boneIndex2, b.boneIndex3})
+            if (i < 0 || static_cast<std::size_t>(i) >= std::max<std::size_t>(bones, 1))
+                r.Fail(fmt::format("bone index {} past the {} bind poses", i, bones));
+    if (!weights.empty()) mesh->boneWeights(std::move(weights));
+    if (bits & 512) {
+        const std::uint32_t shapes = r.U32();
+        r.Need(shapes, 8);
+        for (std::uint32_t k = 0; k < shapes; ++k) {
+            const std::uint32_t length = r.U32();
+            r.Need(length, 1);
+            std::string shape(length, '\0');
+            r.Raw(shape.data(), length);
+            const std::uint32_t normals = r.U32();
+            if (normals > 1) r.Fail("a blend shape's normal flag is neither 0 nor 1");
+            std::vector<Vector3> dv = r.Floats<Vector3>(count);
+            std::vector<Vector3> dn = normals ? r.Floats<Vector3>(count) : std::vector<Vector3>();
+            try {
+                mesh->AddBlendShape(shape, std::move(dv), std::move(dn));
+            } catch (const Error& e) {
+                r.Fail(e.Message());
+            }
+        }
+    }
     std::vector<float> box = r.Floats<float>(6);
     const std::uint32_t submeshes = r.U32();
     r.Need(submeshes, 8);

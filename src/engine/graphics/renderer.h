@@ -103,10 +103,16 @@ public:
     PROPERTY bool isVisible() const noexcept { return visible_; }
     /// The world box around what it draws.
     PROPERTY Bounds bounds() const;
-    PROPERTY Bounds localBounds() const;
+    PROPERTY virtual Bounds localBounds() const;
 
     // For the renderer.
     NOSCRIPT virtual Mesh* DrawnMesh() = 0;
+    /// The bone matrices of a renderer drawn by a shader's skinned variant (into the renderer's
+    /// space), for this frame; null for every other renderer.
+    NOSCRIPT virtual const Matrix4x4* SkinMatrices(int& count) {
+        count = 0;
+        return nullptr;
+    }
     /// The block of a slot: the slot's own, else the one for every slot; null when none.
     NOSCRIPT const PropertySheet* BlockFor(int slot) const noexcept;
     NOSCRIPT void NoteSeen(std::int64_t frame) noexcept { seenFrame_ = frame; }

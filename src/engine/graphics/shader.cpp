@@ -435,6 +435,11 @@ ShaderData* ParseShader(std::string_view text, std::string file) {
                 passSets.back().push_back(std::move(set));
             else
                 shaderSets.push_back(std::move(set));
+        } else if (key == "skinning") {
+            // A variant that moves the vertex inputs by the renderer's bones (see kSkinnedInputs).
+            if (pass) p.Fail("@skinning belongs before the first @pass");
+            addKeyword(kSkinnedKeyword);
+            shaderSets.push_back({kSkinnedKeyword});
         } else if (key == "common") {
             if (pass) p.Fail("@common belongs before the first @pass");
             section = Section::Common;
@@ -474,6 +479,7 @@ ShaderData* ParseShader(std::string_view text, std::string file) {
         for (auto& set : shaderSets) ps.keywordMask |= data->MaskOf(set);
         for (auto& set : passSets[i]) ps.keywordMask |= data->MaskOf(set);
     }
+    data->skinnedMask = data->MaskOf({kSkinnedKeyword});
     return data.release();
 }
 
@@ -518,6 +524,32 @@ layout(location = 4) in vec2 in_UV0;
 layout(location = 5) in vec2 in_UV1;
 layout(location = 6) in vec2 in_UV2;
 layout(location = 7) in vec2 in_UV3;
+)";
+
+// The skinned variant reads the stored vertex under other names and gives the shader's own code
+// in_Position, in_Normal and in_Tangent already moved by the weighted bones, in the renderer's
+// space. A vertex without weights stays where it is. SkinnedMeshRenderer::BakeMesh does the same
+// sums on the CPU.
+const char* kSkinnedInputs = R"(layout(location = 0) in vec3 kalvet_Position;
+layout(location = 1) in vec3 kalvet_Normal;
+layout(location = 2) in vec4 kalvet_Tangent;
+layout(location = 3) in vec4 in_Color;
+layout(location = 4) in vec2 in_UV0;
+layout(location = 5) in vec2 in_UV1;
+layout(location = 6) in vec2 in_UV2;
+layout(location = 7) in vec2 in_UV3;
+layout(location = 8) in vec4 kalvet_BoneIndices;
+layout(location = 9) in vec4 kalvet_BoneWeights;
+layout(std140) uniform kalvet_Skin { mat4 kalvet_Bones[KALVET_MAX_BONES]; };
+mat4 kalvet_SkinMatrix() {
+    vec4 w = kalvet_BoneWeights;
+    if (w.x + w.y + w.z + w.w <= 0.0) return mat4(1.0);
+    ivec4 i = ivec4(kalvet_BoneIndices);
+    return kalvet_Bones[i.x] * w.x + kalvet_Bones[i.y] * w.y + kalvet_Bones[i.z] * w.z + kalvet_Bones[i.w] * w.w;
+}
+#define in_Position ((kalvet_SkinMatrix() * vec4(kalvet_Position, 1.0)).xyz)
+#define in_Normal (mat3(kalvet_SkinMatrix()) * kalvet_Normal)
+#define in_Tangent vec4(mat3(kalvet_SkinMatrix()) * kalvet_Tangent.xyz, kalvet_Tangent.w)
 )";
 
 const char* kUniforms = R"(precision highp float;
@@ -666,7 +698,12 @@ Program* ShaderData::Variant(int passIndex, std::uint64_t mask) {
         s += defines;
         s += vertex ? "#define VERTEX 1\n" : "#define FRAGMENT 1\n";
         s += kUniforms;
-        if (vertex) s += kVertexInputs;
+        if (vertex && (mask & skinnedMask)) {
+            s += fmt::format("#define KALVET_MAX_BONES {}\n", kMaxGpuBones);
+            s += kSkinnedInputs;
+        } else if (vertex) {
+            s += kVertexInputs;
+        }
         if (!common.empty()) s += fmt::format("#line {}\n{}", commonLine, common);
         s += fmt::format("#line {}\n{}", vertex ? pass.vertexLine : pass.fragmentLine,
                          vertex ? pass.vertex : pass.fragment);
@@ -698,6 +735,13 @@ Program* ShaderData::Variant(int passIndex, std::uint64_t mask) {
     Program* result;
     if (prog->id) {
         Introspect(*prog);
+        if (mask & skinnedMask) {
+            prog->skinBlock = static_cast<GLint>(glGetUniformBlockIndex(prog->id, "kalvet_Skin"));
+            if (prog->skinBlock >= 0 && static_cast<GLuint>(prog->skinBlock) != GL_INVALID_INDEX)
+                glUniformBlockBinding(prog->id, static_cast<GLuint>(prog->skinBlock), kSkinBinding);
+            else
+                prog->skinBlock = -1;
+        }
         result = prog.get();
         pass.variants.emplace(mask, std::move(prog));
     } else {
@@ -837,6 +881,37 @@ void ApplyProperties(Program& program, const ShaderData& shader, const Material*
     program.lastMaterialVersion = mv;
     program.lastGlobalVersion = gv;
     program.lastBlockVersion = bv;
+}
+
+namespace {
+// One buffer for the bones of whichever skinned renderer draws next.
+struct SkinBuffer : GpuResource {
+    GLuint id = 0;
+    void ReleaseGpu() override {
+        if (id && DeviceReady()) glDeleteBuffers(1, &id);
+        id = 0;
+    }
+};
+SkinBuffer& TheSkinBuffer() {
+    static SkinBuffer b;
+    return b;
+}
+} // namespace
+
+void SetSkin(const Program& program, const Matrix4x4* bones, int count) {
+    if (program.skinBlock < 0 || !bones) return;
+    SkinBuffer& b = TheSkinBuffer();
+    const GLsizeiptr size = static_cast<GLsizeiptr>(sizeof(Matrix4x4) * kMaxGpuBones);
+    if (!b.id) {
+        glGenBuffers(1, &b.id);
+        glBindBuffer(GL_UNIFORM_BUFFER, b.id);
+        glBufferData(GL_UNIFORM_BUFFER, size, nullptr, GL_DYNAMIC_DRAW);
+    } else {
+        glBindBuffer(GL_UNIFORM_BUFFER, b.id);
+    }
+    count = std::clamp(count, 0, kMaxGpuBones);
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(Matrix4x4) * count), bones);
+    glBindBufferBase(GL_UNIFORM_BUFFER, kSkinBinding, b.id);
 }
 
 void SetObjectToWorld(Program& program, const Matrix4x4& m) {

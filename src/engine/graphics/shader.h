@@ -12,6 +12,8 @@
 //     @property _MainTex texture white     bump, clear), texture3d; defaults for every material
 //     @keywords _ FOG_ON                   one keyword set (a variant per keyword; _ means none);
 //                                          before the first pass: for every pass
+//     @skinning                            a skinned variant for SkinnedMeshRenderer: in_Position,
+//                                          in_Normal and in_Tangent arrive moved by the bones
 //     @common                              GLSL shared by every pass and stage below
 //     @pass Forward                        a pass; its settings follow
 //     @tag LightMode Forward               pass tags; LightMode chooses the passes a draw uses

@@ -48,6 +48,7 @@ struct Program {
     bool error = false;
     std::vector<UniformSlot> uniforms;
     GLint objectToWorld = -1;
+    GLint skinBlock = -1; ///< the bones' uniform block in a skinned variant
     // What was last sent to it, so an unchanged material sends nothing again.
     std::int64_t lastMaterial = -1; ///< the material's instance id (never reused)
     std::uint64_t lastMaterialVersion = 0;
@@ -89,7 +90,8 @@ struct ShaderData : GpuResource {
     bool supported = true;
     std::uint64_t globalMaskVersion = 0;
     std::uint64_t globalMask = 0;
-    std::uint64_t version = 1; ///< increases when programs are dropped
+    std::uint64_t version = 1;     ///< increases when programs are dropped
+    std::uint64_t skinnedMask = 0; ///< the skinned variant's keyword (0: the shader has none)
 
     void ReleaseGpu() override;
     const PropertyDecl* FindProperty(int id) const noexcept {
@@ -113,6 +115,14 @@ std::uint64_t GlobalsVersion() noexcept;
 void ApplyProperties(Program& program, const ShaderData& shader, const Material* material,
                      const PropertySheet* materialValues, const PropertySheet* block);
 void SetObjectToWorld(Program& program, const Matrix4x4& m);
+
+/// The keyword of a shader's skinned variant (the @skinning directive).
+inline constexpr const char* kSkinnedKeyword = "KALVET_SKINNED";
+/// Bones a renderer may send to a skinned variant; a renderer with more skins on the CPU.
+inline constexpr int kMaxGpuBones = 128;
+inline constexpr GLuint kSkinBinding = 0;
+/// Sends a skinned renderer's bone matrices to a skinned program in use (nothing for others).
+void SetSkin(const Program& program, const Matrix4x4* bones, int count);
 /// The device render state of a pass with a material's values.
 Gl::RasterState ResolveState(const PassState& state, const PropertySheet* values, const ShaderData& shader);
 

@@ -21,7 +21,7 @@ struct Loop {
     bool focused = true;
     bool paused = false;
     bool playing = true;
-    Event<> input, afterFixedUpdate, beforeUpdate, draw, endOfFrame, quitting;
+    Event<> input, afterFixedUpdate, beforeUpdate, afterUpdate, afterLateUpdate, draw, endOfFrame, quitting;
     Event<> gui;
     Event<bool> focusChanged, pauseChanged;
     Event<> lowMemory;
@@ -94,7 +94,9 @@ void FrameLoop::Step() {
     ComponentRuntime::RunPendingStarts();
     ComponentRuntime::RunPhase(Phase::Update);
     SequenceRun::ResumeFrameWaits();
+    Raise(l.afterUpdate);
     ComponentRuntime::RunPhase(Phase::LateUpdate);
+    Raise(l.afterLateUpdate);
     Raise(l.gui);
     Raise(l.draw);
     SequenceRun::ResumeEndOfFrameWaits();
@@ -150,6 +152,12 @@ Event<>& FrameLoop::AfterFixedUpdate() {
 }
 Event<>& FrameLoop::BeforeUpdate() {
     return L().beforeUpdate;
+}
+Event<>& FrameLoop::AfterUpdate() {
+    return L().afterUpdate;
+}
+Event<>& FrameLoop::AfterLateUpdate() {
+    return L().afterLateUpdate;
 }
 Event<>& FrameLoop::Gui() {
     return L().gui;

@@ -4,8 +4,10 @@
 //   1. clocks; input and queued messages (Input event, MainQueue, log lines of other threads)
 //   2. fixed steps (as many as the scaled time asks for): OnFixedUpdate, then the physics step
 //   3. OnStart of new components, then OnUpdate
-//   4. sequences waiting on a frame, a time, a test or an operation
-//   5. OnLateUpdate, then the GUI pass (the Gui event)
+//   4. sequences waiting on a frame, a time, a test or an operation; then the AfterUpdate hook
+//      (animators)
+//   5. OnLateUpdate; then the AfterLateUpdate hook (solvers that adjust the pose); then the GUI
+//      pass (the Gui event)
 //   6. drawing (the Draw event)
 //   7. sequences waiting on the end of the frame; the EndOfFrame event
 //   8. objects destroyed with Destroy(); memory of destroyed objects is released
@@ -38,6 +40,8 @@ public:
     NOSCRIPT static Event<>& AfterFixedUpdate();
     NOSCRIPT static Event<>& BeforeUpdate();
     NOSCRIPT static Event<>& Gui();
+    NOSCRIPT static Event<>& AfterUpdate();
+    NOSCRIPT static Event<>& AfterLateUpdate();
     NOSCRIPT static Event<>& Draw();
     NOSCRIPT static Event<>& EndOfFrame();
     NOSCRIPT static Event<>& Quitting();

@@ -378,6 +378,18 @@ Ref<ResHander> ResourceHelper::UnSafeLoadMatAsync(const std::string& name,
                                                                             priority, std::move(onProgress));
 }
 
+Ref<ResHander> ResourceHelper::UnSafeLoadAOC(const std::string& name) {
+    return ResourceManager::Instance()->LoadResource<Engine::AnimatorOverrideController>(name);
+}
+
+Ref<ResHander>
+ResourceHelper::UnSafeLoadAOCAsync(const std::string& name,
+                                   Engine::Callback<void(Ref<Engine::AnimatorOverrideController>)> onComplete,
+                                   int priority, Engine::Callback<void(float)> onProgress) {
+    return ResourceManager::Instance()->LoadResourceAsync<Engine::AnimatorOverrideController>(
+        name, std::move(onComplete), priority, std::move(onProgress));
+}
+
 void ResourceHelper::UnSafeReleaseResource(const std::string& name) {
     ResourceManager::Instance()->ReleaseResource(name);
 }

@@ -18,6 +18,7 @@
 // throw to the caller except where noted. Main thread only.
 #pragma once
 #include "core/singleton/single_instance.h"
+#include "engine/animation/animator_controller.h"
 #include "engine/assets/bundle/asset_types.h"
 #include "engine/base/callback.h"
 #include "engine/graphics/material.h"
@@ -178,6 +179,8 @@ public:
     static Engine::Ref<ResHander> UnSafeLoadSprite(const std::string& name);
     static Engine::Ref<ResHander> UnSafeLoadTexture(const std::string& name);
     static Engine::Ref<ResHander> UnSafeLoadMat(const std::string& name);
+    /// An animator override controller (none when the name is not in the resource list).
+    static Engine::Ref<ResHander> UnSafeLoadAOC(const std::string& name);
     /// onComplete gets the asset, or none.
     static Engine::Ref<ResHander>
     UnSafeLoadSpriteAsync(const std::string& name,
@@ -191,6 +194,10 @@ public:
     UnSafeLoadMatAsync(const std::string& name,
                        Engine::Callback<void(Engine::Ref<Engine::Material>)> onComplete, int priority,
                        Engine::Callback<void(float)> onProgress);
+    static Engine::Ref<ResHander>
+    UnSafeLoadAOCAsync(const std::string& name,
+                       Engine::Callback<void(Engine::Ref<Engine::AnimatorOverrideController>)> onComplete,
+                       int priority, Engine::Callback<void(float)> onProgress);
     /// onComplete gets the text, or none when there is no such asset.
     static Engine::Ref<ResHander>
     UnSafeLoadStringAsync(const std::string& name,

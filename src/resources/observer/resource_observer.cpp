@@ -93,6 +93,13 @@ void ResourceObserver::LoadMatAsync(const std::string& name,
     LoadResourceAsync<Engine::Material>(name, std::move(onComplete), priority, std::move(onProgress));
 }
 
+void ResourceObserver::LoadAOCAsync(
+    const std::string& name, Engine::Callback<void(Ref<Engine::AnimatorOverrideController>)> onComplete,
+    int priority, Engine::Callback<void(float)> onProgress) {
+    LoadResourceAsync<Engine::AnimatorOverrideController>(name, std::move(onComplete), priority,
+                                                          std::move(onProgress));
+}
+
 Ref<Engine::MaterialPropertyBlock> ResourceObserver::TryGetMatPro(Ref<Engine::Renderer> renderer) {
     if (!renderer) throw Engine::ArgumentNullError("TryGetMatPro: no renderer");
     Ref<Engine::MaterialPropertyBlock>& block = _materialPropertyBlockDict[renderer];

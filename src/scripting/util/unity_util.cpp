@@ -193,6 +193,12 @@ void UnityUtil::SetMatTextureScale(Ref<Engine::Renderer> renderer, const std::st
                                    float y) {
     renderer->material()->SetTextureScale(targetName, {x, y});
 }
+Ref<Engine::AnimationState> UnityUtil::GetAnimationState(Ref<Engine::Animation> animation,
+                                                         const std::string& name) {
+    if (!animation) throw Engine::ArgumentNullError("GetAnimationState: no animation");
+    return animation->GetState(name);
+}
+
 void UnityUtil::SetMatFloat(Ref<Engine::Renderer> renderer, const std::string& targetName, float value) {
     MatHelper::ChangeFloatPropertyValue(renderer, targetName, value, 0);
 }

@@ -11,6 +11,7 @@
 // gathers what it touches in scratch lists that it reuses. The setters of plain numbers
 // allocate nothing. Main thread only.
 #pragma once
+#include "engine/animation/animation_clip.h"
 #include "engine/graphics/renderer.h"
 #include "engine/graphics/sprite.h"
 #include "engine/graphics/texture.h"
@@ -76,6 +77,10 @@ public:
                                              const std::string& targetName, float x, float y);
     EXTENSION static void SetMatFloat(Engine::Ref<Engine::Renderer> renderer, const std::string& targetName,
                                       float value);
+
+    /// The state of the animation's clip of that name, or none.
+    EXTENSION static Engine::Ref<Engine::AnimationState>
+    GetAnimationState(Engine::Ref<Engine::Animation> animation, const std::string& name);
 
     /// mode 1: Cut, else Fit.
     EXTENSION static void CGFitterRefit(Engine::Ref<CGFitter> fitter, std::int32_t mode, float offsetX,

@@ -85,6 +85,42 @@ void Util::SetShader(Ref<Engine::SceneObject> tar, bool isOnBL, bool isOnAE) {
     });
 }
 
+void Util::SetShaderKeyWord(Ref<Engine::SkinnedMeshRenderer> meshRenderer, const std::string& keyWord,
+                            bool enabled) {
+    if (!meshRenderer) return;
+    if (Ref<Engine::Material> m = meshRenderer->material()) Switch(*m, keyWord.c_str(), enabled);
+}
+
+void Util::SetShaderFloatValue(Ref<Engine::SkinnedMeshRenderer> skinnedMeshRenderer,
+                               const std::string& keyWord, float value) {
+    if (!skinnedMeshRenderer) return;
+    if (Ref<Engine::Material> m = skinnedMeshRenderer->material()) m->SetFloat(keyWord, value);
+}
+
+namespace {
+// The skinned renderers of the list, in order, up to the first other entry.
+template <class F>
+void EachSkin(const std::vector<Ref<Engine::Component>>& components, F&& f) {
+    for (const Ref<Engine::Component>& c : components) {
+        auto skin = Engine::Cast<Engine::SkinnedMeshRenderer>(c);
+        if (!skin) return;
+        f(skin);
+    }
+}
+} // namespace
+
+void Util::SetShadersKeyWord(std::vector<Ref<Engine::Component>> components, const std::string& keyWord,
+                             bool enabled) {
+    EachSkin(components,
+             [&](const Ref<Engine::SkinnedMeshRenderer>& s) { SetShaderKeyWord(s, keyWord, enabled); });
+}
+
+void Util::SetShadersFloatValue(std::vector<Ref<Engine::Component>> components, const std::string& keyWord,
+                                float value) {
+    EachSkin(components,
+             [&](const Ref<Engine::SkinnedMeshRenderer>& s) { SetShaderFloatValue(s, keyWord, value); });
+}
+
 Engine::Vector3 Util::FixFringePos(Engine::Vector3 pos) {
     if (AppConst::isFringe) pos.y += AppConst::fringeHight() / 2;
     return pos;

@@ -11,6 +11,7 @@
 #pragma once
 #include "engine/base/date_time.h"
 #include "engine/graphics/camera.h"
+#include "engine/graphics/skinned_mesh_renderer.h"
 #include "engine/math/vector.h"
 #include "engine/reflect/annotations.h"
 #include "engine/scene/scene_object.h"
@@ -34,6 +35,17 @@ public:
     static void SetShaderAE(Engine::Ref<Engine::SceneObject> tar, bool isOn);
     /// The same for "_AE" with isOnAE and for "_BL" (keyword "_BL_ON") with isOnBL.
     static void SetShader(Engine::Ref<Engine::SceneObject> tar, bool isOnBL, bool isOnAE);
+    /// The keyword on the renderer's own copy of its material; none does nothing.
+    static void SetShaderKeyWord(Engine::Ref<Engine::SkinnedMeshRenderer> meshRenderer,
+                                 const std::string& keyWord, bool enabled);
+    /// The float keyWord on the renderer's own copy of its material; none does nothing.
+    static void SetShaderFloatValue(Engine::Ref<Engine::SkinnedMeshRenderer> skinnedMeshRenderer,
+                                    const std::string& keyWord, float value);
+    /// SetShaderKeyWord for each in order, up to the first that is no skinned mesh renderer.
+    static void SetShadersKeyWord(std::vector<Engine::Ref<Engine::Component>> components,
+                                  const std::string& keyWord, bool enabled);
+    static void SetShadersFloatValue(std::vector<Engine::Ref<Engine::Component>> components,
+                                     const std::string& keyWord, float value);
     /// pos raised by half the notch height on a notched screen.
     static Engine::Vector3 FixFringePos(Engine::Vector3 pos);
     /// Whether text holds anything but ASCII letters, digits and ideographs U+4E00 to U+9FA5.

@@ -126,6 +126,9 @@ protected:
             Ref<AudioMixer> mixer = AudioMixer::Create("Mixer");
             assets.push_back(mixer);
             asset = mixer->AddGroup(mixer->master(), "Music");
+        } else if (std::string_view(t->fullName) == "Engine.RuntimeAnimatorController") {
+            asset = Ref<Object>(
+                static_cast<Object*>(Reflect::Registry::Find("Engine.AnimatorController")->create()));
         } else if (t->create)
             asset = Ref<Object>(static_cast<Object*>(t->create()));
         else
@@ -143,7 +146,7 @@ protected:
         case Kind::Int:
             return Value(v.AsInt() + (step == 0 ? 3 : step == 1 ? -1 : 1));
         case Kind::Float:
-            return Value(v.AsFloat() + delta);
+            return Value((v.IsNone() ? 0.0f : v.AsFloat()) + delta);
         case Kind::Char:
             return Value(std::string("k"));
         case Kind::String:

@@ -19,6 +19,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
+#include "hub/script_host/js_anim_event.h"
 #include "hub/script_host/js_ref.h"
 #include "hub/script_host/zw_puerts_manager.h"
 #include "hub/script_host/zw_puerts_version.h"
@@ -53,7 +54,7 @@ export function appActiveTrue() { globalThis.events.push("active"); }
 export function appBeginLoading() { globalThis.events.push("loading"); }
 export function appDestroy() { globalThis.events.push("destroy"); }
 export function appInitJsBehaviour(name, ref) {
-    const behaviour = { name };
+    const behaviour = { name, OnHit(id, param) { globalThis.events.push(name + " hit " + id + " " + param); } };
     ref.SetJSObject(behaviour);
     ref.JsAwake = () => globalThis.events.push(name + " awake");
     ref.JsStart = () => globalThis.events.push(name + " start");
@@ -484,3 +485,49 @@ TEST_F(HubScripts, PooledBehavioursWakeAgainAndUnhandledTriggersNameTheirType) {
 }
 
 } // namespace
+
+TEST_F(HubScripts, ClipEventsReachABehaviourWithTheirIdAndParameter) {
+    fs::create_directories(ZWUtilPath::JSDownloadDir() + "/zwCode/deep");
+    ZWUtilFile::IOWriteUTF8(ZWUtilPath::JSDownloadDir() + "/zwCode/logic.js", Sealed(kLogic));
+    ZWUtilFile::IOWriteUTF8(ZWUtilPath::JSDownloadDir() + "/zwCode/deep/more.js", Sealed(kMore));
+    ZWPuertsManager::Init(false);
+    auto host = ZWPuertsManager::inst();
+    auto hero = Engine::SceneObject::Create("hero");
+    ASSERT_TRUE(JSRef::AddJSBehaviour(hero, "Hero"));
+    auto clip = Engine::MakeRef<Engine::AnimationClip>();
+    clip->name("Swing");
+    clip->loop = true;
+    clip->length = 1;
+    auto controller = Engine::MakeRef<Engine::AnimatorController>();
+    Engine::AnimatorControllerLayer layer;
+    layer.name = "Base";
+    layer.states.push_back({"Swing", "", clip, 1, {}});
+    controller->layers.push_back(layer);
+    auto animator = hero->AddComponent<Engine::Animator>();
+    animator->runtimeAnimatorController(controller);
+
+    JSAnimEvent::CreateClipEvent(animator, clip, "left", "heavy", 0.25f, "OnHit", hero);
+    JSAnimEvent::CreateClipEvent(animator, clip, "left", "heavy", 0.25f, "OnHit", hero); // once a clip
+    JSAnimEvent::CreateClipEvent(animator, clip, "", "", 5, "Missing", hero);            // at the end
+    ASSERT_EQ(clip->events.size(), 2u);
+    EXPECT_EQ(clip->events[0].stringParameter, "OnHit#left#heavy");
+    EXPECT_FLOAT_EQ(clip->events[1].time, 1);
+    EXPECT_TRUE(hero->GetComponent<JSAnimEvent>());
+
+    std::vector<std::string> errors;
+    Engine::Callback<void(const std::string&, const std::string&, Engine::LogLevel)> listen(
+        [&](const std::string& text, const std::string&, Engine::LogLevel level) {
+            if (level == Engine::LogLevel::Error) errors.push_back(text);
+        });
+    Engine::Log::Notice().Add(listen);
+    animator->Update(0.3f); // passes 0.25
+    animator->Update(0.8f); // passes the end
+    Engine::Log::Notice().Remove(listen);
+    EXPECT_EQ(host->ZWEval<std::string>("globalThis.events.filter(e => e.includes('hit')).join()", ""),
+              "Hero hit left heavy");
+    ASSERT_EQ(errors.size(), 1u) << "a function nobody has is an error naming it";
+    EXPECT_NE(errors[0].find("Missing"), std::string::npos) << errors[0];
+
+    JSAnimEvent::ClearClipEvents();
+    EXPECT_TRUE(clip->events.empty());
+}
