@@ -321,6 +321,8 @@ DeviceProfile DeviceProfile::Parse(std::string_view text, std::string_view sourc
                             {"right", Set(p.safeArea.right)},
                             {"bottom", Set(p.safeArea.bottom)}});
              }},
+            {"apiLevel", Set(p.apiLevel)},
+            {"layoutInDisplayCutoutMode", Set(p.layoutInDisplayCutoutMode)},
             {"batteryLevel", Set(p.batteryLevel)},
             {"batteryCharging", Set(p.batteryCharging)},
             {"location",

@@ -89,6 +89,11 @@ struct SCRIPT() DeviceProfile {
     float notchHeight = 0;
     /// Covered edges; the top is the notch's height unless the profile says otherwise.
     SafeInsets safeArea;
+    /// Android's API level (the Java side's android.os.Build.VERSION.SDK_INT).
+    int apiLevel = 33;
+    /// How the window lays itself out around the notch (Android's layoutInDisplayCutoutMode:
+    /// 0 default, 1 short edges, 2 never, 3 always).
+    int layoutInDisplayCutoutMode = 0;
 
     float batteryLevel = -1; ///< 0 to 1; -1 when there is no battery or it is unknown
     bool batteryCharging = false;

@@ -1,10 +1,15 @@
 #include "ui/widgets/small_widgets.h"
 
 #include "core/audio/audio_manager.h"
+#include "core/log/debug_helper.h"
+#include "engine/base/format.h"
 #include "engine/base/regex.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 
+#include "resources/asset/resource_manager.h"
+
+#include <cmath>
 #include <fmt/format.h>
 
 using namespace Engine;
@@ -15,7 +20,96 @@ Ref<T> OnChild(const Ref<Transform>& parent, std::string_view path) {
     Ref<Transform> t = parent->Find(std::string(path));
     return t && t->Owner() ? t->Owner()->GetComponent<T>() : nullptr;
 }
+/// The cell's short number: "1.23亿", "1.5万" or the number (the host's SameNumberStr).
+std::string ShortNumber(std::int32_t number) {
+    auto twoDecimals = [](double v) {
+        std::string s = Engine::Format("{0:F2}", std::nearbyint(v * 100) / 100);
+        while (!s.empty() && s.back() == '0') s.pop_back();
+        if (!s.empty() && s.back() == '.') s.pop_back();
+        return s;
+    };
+    if (number >= 100000000)
+        return Engine::Format("{0}亿",
+                              twoDecimals(static_cast<double>(static_cast<float>(number) / 100000000.0f)));
+    if (number >= 10000)
+        return Engine::Format("{0}万",
+                              twoDecimals(static_cast<double>(static_cast<float>(number) / 10000.0f)));
+    return std::to_string(number);
+}
+
+std::string SpriteName(const Ref<Image>& image) {
+    Ref<Sprite> s = image ? image->sprite() : nullptr;
+    return s ? s->name() : std::string();
+}
 } // namespace
+
+void ItemInfoNode::SetInfo(std::int32_t number, const std::string& name, const std::string& iconName,
+                           const std::string& typeSpriteName, Callback<void()> click,
+                           const std::string& markImgName) {
+    if (m_number) m_number->text(ShortNumber(number));
+    if (m_name) {
+        m_name->sceneObject()->SetActive(!name.empty());
+        if (!name.empty()) m_name->text(name);
+    }
+    // Every call is a new request for each image: a load still on its way from an earlier call
+    // puts nothing on.
+    for (auto& r : requests_) ++r;
+    Load(m_icon, iconName, 0);
+    Load(m_type, typeSpriteName, 1);
+    AddClick(std::move(click));
+    if (!markImg) return;
+    if (markImgName.empty()) {
+        markImg->sceneObject()->SetActive(false);
+        return;
+    }
+    // A name that returns after "" hid the mark shows it again, loaded or not.
+    markImg->sceneObject()->SetActive(true);
+    Ref<ItemInfoNode> self(this);
+    Load(markImg, markImgName, 2, [self] {
+        if (self && self->m_icon) self->m_icon->SetNativeSize();
+    });
+}
+
+void ItemInfoNode::Load(const Ref<Image>& image, const std::string& name, int slot, Callback<void()> done) {
+    if (!image || name.empty() || name == SpriteName(image)) return;
+    m_resourceList.push_back(name);
+    Ref<ItemInfoNode> self(this);
+    const std::uint64_t request = requests_[static_cast<std::size_t>(slot)];
+    Ref<Image> target = image;
+    Util::Resource::ResourceHelper::UnSafeLoadSpriteAsync(
+        name,
+        [self, target, name, slot, request, done](Ref<Sprite> sprite) {
+            if (!sprite) {
+                Util::DebugTools::DebugHelper::LogError("sprite load failed , sprite name is = " + name,
+                                                        Util::DebugTools::DebugTypeEnum::Base);
+                return;
+            }
+            if (!self || !target || self->requests_[static_cast<std::size_t>(slot)] != request) return;
+            target->sprite(sprite);
+            if (done) done();
+        },
+        0, {});
+}
+
+void ItemInfoNode::AddClick(Callback<void()> click) {
+    Ref<Button> button = m_icon ? m_icon->sceneObject()->GetComponent<Button>() : nullptr;
+    if (!button && m_type) button = m_type->sceneObject()->GetComponent<Button>();
+    if (!button) return;
+    m_clickAction = click;
+    button->enabled(static_cast<bool>(click));
+    if (!click) return;
+    button->onClick.Clear();
+    Ref<ItemInfoNode> self(this);
+    button->onClick.Add([self] {
+        if (self && self->m_clickAction) self->m_clickAction();
+    });
+}
+
+void ItemInfoNode::OnDestroy() {
+    auto names = std::move(m_resourceList);
+    m_resourceList.clear();
+    for (const std::string& n : names) Util::Resource::ResourceManager::Instance()->ReleaseResource(n);
+}
 
 void FlagButton::OnCreate() {
     Ref<Transform> own = transform();

@@ -1,6 +1,9 @@
 // Small pieces that screens are built from:
 // - FlagButton: a button with a flag and a lock image and, with a "subMenu" child, a menu that
 //   pops out (0.1 s) on click. Its children "button" and "flag" are required.
+// - ItemInfoNode: an item cell: number, name, icon, type and mark images, the icon's or type's
+//   button; sprites load asynchronously by name (the latest SetInfo wins) and are released when
+//   the cell goes.
 // - Yarlo.ZWSwitchPanels: a toggle that shows Menu when on and Panel when off.
 // - ZWInputField: an input field with a 4-pixel caret and onSelect / onDeSelect callbacks.
 // - InputHelper.CheckInput: whether typed text holds only ASCII, common CJK ideographs and
@@ -14,6 +17,10 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
+
+#include <array>
+#include <string>
+#include <vector>
 
 class SCRIPT() FlagButton final : public Engine::UIBehaviour {
 public:
@@ -42,6 +49,36 @@ private:
     void ToggleMenu();
     Engine::Callback<void()> m_action;
     Engine::Vector2 closedSize_;
+};
+
+class SCRIPT() ItemInfoNode final : public Engine::UIBehaviour {
+public:
+    STORED() Engine::Ref<Engine::Text> m_number;
+    STORED() Engine::Ref<Engine::Text> m_name;
+    STORED() Engine::Ref<Engine::Image> m_type;
+    STORED() Engine::Ref<Engine::Image> m_icon;
+    STORED() Engine::Ref<Engine::Image> markImg;
+    Engine::Callback<void()> m_clickAction;
+    /// Every sprite name it loaded, once per load; each is released once when it is destroyed.
+    std::vector<std::string> m_resourceList;
+
+    /// Fills the cell. A name that an image already shows loads nothing; an empty mark name
+    /// hides the mark and a non-empty one shows it. Only the latest call's sprites are put on.
+    void SetInfo(std::int32_t number, const std::string& name, const std::string& iconName,
+                 const std::string& typeSpriteName, Engine::Callback<void()> click = {},
+                 const std::string& markImgName = {});
+    /// The icon's button (else the type's) runs click; it is enabled only with one.
+    void AddClick(Engine::Callback<void()> click);
+
+protected:
+    void OnDestroy() override;
+
+private:
+    /// Loads name for image unless it shows it already; done runs on arrival of the latest load.
+    void Load(const Engine::Ref<Engine::Image>& image, const std::string& name, int slot,
+              Engine::Callback<void()> done = {});
+    /// Per image (icon, type, mark): the number of the latest request.
+    std::array<std::uint64_t, 3> requests_{};
 };
 
 namespace Yarlo {

@@ -3,8 +3,10 @@
 #include "engine/base/json.h"
 #include "engine/base/thread.h"
 #include "engine/platform/app_manifest.h"
+#include "engine/platform/device.h"
 #include "engine/platform/java/jni_bridge.h"
 
+#include <cmath>
 #include <fmt/format.h>
 #include <mutex>
 
@@ -56,6 +58,15 @@ JavaRef JavaBridge::CurrentActivity() {
     return v.IsNull() ? JavaRef() : v.AsObject();
 }
 
+void JavaBridge::ShareDeviceProfile(const DeviceProfile& profile) {
+    if (!HasJava()) return;
+    auto px = [](float v) { return static_cast<std::int32_t>(std::lround(v)); };
+    const SafeInsets& s = profile.safeArea;
+    CallStatic(FindClass("com.kalvet.engine.Device"), "set",
+               {std::int32_t{profile.apiLevel}, std::int32_t{profile.layoutInDisplayCutoutMode}, px(s.left),
+                px(s.top), px(s.right), px(s.bottom), px(profile.notchHeight)});
+}
+
 JavaBridge& JavaBridge::Current() {
     std::lock_guard lock(g_currentLock);
     return *CurrentSlot();
@@ -104,6 +115,7 @@ void JavaBridge::StartForApp(const AppManifest& app, const std::filesystem::path
     const std::string activity = app.GetString("java.activity");
 
     auto bridge = JniBridge::Start(options);
+    bridge->ShareDeviceProfile(DeviceProfile::Current());
     if (!activity.empty()) {
         JavaRef instance = bridge->New(bridge->FindClass(activity), {});
         bridge->SetStatic(bridge->FindClass(kPlayerClass), "currentActivity", instance);

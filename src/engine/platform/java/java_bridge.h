@@ -33,6 +33,7 @@
 namespace Engine {
 
 class AppManifest;
+struct DeviceProfile;
 struct JniOptions;
 
 class JavaBridge {
@@ -85,6 +86,12 @@ public:
     /// The activity that the game runs in: the static "currentActivity" of the engine's player
     /// class "com.kalvet.engine.Player".
     JavaRef CurrentActivity();
+
+    /// Tells the Java side which phone it stands in for: android.os.Build.VERSION.SDK_INT becomes
+    /// the profile's API level, and the activity's window answers getAttributes,
+    /// getRootWindowInsets and getDisplayCutout from its safe area, notch and cutout mode.
+    /// StartForApp tells it the current profile. Without Java it does nothing.
+    void ShareDeviceProfile(const DeviceProfile& profile);
 
     /// The bridge of the running app; the one without Java until something else is set.
     static JavaBridge& Current();

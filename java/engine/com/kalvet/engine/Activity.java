@@ -14,6 +14,13 @@ public class Activity {
         return t;
     });
 
+    private final android.view.Window window = new android.view.Window();
+
+    /** The window the game draws in; its insets and cutout are the device profile's. */
+    public android.view.Window getWindow() {
+        return window;
+    }
+
     public void runOnUiThread(Runnable action) {
         ui.execute(() -> {
             try {
