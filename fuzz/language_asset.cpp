@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& t : {made, raw}) {
         try {
             const std::string text = ZWLocalizationControl::GetTranslationLocalizeTranslation(t);
-            if (text.size() > input.size()) std::abort();
+            // Each input byte gives at most one character (a damaged byte a replacement character).
+            if (text.size() > input.size() * 3) std::abort();
         } catch (const Engine::Error&) {
         }
     }
