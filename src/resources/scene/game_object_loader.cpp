@@ -65,6 +65,8 @@ Ref<Engine::SceneObject> GameObjectLoader::CreateInstantiate(const Ref<Engine::T
     handle->m_loadedInfo = info;
     ob->ResourceHander = handle;
     ob->HoldCounts();
+    for (const Ref<Engine::Component>& c : instance->GetComponents<Engine::Component>())
+        if (auto* init = dynamic_cast<InstanceInit*>(c.Get())) init->InitInstance(ob);
     ResourceHelper::AddInstance(instance);
     return instance;
 }

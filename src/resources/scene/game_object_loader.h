@@ -12,7 +12,17 @@
 
 #include <deque>
 
+class ResourceObserver;
+
 namespace Util::Resource {
+
+/// A component on a template's root that finishes each new instance once the instance carries
+/// its resource observer (the host game's language swapping). CreateInstantiate calls it.
+class InstanceInit {
+public:
+    virtual ~InstanceInit() = default;
+    virtual void InitInstance(const Engine::Ref<::ResourceObserver>& ob) = 0;
+};
 
 class SCRIPT() GameObjectLoader_Task final : public Engine::Object {
 public:

@@ -76,6 +76,8 @@ Ref<Object> PackagedResources::Load(const std::string& name) {
         const std::string file = f->second.filename().string();
         if (EndsWith(file, ".template.json") || EndsWith(file, ".scene.json")) {
             made = Template::Parse(text, file);
+        } else if (EndsWith(file, ".asset.json")) {
+            made = Template::ParseAsset(text, file, nullptr);
         } else {
             made = MakeRef<TextAsset>(std::move(text));
         }

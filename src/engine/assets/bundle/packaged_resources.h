@@ -5,7 +5,8 @@
 // resources/ up to the file name's first dot: "VersionFile" is resources/VersionFile.txt,
 // "ZWAlertsPrefabs/ZWAlertBox" is resources/ZWAlertsPrefabs/ZWAlertBox.template.json. Files ending
 // ".template.json" or
-// ".scene.json" load as a Template (without assets), anything else as a TextAsset.
+// ".scene.json" load as a Template (without assets), ".asset.json" as a data asset (without
+// assets), anything else as a TextAsset.
 //
 //     Ref<TextAsset> v = PackagedResources::LoadText("VersionFile");     // none when missing
 //
