@@ -2,9 +2,11 @@
 
 #include "engine/assets/template.h"
 #include "engine/base/error.h"
+#include "engine/base/log.h"
 #include "engine/tween/shortcuts.h"
 #include "engine/ui/canvas.h"
 #include "ui/anim/do_tween_utils.h"
+#include "ui/widgets/zw_image.h"
 
 #include <cmath>
 #include <memory>
@@ -82,6 +84,14 @@ void ZWUIAnimation::OnCreate() {
 
 void ZWUIAnimation::OnEnable() {
     if (IsAutoPlay && _dictCurrentTweens.empty()) PlayAnimation();
+    if (CanClickAfterAnim) TakeClicks(false, "动画播放结束后才能点击功能出错: OnEnable时找不到ZWImage");
+}
+
+void ZWUIAnimation::TakeClicks(bool on, const char* whenMissing) {
+    if (auto image = GetComponent<ZWImage>())
+        image->raycastTarget(on);
+    else
+        Log::Error(whenMissing);
 }
 
 void ZWUIAnimation::OnDisable() {
@@ -97,7 +107,7 @@ void ZWUIAnimation::Play(AnimationTypeWithCode kind, Callback<void()> callBack) 
 }
 
 void ZWUIAnimation::PlayAnimation() {
-    Run(CodeOf(ChoseAnimationType), nullptr);
+    Run(CodeOf(ChoseAnimationType), nullptr, true);
 }
 
 void ZWUIAnimation::RevertPropertys() {
@@ -112,7 +122,7 @@ void ZWUIAnimation::RevertPropertys() {
     t->localRotation(Quaternion::identity());
 }
 
-void ZWUIAnimation::Run(int kind, Callback<void()> callBack) {
+void ZWUIAnimation::Run(int kind, Callback<void()> callBack, bool releaseClicks) {
     RevertPropertys();
     KillRegistered();
     Ref<Tween> extra;
@@ -126,8 +136,11 @@ void ZWUIAnimation::Run(int kind, Callback<void()> callBack) {
     std::string id = Register(played);
     Ref<ZWUIAnimation> self(this);
     auto held = std::make_shared<Callback<void()>>(std::move(callBack));
-    played->OnComplete([self, id, held] {
+    played->OnComplete([self, id, held, releaseClicks] {
         if (!self) return;
+        if (releaseClicks && self->CanClickAfterAnim)
+            self->TakeClicks(true,
+                             "动画播放结束后才能点击功能出错: PlayAnimation函数onComplete后找不到ZWImage");
         self->Unregister(id);
         Callback<void()> f = std::move(*held);
         *held = nullptr;

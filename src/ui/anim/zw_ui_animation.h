@@ -106,6 +106,8 @@ public:
     /// Jump, Idle and Idle2 loop forever.
     STORED() bool IsLoop = true;
     STORED() bool IsAutoPlay = true;
+    /// The element takes clicks (through its ZWImage) only after the entrance of PlayAnimation ends.
+    STORED() bool CanClickAfterAnim = false;
     /// Restoring puts back the world position instead of the local one.
     STORED() bool isRevertToWorldPos = false;
 
@@ -134,7 +136,10 @@ protected:
     void OnDestroy() override;
 
 private:
-    void Run(int kind, Engine::Callback<void()> callBack);
+    /// releaseClicks: PlayAnimation's run, which gives the element its clicks back at the end.
+    void Run(int kind, Engine::Callback<void()> callBack, bool releaseClicks = false);
+    /// Turns the ZWImage's clicks on or off; a missing image is logged with `whenMissing`.
+    void TakeClicks(bool on, const char* whenMissing);
     Engine::Ref<Engine::Tween> Build(int kind, Engine::Ref<Engine::Tween>& extra);
     Engine::Ref<Engine::Tween> Eased(Engine::Ref<Engine::Tween> t) const;
     Engine::Ref<Engine::Tween> Delayed(Engine::Ref<Engine::Tween> t) const;

@@ -6,6 +6,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "ui/anim/do_tween_utils.h"
+#include "ui/widgets/zw_image.h"
 
 #include <cmath>
 
@@ -187,4 +188,44 @@ TEST_F(UIAnim, ElementsDestroyedMidRunOrByTheirOwnCallbackEndQuietly) {
     EXPECT_FALSE(a);
     EXPECT_FALSE(b);
     EXPECT_EQ(DOTween::TotalActiveTweens(), 0);
+}
+
+TEST_F(UIAnim, WithCanClickAfterAnimTheImageTakesClicksOnlyOnceTheEntranceEnds) {
+    std::vector<std::string> errors;
+    Callback<void(const std::string&, const std::string&, LogLevel)> listen =
+        [&](const std::string& text, const std::string&, LogLevel level) {
+            if (level == LogLevel::Error) errors.push_back(text);
+        };
+    Log::Notice().Add(listen);
+
+    // Set up inactive, as a template would be, then enabled: the entrance plays at once.
+    auto rt = UI::CreateObject("Button");
+    rt->sizeDelta({100, 40});
+    rt->sceneObject()->SetActive(false);
+    auto image = rt->sceneObject()->AddComponent<ZWImage>();
+    auto a = rt->sceneObject()->AddComponent<ZWUIAnimation>();
+    a->ChoseAnimationType = ZWUIAnimation::AnimationType::缩放进入;
+    a->CanClickAfterAnim = true;
+    rt->sceneObject()->SetActive(true);
+    EXPECT_FALSE(image->raycastTarget());
+    Wait(0.6f);
+    EXPECT_TRUE(image->raycastTarget()) << "clicks come back when the entrance ends";
+
+    // Play by code leaves the clicks alone; without a ZWImage both steps log and the play goes on.
+    image->raycastTarget(false);
+    a->Play(K::PopIn);
+    Wait(0.6f);
+    EXPECT_FALSE(image->raycastTarget());
+    auto bare = UI::CreateObject("Bare");
+    bare->sceneObject()->SetActive(false);
+    auto b = bare->sceneObject()->AddComponent<ZWUIAnimation>();
+    b->ChoseAnimationType = ZWUIAnimation::AnimationType::缩放进入;
+    b->CanClickAfterAnim = true;
+    bare->sceneObject()->SetActive(true);
+    Wait(0.6f);
+    EXPECT_NEAR(bare->localScale().x, 1, 1e-5f);
+    Log::Notice().Remove(listen);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0], "动画播放结束后才能点击功能出错: OnEnable时找不到ZWImage");
+    EXPECT_EQ(errors[1], "动画播放结束后才能点击功能出错: PlayAnimation函数onComplete后找不到ZWImage");
 }
