@@ -210,7 +210,7 @@ void ZWVariableJoystick::OnPause(bool paused) {
 void ZWVariableJoystick::SetMode(Yarlo::JoystickType type) {
     joystickType = type;
     if (type != JoystickType::Fixed) return;
-    if (followFinger_ && background) background->anchoredPosition(fixedPosition);
+    if (_followFinger && background) background->anchoredPosition(fixedPosition);
     Show(background, true);
 }
 
@@ -234,7 +234,7 @@ void ZWVariableJoystick::OnPointerUp(const Ref<PointerEventData>& eventData) {
 void ZWVariableJoystick::OnBeginDrag(const Ref<PointerEventData>& eventData) {
     isClicked = false;
     isDraging_ = true;
-    if (joystickType != JoystickType::Fixed && followFinger_) PlaceBackground(eventData);
+    if (joystickType != JoystickType::Fixed && _followFinger) PlaceBackground(eventData);
     OnDrag(eventData);
     if (onPointDownUp_) onPointDownUp_(eventData, true);
 }
@@ -248,7 +248,7 @@ void ZWVariableJoystick::OnEndDrag(const Ref<PointerEventData>& eventData) {
 
 void ZWVariableJoystick::HandleInput(float magnitude, Vector2 normalised, Vector2 radius,
                                      const Ref<Camera>& c) {
-    if (joystickType == JoystickType::Dynamic && followFinger_)
+    if (joystickType == JoystickType::Dynamic && _followFinger)
         FollowFinger(magnitude, normalised, radius, moveThreshold);
     ZWJoystick::HandleInput(magnitude, normalised, radius, c);
 }

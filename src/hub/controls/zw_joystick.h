@@ -190,7 +190,7 @@ public:
     PROPERTY bool isDown() const noexcept { return isDown_; }
 
     void SetMode(Yarlo::JoystickType joystickType);
-    void SetBgFollowFinder(bool followFinger) { followFinger_ = followFinger; }
+    void SetBgFollowFinder(bool followFinger) { _followFinger = followFinger; }
     void ShowBackground(bool isShow) { Show(background, isShow); }
 
     void OnPointerDown(const Engine::Ref<Engine::PointerEventData>& eventData) override;
@@ -208,7 +208,7 @@ protected:
                      const Engine::Ref<Engine::Camera>& cam) override;
 
 private:
-    bool followFinger_ = true;
+    bool _followFinger = true;
     bool isDraging_ = false;
     bool isDown_ = false;
 };

@@ -141,6 +141,10 @@ void ZWPlayerMonoCtrl::OnTriggerExit2D(const Ref<Collider2D>& o) {
     CallIfSet(onTriggerExit2D, ObjectOf(o));
 }
 
+void ZWModelIdle::OnCreate() {
+    animator = GetComponent<Animator>();
+}
+
 void ZWModelIdle::RandomPlay() {
     (void)Random::Range(-1.0f, 1.0f); // what it is to choose is not settled: it plays nothing
 }

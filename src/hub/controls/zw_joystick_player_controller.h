@@ -17,6 +17,7 @@
 // ZWPlayerColliderController and ZWPlayerMonoCtrl are bare relays for other objects;
 // ZWModelIdle keeps a model's animation controller. Main thread only.
 #pragma once
+#include "engine/animation/animator.h"
 #include "engine/physics/collider2d.h"
 #include "engine/physics/physics2d_world.h"
 #include "engine/physics/rigidbody2d.h"
@@ -138,6 +139,10 @@ public:
 /// Keeps the animation controller of a model for its idle play.
 class SCRIPT(JS) ZWModelIdle final : public Engine::Component {
 public:
+    /// The model's animation controller: the one on this object when the component is made.
+    Engine::Ref<Engine::Animator> animator;
+
+    void OnCreate() override;
     /// Draws a number from -1 to 1 for the idle play to choose by; nothing plays yet.
     void RandomPlay();
 };

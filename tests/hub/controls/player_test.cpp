@@ -159,4 +159,13 @@ TEST_F(Figure, RelaysHandContactsToTheScripts) {
     EXPECT_NEAR(hero->transform()->position().x, 10002.3f, 0.02f); // against the wall's face
 }
 
+TEST_F(Figure, TheIdleModelKeepsTheAnimatorOfItsObject) {
+    auto model = SceneObject::Create("Model");
+    auto animator = model->AddComponent<Animator>();
+    auto idle = model->AddComponent<ZWModelIdle>();
+    EXPECT_EQ(idle->animator.Get(), animator.Get());
+    idle->RandomPlay(); // draws and plays nothing
+    EXPECT_FALSE(SceneObject::Create("Bare")->AddComponent<ZWModelIdle>()->animator);
+}
+
 } // namespace ControlsTest
