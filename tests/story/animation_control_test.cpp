@@ -30,6 +30,10 @@ function Start()
     ac:CrossPlay("Nope", 0.1, 3)
     results.speedAfterNope = animator.speed
     ac:Play("Walk", 1)
+    -- The character classes are bound too: a bare character answers -1 for a clip length.
+    local bare = E.SceneObject.Create("Bare"):AddComponent(Native.AssembledCharacter)
+    results.bareLength = bare:GetClipLength("Walk")
+    results.layerKept = (function() bare:ChangeLayerByIndex(bare.sceneObject, 40); return bare.sceneObject.layer end)()
     results.started = true
 end
 
@@ -96,6 +100,8 @@ TEST_F(AnimationControlTest, LuaPlaysSwapsAndReleasesThroughTheControl) {
     EXPECT_FLOAT_EQ(static_cast<float>(LuaResult("walk").AsFloat()), 1.0f);
     EXPECT_FLOAT_EQ(static_cast<float>(LuaResult("nope").AsFloat()), -1.0f);
     EXPECT_TRUE(LuaResult("noClip").AsBool());
+    EXPECT_FLOAT_EQ(static_cast<float>(LuaResult("bareLength").AsFloat()), -1.0f);
+    EXPECT_EQ(LuaResult("layerKept").AsInt(), 0);
     EXPECT_FLOAT_EQ(static_cast<float>(LuaResult("speedAfterNope").AsFloat()), 1.0f)
         << "a cross-fade to a clip the controller lacks changes nothing";
 
