@@ -6,14 +6,17 @@
 #include "engine/math/random.h"
 #include "engine/particles/gpu_particle_buffer.h"
 #include "engine/particles/gpu_particle_evaluation.h"
+#include "engine/particles/gpu_particle_meshes.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/time.h"
+#include "support/pictures.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 
 namespace {
 
@@ -169,6 +172,74 @@ TEST_F(ParticleBufferTest, SameSeedSameRandomTexture) {
     EXPECT_EQ(a->randomBuffer()->GetPixels(), b->randomBuffer()->GetPixels());
     b->ResetSeed(7, 4, 4);
     EXPECT_NE(a->randomBuffer()->GetPixels(), b->randomBuffer()->GetPixels());
+}
+
+// Particles drawn as billboards from the simulation textures, into a float-free picture: the
+// born ones show, the dead slots draw nothing, and a system larger than one holder draws on both
+// sides of the boundary.
+TEST_F(ParticleBufferTest, BillboardsDrawFromTheTextures) {
+    auto draw = Shader::Find("GPUParticles/GPUParticles");
+    ASSERT_TRUE(draw);
+    const int side = 128; // 16384 quads: two holders
+    auto b = MakeRef<GPUParticleSystemBuffer>(side, side, RenderTextureFormat::ARGBFloat,
+                                              ParticleType::Billboard, 1);
+    b->SetEmitterShape(EmitterShape::Box);
+    b->UpdateEmitterParameters({0, 0, 0}, Vector4(8, 8, 0, 0));
+    b->UpdateEmitterMatrix(Matrix4x4::identity());
+    FloatCurveBundle life(100, 100), sp(0, 0), sz(0.2f, 0.2f), rot(0, 0);
+    b->UpdateStartLifetimeSpeed(life, sp, 0);
+    b->UpdateStartSizeRotation(sz, rot, 0);
+    auto holders = BuildParticleMeshes(side, side, ParticleType::Billboard);
+    ASSERT_EQ(holders.size(), 2u);
+    auto m = MakeRef<Material>(draw);
+    m->EnableKeyword("BILLBOARD");
+    m->SetTexture("_Meta", b->metaBuffer_1());
+    m->SetTexture("_Velocity", b->velocityBuffer_1());
+    m->SetTexture("_Position", b->positionBuffer_1());
+    m->SetFloat("_CustomTime", kDt);
+    auto target = MakeRef<RenderTexture>(128, 128, 24);
+    auto shot = [&](int only = -1) {
+        RenderTexture::active(target);
+        Graphics::Blit(Texture::black(), target);
+        RenderTexture::active(target);
+        Graphics::SetViewProjection(Matrix4x4::TRS({0, 0, -10}, Quaternion::identity(), {1, 1, 1}),
+                                    Matrix4x4::Ortho(-5, 5, -5, 5, 0.1f, 100));
+        for (std::size_t k = 0; k < holders.size(); ++k)
+            if (only < 0 || static_cast<std::size_t>(only) == k)
+                Graphics::DrawMeshNow(holders[k], Matrix4x4::identity(), m);
+        auto back = MakeRef<Texture2D>(128, 128, TextureFormat::RGBA32, false);
+        back->ReadPixels(Rect(0, 0, 128, 128), 0, 0);
+        RenderTexture::active(nullptr);
+        return back;
+    };
+    int lit = 0;
+    for (auto& c : shot()->GetPixels()) lit += c.r > 0.5f;
+    EXPECT_EQ(lit, 0) << "nothing born, nothing drawn";
+
+    // The first holder's last slot and the second's first, then everything.
+    for (auto [from, to] : {std::pair{16382, 16384}, {0, side * side}}) {
+        b->Reset();
+        b->Emit(static_cast<float>(from), static_cast<float>(to));
+        b->UpdateTime(kDt, kDt);
+        b->StepMeta();
+        b->StepVelocity();
+        b->StepPosition();
+        auto pic = shot();
+        lit = 0;
+        for (auto& c : pic->GetPixels()) lit += c.r > 0.5f;
+        if (to - from == 2) {
+            for (int k : {0, 1}) {
+                int one = 0;
+                for (auto& c : shot(k)->GetPixels()) one += c.r > 0.5f;
+                EXPECT_GE(one, 2) << "holder " << k << " draws its particle by the boundary";
+                EXPECT_LE(one, 16) << "holder " << k << " draws one particle only";
+            }
+        } else {
+            EXPECT_GT(lit, 128 * 128 / 2) << "16384 particles over the 8 x 8 box";
+            std::filesystem::path file = ::Testing::Picture("particles_billboards.png");
+            std::ofstream(file, std::ios::binary) << pic->EncodeToPNG();
+        }
+    }
 }
 
 } // namespace
