@@ -242,4 +242,29 @@ TEST_F(ParticleBufferTest, BillboardsDrawFromTheTextures) {
     }
 }
 
+TEST_F(ParticleBufferTest, AVectorFieldSteers) {
+    // A 2 x 2 x 2 field pointing along +x everywhere: particles leaving along +z turn to +x.
+    std::string text = "2,2,2,-1,-1,-1,1,1,1,";
+    for (int i = 0; i < 8; ++i) text += "3,0,0,";
+    auto asset = MakeRef<TextAsset>(text);
+    auto field = GPUParticleSystemEvaluationHelper::DeserializeVectorField(asset);
+    ASSERT_EQ(field->width(), 2);
+    auto b = Make({0, 0, 0}, 1);
+    b->Turbulence(TurbulenceType::VectorField);
+    b->UpdateVectorField(field);
+    Vector3CurveBundle amplitude;
+    amplitude.value1 = {2, 2, 2};
+    b->UpdateAmplitude(amplitude, 0);
+    b->UpdateOffset(Vector3CurveBundle(), 0);
+    b->UpdateTightness(2);
+    b->VelocityPass().SetMatrix("_TurbulenceMatrix", Matrix4x4::identity());
+    Run(*b, 10, 1);
+    Vector3 v(0, 0, 1);
+    for (int f = 1; f <= 10; ++f) v = v + (Vector3(2, 0, 0) - v) * std::min(1.0f, 2 * kDt);
+    auto vel = Read(b->velocityBuffer_1());
+    EXPECT_NEAR(vel[0].r, v.x, 1e-4f);
+    EXPECT_NEAR(vel[0].b, v.z, 1e-4f);
+    EXPECT_GT(vel[0].r, 1.5f) << "steered along the field";
+}
+
 } // namespace
