@@ -138,8 +138,7 @@ void main() {
                 depth < surface + _CollisionDistance * 4.0 + length(v) * dt) {
                 vec2 nxy = dn.xy * 2.0 - 1.0;
                 vec3 viewN = vec3(nxy, sqrt(max(0.0, 1.0 - dot(nxy, nxy))));
-                // View space looks along -z; the camera's object space along +z.
-                vec3 worldN = normalize(mat3(_CameraToWorldMatrix) * vec3(viewN.xy, -viewN.z));
+                vec3 worldN = normalize(mat3(_CameraToWorldMatrix) * viewN);
                 if (dot(v, worldN) < 0.0) {
                     float damping = _PositionDamping * mix(1.0, ParticleHash(uv, meta.x, 6.0), _DampingRandomness);
                     v = reflect(v, worldN) * clamp(damping, 0.0, 1.0);

@@ -1,6 +1,7 @@
 // The simulation passes on the software driver: state read back after a fixed number of fixed
 // steps and compared with the same integration done here.
 #include "engine/base/log.h"
+#include "engine/graphics/camera.h"
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/graphics_device.h"
 #include "engine/math/random.h"
@@ -12,6 +13,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/time.h"
 #include "support/pictures.h"
+#include "support/scene_builders.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +24,7 @@ namespace {
 
 using namespace Engine;
 
-class ParticleBufferTest : public ::testing::Test {
+class ParticleBufferTest : public ::testing::Test, public TestScene::Builders {
 protected:
     static constexpr float kDt = 0.1f;
 
@@ -265,6 +267,41 @@ TEST_F(ParticleBufferTest, AVectorFieldSteers) {
     EXPECT_NEAR(vel[0].r, v.x, 1e-4f);
     EXPECT_NEAR(vel[0].b, v.z, 1e-4f);
     EXPECT_GT(vel[0].r, 1.5f) << "steered along the field";
+}
+
+// Particles fall onto a floor that a camera sees: its kept depth and normals of the last frame
+// bounce them, without it they fall through.
+TEST_F(ParticleBufferTest, DepthCollisionBouncesOffWhatTheCameraSees) {
+    auto camObject = SceneObject::Create("Collision camera");
+    camObject->transform()->position({0, 6, 0});
+    camObject->transform()->rotation(Quaternion::Euler(90, 0, 0));
+    auto cam = camObject->AddComponent<Camera>();
+    cam->clearFlags(CameraClearFlags::SolidColor);
+    cam->depthTextureMode(DepthTextureMode::DepthNormals);
+    cam->keepDepthNormals(true);
+    cam->farClipPlane(20);
+    auto floor = Place(Cube(), Unlit(Color(1, 1, 1, 1)), {0, -0.5f, 0}, "Floor");
+    floor->Owner()->transform()->localScale({10, 1, 10});
+    FrameLoop::Step();
+    ASSERT_TRUE(cam->depthNormalsTexture());
+    for (bool collide : {false, true}) {
+        auto b = Make({0, 1, 0}, 0);
+        b->UpdateGravity(10);
+        if (collide) b->SetCollisionType(CollisionType::Depth);
+        Transform* t = camObject->transform().Get();
+        b->UpdateCollisionCamera(cam->projectionMatrix() * cam->worldToCameraMatrix() *
+                                     t->localToWorldMatrix(),
+                                 t->worldToLocalMatrix(), cam->cameraToWorldMatrix(), t->position(),
+                                 Vector4(cam->nearClipPlane(), cam->farClipPlane(), 0, 0));
+        b->UpdateDepthCollisionParameters(0.1f, 0.5f, 0);
+        b->UpdateCollisionDepthTexture(cam->depthNormalsTexture());
+        Run(*b, 20, 1);
+        float y = Read(b->positionBuffer_1())[0].g;
+        if (collide)
+            EXPECT_GT(y, -0.35f) << "bounced on the floor";
+        else
+            EXPECT_LT(y, -5.0f) << "fell through";
+    }
 }
 
 } // namespace
