@@ -51,6 +51,8 @@ TEST_F(GameTest, ABrokenSourceNamesTheFileAndLeavesOutAsItWas) {
         {"assets/art/alpha.txt", "again", "the name 'alpha' is taken already"},
         {"assets/lua/Broken.lua", "function (", "assets/lua/Broken.lua"},
         {"assets/proto/bad.proto", "message {", "assets/proto/bad.proto"},
+        {"assets/art/bad.variants.json", R"({"variants": [{"shader": "No/Such"}]})",
+         "there is no shader 'No/Such'"},
     };
     for (auto& c : cases) {
         Write(c.file, c.text);
@@ -65,6 +67,19 @@ TEST_F(GameTest, ABrokenSourceNamesTheFileAndLeavesOutAsItWas) {
         fs::remove(work / "src" / c.file);
         EXPECT_EQ(Snapshot(work / "out"), before);
     }
+}
+
+// Effects read vector fields as text; loading screens warm the shader variants a game lists.
+TEST_F(GameTest, VectorFieldsAndShaderVariantCollectionsArePacked) {
+    Write("assets/art/swirl.fga", "1,1,1,0,0,0,1,1,1,0,1,0,");
+    Write(
+        "assets/art/ShaderVariants.variants.json",
+        R"({"variants": [{"shader": "Kalvet/Lit", "pass": "Forward", "keywords": ["_MAIN_LIGHT_SHADOWS"]}]})");
+    Pack::PackApp(work / "src", work / "out");
+    auto list = ResourceInfoFileHelper::Load((work / "out" / "streaming" / "resourceslist").string());
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->m_data.count("swirl"));
+    EXPECT_TRUE(list->m_data.count("ShaderVariants"));
 }
 
 TEST_F(GameTest, TheJavaSideNamedInTheSettingsIsPackedAndAMissingOrOutsideEntryIsAnError) {

@@ -55,7 +55,8 @@ enum class Kind {
     Shader,
     Material,
     Model, // a glTF file: packed as the template, meshes and materials it holds
-    Mesh
+    Mesh,
+    Variants // a shader-variant collection: shaders, passes and keywords
 };
 
 struct KindRule {
@@ -73,11 +74,13 @@ const KindRule kRules[] = {
     {".asset.json", Kind::Data, ""},
     {".mat.json", Kind::Material, "Engine.Material"},
     {".mixer.json", Kind::Text, "Engine.AudioMixer"},
+    {".variants.json", Kind::Variants, "Engine.ShaderVariantCollection"},
     {".sprite.png", Kind::Sprite, "Engine.Sprite"},
     {".lua", Kind::Lua, "Engine.TextAsset"},
     {".txt", Kind::Text, "Engine.TextAsset"},
     {".json", Kind::Text, "Engine.TextAsset"},
     {".bytes", Kind::Text, "Engine.TextAsset"},
+    {".fga", Kind::Text, "Engine.TextAsset"},
     {".pb", Kind::Text, "Engine.TextAsset"},
     {".proto", Kind::Proto, "Engine.TextAsset"},
     {".png", Kind::Texture, "Engine.Texture2D"},
@@ -444,6 +447,13 @@ void CheckAndConvert(Source& src) {
             it.refs = lookup.asked;
             break;
         }
+        case Kind::Variants:
+            try {
+                Engine::ShaderVariantCollection::Parse(it.payload, it.rel);
+            } catch (const Engine::Error& e) {
+                FailWith(it, e);
+            }
+            break;
         default:
             break;
         }

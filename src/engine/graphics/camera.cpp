@@ -28,6 +28,15 @@ Camera::~Camera() {
         enabledIndex_ = -1;
     }
     if (Internal::g_currentCamera == this) Internal::g_currentCamera = nullptr;
+    if (keptDepthNormals_) keptDepthNormals_->Destroy();
+}
+
+void Camera::keepDepthNormals(bool on) {
+    keepDepthNormals_ = on;
+    if (!on && keptDepthNormals_) {
+        keptDepthNormals_->Destroy();
+        keptDepthNormals_ = nullptr;
+    }
 }
 
 void Camera::OnEnable() {

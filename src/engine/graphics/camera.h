@@ -111,6 +111,18 @@ public:
     PROPERTY void allowDynamicResolution(bool on) noexcept { dynamicRes_ = on; }
     STORED() PROPERTY bool useOcclusionCulling() const noexcept { return occlusion_; }
     PROPERTY void useOcclusionCulling(bool on) noexcept { occlusion_ = on; }
+    /// Keep the depth-and-normals picture (depthTextureMode DepthNormals) after the frame, so that
+    /// a pass run from an update can read it; depthNormalsTexture() is then the last one drawn.
+    STORED() PROPERTY bool keepDepthNormals() const noexcept { return keepDepthNormals_; }
+    PROPERTY void keepDepthNormals(bool on);
+    /// The kept depth-and-normals picture: view normal in xy, depth in zw; none before the first
+    /// frame or without keepDepthNormals.
+    PROPERTY Ref<RenderTexture> depthNormalsTexture() const noexcept { return keptDepthNormals_; }
+    /// Copy the picture after opaque objects and sky into "_CameraOpaqueTexture", for the
+    /// transparent objects that follow (refraction reads it). The copy lives for the frame.
+    STORED() PROPERTY bool requiresOpaqueTexture() const noexcept { return opaqueTexture_; }
+    PROPERTY void requiresOpaqueTexture(bool on) noexcept { opaqueTexture_ = on; }
+    NOSCRIPT void KeepDepthNormals(const Ref<RenderTexture>& rt) { keptDepthNormals_ = rt; }
     /// -1 as the player settings; kept for the render settings (this pipeline is forward only).
     STORED() PROPERTY int renderingPath() const noexcept { return renderingPath_; }
     PROPERTY void renderingPath(int p) noexcept { renderingPath_ = p; }
@@ -172,6 +184,8 @@ private:
     int depthMode_ = 0;
     bool hdr_ = true, msaa_ = true, dynamicRes_ = false, occlusion_ = true;
     int renderingPath_ = -1;
+    bool keepDepthNormals_ = false, opaqueTexture_ = false;
+    Ref<RenderTexture> keptDepthNormals_;
     std::optional<Matrix4x4> projection_, view_;
     CameraPipelineData data_;
     int enabledIndex_ = -1;

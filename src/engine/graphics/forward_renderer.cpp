@@ -39,6 +39,7 @@ struct Ids {
     int shadowParams = Shader::PropertyToID("_MainLightShadowParams");
     int depthTexture = Shader::PropertyToID("_CameraDepthTexture");
     int depthNormals = Shader::PropertyToID("_CameraDepthNormalsTexture");
+    int opaqueTexture = Shader::PropertyToID("_CameraOpaqueTexture");
     int fightMap = Shader::PropertyToID("_FightSceneShadowMap");
     int fightMatrix = Shader::PropertyToID("_FightSceneShadowMatrix");
     int fightParams = Shader::PropertyToID("_FightSceneShadowParams");
@@ -573,8 +574,21 @@ void CopyDepthTexture(CameraState& cs) {
 
 void RenderDepthNormals(CameraState& cs, ScriptableRenderContext& ctx) {
     int w = static_cast<int>(cs.colorRect.width), h = static_cast<int>(cs.colorRect.height);
-    auto rt = RenderTexture::GetTemporary(w, h, 16, RenderTextureFormat::ARGB32);
-    cs.temporaries.emplace_back(I().depthNormals, rt);
+    Ref<RenderTexture> rt;
+    if (cs.camera->keepDepthNormals()) {
+        // Kept past the frame: the camera owns it, remade only when the size changes.
+        rt = cs.camera->depthNormalsTexture();
+        if (!rt || rt->width() != w || rt->height() != h) {
+            if (rt) rt->Destroy();
+            rt = MakeRef<RenderTexture>(w, h, 16, RenderTextureFormat::ARGB32);
+            rt->name("Camera depth and normals");
+            rt->filterMode(FilterMode::Point);
+            cs.camera->KeepDepthNormals(rt);
+        }
+    } else {
+        rt = RenderTexture::GetTemporary(w, h, 16, RenderTextureFormat::ARGB32);
+        cs.temporaries.emplace_back(I().depthNormals, rt);
+    }
     if (!Internal::BindDrawTarget(rt.Get())) return;
     const float clear[4] = {0.5f, 0.5f, 1, 1};
     Gl::Scissor(false);
@@ -586,6 +600,30 @@ void RenderDepthNormals(CameraState& cs, ScriptableRenderContext& ctx) {
     }();
     ctx.DrawRenderers(cs.data, d, FilteringSettings::Opaque());
     Shader::SetGlobalTexture(I().depthNormals, rt);
+}
+
+// The picture so far (opaque objects and sky), for the transparent objects that read what lies
+// behind them. Drawn by a blit of the colour target, resolved when it has samples.
+void CopyOpaqueTexture(CameraState& cs) {
+    const int w = static_cast<int>(cs.colorRect.width), h = static_cast<int>(cs.colorRect.height);
+    RenderTextureFormat f = cs.intermediate ? cs.intermediate->format() : RenderTextureFormat::Default;
+    auto copy = RenderTexture::GetTemporary(w, h, 0, f);
+    copy->filterMode(FilterMode::Bilinear);
+    GLuint src = cs.intermediate ? cs.intermediate->ReadFramebuffer()
+                                 : (cs.dest ? cs.dest->ReadFramebuffer() : Internal::ScreenFramebuffer());
+    int sx = cs.intermediate ? 0 : static_cast<int>(cs.colorRect.x);
+    int sy = cs.intermediate ? 0 : static_cast<int>(cs.colorRect.y);
+    GLuint dst = copy->DrawFramebuffer();
+    if (dst) {
+        Gl::Scissor(false);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, src);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, dst);
+        glBlitFramebuffer(sx, sy, sx + w, sy + h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, Gl::CurrentFramebuffer());
+    }
+    cs.temporaries.emplace_back(I().opaqueTexture, copy);
+    Shader::SetGlobalTexture(I().opaqueTexture, copy);
+    Gl::Check("copying the opaque texture");
 }
 
 void DrawSky(CameraState& cs, ScriptableRenderContext& ctx) {
@@ -762,6 +800,10 @@ void RunStep(CameraState& cs, ScriptableRenderContext& ctx, const CameraState::S
     case kSkybox:
         BindIdentifier(RenderTargetIdentifier::CameraTarget());
         DrawSky(cs, ctx);
+        if (cs.camera->requiresOpaqueTexture()) {
+            CopyOpaqueTexture(cs);
+            BindIdentifier(RenderTargetIdentifier::CameraTarget());
+        }
         break;
     case kTransparent:
         BindIdentifier(RenderTargetIdentifier::CameraTarget());
@@ -978,6 +1020,8 @@ void RenderCamera(Camera& cam, RenderTexture* dest, ScriptableRenderContext& ctx
         RenderTexture::ReleaseTemporary(rt);
     }
     cs.temporaries.clear();
+    // A kept depth-and-normals picture outlives the frame, its global does not.
+    if (cam.keepDepthNormals()) Shader::SetGlobalTexture(I().depthNormals, nullptr);
     if (cs.intermediate) RenderTexture::ReleaseTemporary(cs.intermediate);
     cs.intermediate = nullptr;
     cs.renderer.queue_.clear();

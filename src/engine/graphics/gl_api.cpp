@@ -96,6 +96,11 @@ void Scissor(bool on, int x, int y, int w, int h) {
     }
 }
 
+bool ScissorBox(int rect[4]) {
+    for (int i = 0; i < 4; ++i) rect[i] = g.sc[i];
+    return g.scissor;
+}
+
 void ApplyRaster(const RasterState& s) {
     RasterState& c = g.raster;
     bool all = !g.rasterKnown;

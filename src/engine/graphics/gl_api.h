@@ -44,6 +44,8 @@ void BindFramebuffer(GLuint fbo);
 GLuint CurrentFramebuffer();
 void Viewport(int x, int y, int w, int h);
 void Scissor(bool on, int x = 0, int y = 0, int w = 0, int h = 0);
+/// Whether the scissor is on, with its rectangle in `rect` (x, y, w, h).
+bool ScissorBox(int rect[4]);
 void ApplyRaster(const RasterState& s);
 /// Binds a texture to a unit; target GL_TEXTURE_2D or GL_TEXTURE_3D.
 void BindTexture(int unit, GLenum target, GLuint texture);

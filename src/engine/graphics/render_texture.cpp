@@ -191,7 +191,27 @@ bool RenderTexture::Create() {
         ReleaseGpu();
         return false;
     }
+    ClearNew(depthOnly);
     return true;
+}
+
+// New storage holds whatever the driver left there: passes that read a texture before they
+// first write it (a simulation's state) must meet zeros, and the depth its far value.
+void RenderTexture::ClearNew(bool depthOnly) {
+    int box[4];
+    const bool scissor = Gl::ScissorBox(box);
+    const GLuint bound = Gl::CurrentFramebuffer();
+    Gl::Scissor(false);
+    const float zero[4] = {0, 0, 0, 0};
+    Gl::BindFramebuffer(fbo_);
+    Gl::Clear(!depthOnly, depthOnly || depthRb_ != 0, depthOnly || desc_.depthBufferBits >= 24, zero);
+    if (resolveFbo_) {
+        Gl::BindFramebuffer(resolveFbo_);
+        Gl::Clear(true, false, false, zero);
+    }
+    Gl::BindFramebuffer(bound);
+    Gl::Scissor(scissor, box[0], box[1], box[2], box[3]);
+    Gl::Check("clearing a new render texture");
 }
 
 void RenderTexture::Release() {

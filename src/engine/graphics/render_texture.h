@@ -96,6 +96,7 @@ private:
     void ReleaseGpu() override;
     void OnDestroy() override;
     void Resolve();
+    void ClearNew(bool depthOnly);
     void Changed();
     template <class Edit>
     void ChangeDescriptor(Edit edit);

@@ -2,6 +2,7 @@
 
 #include "engine/base/error.h"
 #include "engine/base/file.h"
+#include "engine/base/json.h"
 #include "engine/base/log.h"
 #include "engine/graphics/graphics_device.h"
 #include "engine/graphics/material.h"
@@ -29,6 +30,22 @@ extern const int kStockShaderCount;
 } // namespace Internal
 
 namespace {
+
+bool IsInclude(std::string_view path) {
+    return path.ends_with(".glsl");
+}
+
+/// The text of the stock include NAME (its file name without folder), or none.
+const char* StockInclude(std::string_view name) {
+    for (int i = 0; i < Internal::kStockShaderCount; ++i) {
+        std::string_view path = Internal::kStockShaders[i].path;
+        if (!IsInclude(path)) continue;
+        std::size_t slash = path.rfind('/');
+        if (path.substr(slash == std::string_view::npos ? 0 : slash + 1) == name)
+            return Internal::kStockShaders[i].text;
+    }
+    return nullptr;
+}
 
 // ---- property ids ----
 
@@ -440,6 +457,17 @@ ShaderData* ParseShader(std::string_view text, std::string file) {
             if (pass) p.Fail("@skinning belongs before the first @pass");
             addKeyword(kSkinnedKeyword);
             shaderSets.push_back({kSkinnedKeyword});
+        } else if (key == "include") {
+            // A stock GLSL file (content/shaders/NAME.glsl) pasted into the current stage.
+            std::string* target = section == Section::Common             ? &data->common
+                                  : section == Section::Vertex && pass   ? &pass->vertex
+                                  : section == Section::Fragment && pass ? &pass->fragment
+                                                                         : nullptr;
+            if (!target) p.Fail("@include belongs after @common, @vertex or @fragment");
+            const char* found = StockInclude(arg(1));
+            if (!found) p.Fail(fmt::format("there is no stock include '{}'", arg(1)));
+            target->append(found);
+            target->push_back('\n');
         } else if (key == "common") {
             if (pass) p.Fail("@common belongs before the first @pass");
             section = Section::Common;
@@ -1084,6 +1112,7 @@ void LoadStock() {
     g_stockLoaded = true;
     for (int i = 0; i < Internal::kStockShaderCount; ++i) {
         const auto& f = Internal::kStockShaders[i];
+        if (IsInclude(f.path)) continue;
         try {
             auto s = Shader::FromSource(f.text, f.path);
             Registry().try_emplace(s->name(), s);
@@ -1291,6 +1320,44 @@ int ShaderVariantCollection::shaderCount() const {
     for (auto& v : variants_) s.insert(v.shader.Get());
     return static_cast<int>(s.size());
 }
+Ref<ShaderVariantCollection> ShaderVariantCollection::Parse(std::string_view json, std::string_view source) {
+    auto bad = [&](const std::string& where, const std::string& why) {
+        throw FormatError(fmt::format("{}{}: {}", source, where.empty() ? "" : ": " + where, why));
+    };
+    Json root;
+    try {
+        root = Json::Parse(json);
+    } catch (const Error& e) {
+        bad("", e.Message());
+    }
+    if (!root.IsObject() || !root["variants"].IsArray())
+        bad("", "a shader-variant collection is a JSON object with a list of \"variants\"");
+    auto out = MakeRef<ShaderVariantCollection>();
+    const Json& list = root["variants"];
+    for (std::size_t i = 0; i < list.Size(); ++i) {
+        const Json& v = list.At(i);
+        const std::string at = fmt::format("variant {}", i + 1);
+        if (!v.IsObject()) bad(at, "an object of shader, pass and keywords expected");
+        if (!v["shader"].IsString()) bad(at, "the name of a shader expected");
+        ShaderVariant variant;
+        variant.shader = Shader::Find(v["shader"].AsString());
+        if (!variant.shader) bad(at, "there is no shader '" + v["shader"].AsString() + "'");
+        if (const Json& pass = v["pass"]; !pass.IsNull()) {
+            if (!pass.IsString()) bad(at, "a pass name expected");
+            variant.pass = pass.AsString();
+        }
+        if (const Json& words = v["keywords"]; !words.IsNull()) {
+            if (!words.IsArray()) bad(at, "a list of keywords expected");
+            for (std::size_t k = 0; k < words.Size(); ++k) {
+                if (!words.At(k).IsString()) bad(at, "a keyword is a text");
+                variant.keywords.push_back(words.At(k).AsString());
+            }
+        }
+        out->Add(variant);
+    }
+    return out;
+}
+
 void ShaderVariantCollection::WarmUp() {
     for (auto& v : variants_) {
         if (!v.shader) continue;

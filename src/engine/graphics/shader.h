@@ -15,6 +15,8 @@
 //     @skinning                            a skinned variant for SkinnedMeshRenderer: in_Position,
 //                                          in_Normal and in_Tangent arrive moved by the bones
 //     @common                              GLSL shared by every pass and stage below
+//     @include particles.glsl              a stock GLSL file of content/shaders, pasted into the
+//                                          stage (or @common block) it stands in
 //     @pass Forward                        a pass; its settings follow
 //     @tag LightMode Forward               pass tags; LightMode chooses the passes a draw uses
 //     @blend SrcAlpha OneMinusSrcAlpha     or off, or [_SrcBlend] [_DstBlend] read from a property
@@ -200,6 +202,12 @@ public:
     PROPERTY bool isWarmedUp() const noexcept { return warmed_; }
     /// Compiles every listed variant now.
     void WarmUp();
+    /// Reads a collection stored as data: a JSON object with a list of variants, each a shader
+    /// name, a pass name (absent or empty: every pass) and keywords:
+    ///     {"variants": [{"shader": "GPUParticles/GPUParticles", "pass": "", "keywords": ["TRAILS"]}]}
+    /// A shader that Find does not know, or anything else it cannot use, throws FormatError naming
+    /// source and the variant.
+    NOSCRIPT static Ref<ShaderVariantCollection> Parse(std::string_view json, std::string_view source);
 
 private:
     std::vector<ShaderVariant> variants_;

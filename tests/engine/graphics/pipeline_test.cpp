@@ -17,6 +17,56 @@ TEST_F(PipelineTest, LitSceneWithShadow) {
     ExpectLitAndShadowed(*Frame(), scene);
 }
 
+// A pass run from an update (particles colliding with the depth) reads the depth and normals of
+// the camera's last frame; refraction reads the picture behind the transparent objects.
+TEST_F(PipelineTest, KeptDepthNormalsAndTheOpaqueCopy) {
+    auto cam = MakeCamera(Color(0, 0, 1, 1));
+    Place(Cube(), Unlit(Color(1, 0, 0, 1)), {0, 0, 0});
+    cam->depthTextureMode(DepthTextureMode::DepthNormals);
+    Frame();
+    EXPECT_FALSE(cam->depthNormalsTexture()) << "not kept unless asked";
+    cam->keepDepthNormals(true);
+    Frame();
+    Ref<RenderTexture> kept = cam->depthNormalsTexture();
+    ASSERT_TRUE(kept);
+    EXPECT_FALSE(Shader::GetGlobalTexture("_CameraDepthNormalsTexture")) << "the global is the frame's";
+    RenderTexture::active(kept);
+    auto dn = MakeRef<Texture2D>(kept->width(), kept->height(), TextureFormat::RGBAFloat, false);
+    dn->ReadPixels(Rect(0, 0, static_cast<float>(kept->width()), static_cast<float>(kept->height())), 0, 0);
+    RenderTexture::active(nullptr);
+    EXPECT_TRUE(Near(dn->GetPixel(1, kHeight - 2), Color(0.5f, 0.5f, 1, 1))) << "cleared where nothing is";
+    EXPECT_FALSE(Near(dn->GetPixel(kWidth / 2, kHeight / 2), Color(0.5f, 0.5f, 1, 1))) << "the cube is drawn";
+    Frame();
+    EXPECT_EQ(cam->depthNormalsTexture(), kept) << "the same texture from frame to frame";
+    EXPECT_EQ(kept->timesCreated(), 1);
+    cam->keepDepthNormals(false);
+    EXPECT_FALSE(kept) << "released when no longer kept";
+
+    // A transparent quad in front of everything shows the opaque copy, shifted by a quarter.
+    auto show = Shader::FromSource(R"(@shader Test/ShowOpaque
+@queue Transparent
+@pass P
+@ztest Always
+@zwrite off
+@vertex
+void main() { gl_Position = ObjectToClipPos(in_Position); }
+@fragment
+uniform sampler2D _CameraOpaqueTexture;
+out vec4 o;
+void main() { o = texture(_CameraOpaqueTexture, gl_FragCoord.xy / _ScreenParams.xy + vec2(0.25, 0.0)); }
+)",
+                                   "show_opaque.shader");
+    Place(Quad(100), MakeRef<Material>(show), {0, 0, -2});
+    cam->requiresOpaqueTexture(true);
+    auto shot = Frame();
+    ScreenCapture::WriteScreenshot(Picture("opaque_copy.png"));
+    EXPECT_TRUE(Near(shot->GetPixel(kWidth / 4, kHeight / 2), Color(1, 0, 0, 1)))
+        << "the cube, read from a quarter to the right: " << shot->GetPixel(kWidth / 4, kHeight / 2);
+    EXPECT_TRUE(Near(shot->GetPixel(kWidth / 2, kHeight / 2), Color(0, 0, 1, 1)))
+        << "the background behind the cube's right" << shot->GetPixel(kWidth / 2, kHeight / 2);
+    EXPECT_FALSE(Shader::GetGlobalTexture("_CameraOpaqueTexture")) << "released after the camera";
+}
+
 } // namespace GraphicsTest
 
 namespace GraphicsTest {

@@ -197,4 +197,36 @@ TEST_F(ShaderTest, PassesCanBeSwitchedOff) {
     EXPECT_TRUE(Near(Frame()->GetPixel(kWidth / 2, kHeight / 2), Color::black()));
 }
 
+// Packed as data: the loading screen warms up the variants a game lists.
+TEST_F(ShaderTest, VariantCollectionsReadFromData) {
+    auto c = ShaderVariantCollection::Parse(R"({"variants": [
+        {"shader": "Kalvet/Lit", "pass": "Forward", "keywords": ["_MAIN_LIGHT_SHADOWS"]},
+        {"shader": "Kalvet/Lit", "pass": "Forward", "keywords": ["_MAIN_LIGHT_SHADOWS"]},
+        {"shader": "Kalvet/Unlit"}]})",
+                                            "warm.variants.json");
+    EXPECT_EQ(c->variantCount(), 2) << "the same variant twice is listed once";
+    EXPECT_EQ(c->shaderCount(), 2);
+    EXPECT_TRUE(c->Contains({Shader::Find("Kalvet/Lit"), "Forward", {"_MAIN_LIGHT_SHADOWS"}}));
+    EXPECT_TRUE(c->Contains({Shader::Find("Kalvet/Unlit"), "", {}}));
+    c->WarmUp();
+    EXPECT_TRUE(c->isWarmedUp());
+    const std::pair<const char*, const char*> bad[] = {
+        {R"([])", "warm.variants.json: a shader-variant collection"},
+        {R"({"variants": [{"pass": "Forward"}]})", "variant 1: the name of a shader"},
+        {R"({"variants": [{"shader": "Kalvet/Lit"}, {"shader": "No/Such"}]})",
+         "variant 2: there is no shader 'No/Such'"},
+        {R"({"variants": [{"shader": "Kalvet/Lit", "keywords": [1]}]})", "variant 1: a keyword is a text"},
+        {R"({"variants": [{"shader": "Kalvet/Lit", "pass": 3}]})", "variant 1: a pass name"},
+        {R"({"variants": )", "warm.variants.json: "},
+    };
+    for (const auto& [json, expected] : bad) {
+        try {
+            ShaderVariantCollection::Parse(json, "warm.variants.json");
+            ADD_FAILURE() << json;
+        } catch (const FormatError& e) {
+            EXPECT_NE(e.Message().find(expected), std::string::npos) << e.Message();
+        }
+    }
+}
+
 } // namespace GraphicsTest

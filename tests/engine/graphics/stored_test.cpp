@@ -79,6 +79,8 @@ TEST_F(StoredTest, EveryStoredSettingReadsBackAndSurvivesAClone) {
           {"depthTextureMode", Marshal<int>::To(DepthTextureMode::Depth)},
           {"allowHDR", Value(false)},
           {"allowMSAA", Value(false)},
+          {"keepDepthNormals", Value(true)},
+          {"requiresOpaqueTexture", Value(true)},
           {"allowDynamicResolution", Value(true)},
           {"useOcclusionCulling", Value(false)},
           {"renderingPath", Marshal<int>::To(1)},

@@ -91,6 +91,29 @@ TEST_F(TextureTest, RenderTexturesDrawReadBackAndResolve) {
     }
 }
 
+// A pass that reads its target before it first writes it (a simulation's state) must meet zeros,
+// also in storage that the driver hands out again after another texture wrote into it.
+TEST_F(TextureTest, NewRenderTexturesStartAtZero) {
+    for (auto format : {RenderTextureFormat::ARGBFloat, RenderTextureFormat::ARGB32}) {
+        for (int samples : {1, 4}) {
+            auto src = MakeRef<Texture2D>(1, 1, TextureFormat::RGBAFloat, false);
+            src->SetPixel(0, 0, Color(0.75f, 0.5f, 0.25f, 1));
+            src->Apply();
+            auto old = MakeRef<RenderTexture>(RenderTextureDescriptor{32, 32, format, 0, samples});
+            Graphics::Blit(src, old);
+            old->Destroy();
+            auto rt = MakeRef<RenderTexture>(RenderTextureDescriptor{32, 32, format, 0, samples});
+            ASSERT_TRUE(rt->Create());
+            RenderTexture::active(rt);
+            auto back = MakeRef<Texture2D>(32, 32, TextureFormat::RGBAFloat, false);
+            back->ReadPixels(Rect(0, 0, 32, 32), 0, 0);
+            RenderTexture::active(nullptr);
+            for (auto [x, y] : {std::pair{0, 0}, {16, 16}, {31, 31}})
+                EXPECT_EQ(back->GetPixel(x, y), Color(0, 0, 0, 0)) << samples << " at " << x << "," << y;
+        }
+    }
+}
+
 TEST_F(TextureTest, TemporariesAreReusedAndUnusedOnesFreed) {
     auto a = RenderTexture::GetTemporary(32, 32, 0);
     RenderTexture::ReleaseTemporary(a);

@@ -71,6 +71,11 @@ std::vector<std::pair<std::string, AssetDecoders::Decoder>> MediaDecoders() {
                  return m;
              },
              {});
+    Register("Engine.ShaderVariantCollection",
+             [](const AssetSource& s) -> Ref<Object> {
+                 return ShaderVariantCollection::Parse(s.Text(), s.entry->name);
+             },
+             {});
     Register(
         "Engine.AudioClip",
         [](const AssetSource& s) -> Ref<Object> { return AudioClip::Load(s.entry->name, Where(s)); },
