@@ -5,6 +5,8 @@
 #include "engine/assets/template.h"
 #include "engine/base/log.h"
 #include "engine/lua/lua_env.h"
+#include "engine/media/audio_source.h"
+#include "engine/media/audio_system.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
@@ -305,4 +307,48 @@ TEST_F(TimelineTest, LuaHearsEachClipsStartAndEndOnceInOrderOnTheSteppedClock) {
         ADD_FAILURE() << e.Message();
     }
     env->Dispose();
+}
+
+namespace {
+Ref<AudioClip> Level(const char* name, float level) {
+    AudioClip::Pcm pcm;
+    pcm.rate = AudioSystem::LoopbackRate;
+    pcm.channels = 1;
+    pcm.samples.assign(AudioSystem::LoopbackRate, static_cast<std::int16_t>(level * 32767));
+    return AudioClip::Create(name, std::move(pcm));
+}
+float MeanLeft() {
+    auto mixed = AudioSystem::TakeMixed();
+    double sum = 0;
+    for (std::size_t i = 0; i < mixed.size(); i += 2) sum += mixed[i];
+    return mixed.empty() ? 0.0f : static_cast<float>(sum / (mixed.size() / 2));
+}
+} // namespace
+
+TEST_F(TimelineTest, AudioTracksSoundTheirClipsOnTimeAndAMutedTrackStaysSilent) {
+    AudioSystem::Open(AudioOutput::Loopback);
+    MemoryAssets assets;
+    assets.AddAsset("half", Level("half", 0.5f));
+    assets.AddAsset("quarter", Level("quarter", 0.25f));
+    auto timeline = Cast<TimelineAsset>(Template::ParseAsset(R"({"$type": "Engine.TimelineAsset", "tracks": [
+        {"$type": "Engine.AudioTrack", "name": "Voice", "clips": [{"$type": "Engine.TimelineClip", "start": 0.2,
+          "duration": 0.3, "asset": {"$type": "Engine.AudioPlayableAsset", "clip": {"$asset": "half"}}}]},
+        {"$type": "Engine.AudioTrack", "name": "Voice$dub", "muted": true, "clips": [{"$type": "Engine.TimelineClip",
+          "start": 0, "duration": 1, "asset": {"$type": "Engine.AudioPlayableAsset", "clip": {"$asset": "quarter"}}}]}]})",
+                                                             "voice.asset.json", &assets));
+    auto own = stage->AddComponent<AudioSource>(); // the director's own source sounds the unbound track
+    auto dub = SceneObject::Create("Dub")->AddComponent<AudioSource>();
+    director->playableAsset(timeline);
+    director->SetBindingByName("Voice$dub", dub);
+    director->Play();
+    std::vector<float> levels;
+    for (int i = 0; i < 7; ++i) {
+        Frames(1);
+        levels.push_back(MeanLeft());
+    }
+    // Evaluated at 0.1 .. 0.7: the voice starts at 0.2 and ends at 0.5; the muted dub never sounds.
+    const std::vector<float> want{0, 0.5f, 0.5f, 0.5f, 0, 0, 0};
+    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(levels[i], want[i], 0.02f) << "frame " << i + 1;
+    EXPECT_FALSE(dub->isPlaying());
+    AudioSystem::Close();
 }
