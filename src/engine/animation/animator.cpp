@@ -607,6 +607,10 @@ void Animator::OnDestroy() {
     impl_->behaviours.clear();
 }
 
+void Animator::InstallHook() {
+    Hook();
+}
+
 void Animator::UpdateAll() {
     // Animators may be destroyed or disabled by the events they raise: walk handles.
     static std::vector<Ref<Animator>> list; // kept: a frame of unchanged animators allocates nothing

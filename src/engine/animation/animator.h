@@ -117,6 +117,8 @@ public:
 
     /// Every live animator, for the frame loop.
     NOSCRIPT static void UpdateAll();
+    /// Puts the animators into the frame loop now, so that later steps of the same hook run after them.
+    NOSCRIPT static void InstallHook();
 
 protected:
     void OnEnable() override;
