@@ -95,7 +95,6 @@ public:
     btSequentialImpulseConstraintSolver solver_;
     btDiscreteDynamicsWorld world_;
     bool stepping_ = false, delivering_ = false;
-    std::uint64_t placed_ = ~std::uint64_t(0); // the transforms' change count when last placed
 
     void Simulate(float dt) {
         if (stepping_ || delivering_) throw StateError("the 3D world cannot step inside its own step");
@@ -104,7 +103,6 @@ public:
             PlaceAll(dt);
             world_.stepSimulation(dt, 0, dt);
             WriteBack();
-            placed_ = ~std::uint64_t(0);
             Gather();
         } catch (...) {
             stepping_ = false;
@@ -115,14 +113,16 @@ public:
     }
 
     // Objects whose transforms moved since the last placement go there, so that a ray cast sees
-    // what was moved earlier in the frame; nothing is read when no transform changed at all.
+    // what was moved earlier in the frame. A transform raises hasChanged when it moves; the world
+    // lowers it on the transforms it follows once it has read them.
     void Sync() {
-        const std::uint64_t now = Transform::placementChanges();
-        if (now == placed_) return;
-        placed_ = now;
         auto& objects = world_.getCollisionObjectArray();
-        for (int i = 0; i < objects.size(); ++i)
+        for (int i = 0; i < objects.size(); ++i) {
+            auto* link = PhysicsInternal::LinkOf(objects[i]);
+            SceneObject* o = link ? link->owner->Owner() : nullptr;
+            if (!o || !o->RawTransform()->hasChanged) continue;
             if (PhysicsInternal::Follow(objects[i])) world_.updateSingleAabb(objects[i]);
+        }
     }
 
     void Forget(Collider* c) {
@@ -449,7 +449,6 @@ void Add(btCollisionObject* o, Component& owner, Vector3 offset, bool ofBody) {
         w.addRigidBody(b, group, mask);
     else
         w.addCollisionObject(o, group, mask);
-    PhysicsWorld::Get().placed_ = ~std::uint64_t(0);
 }
 
 void Remove(btCollisionObject* o) {
@@ -478,8 +477,9 @@ bool Follow(btCollisionObject* o) {
     Link* link = LinkOf(o);
     SceneObject* owner = link ? link->owner->Owner() : nullptr;
     if (!owner) return false;
-    const Transform& t = *owner->RawTransform();
+    Transform& t = *owner->RawTransform();
     const float* m = t.localToWorldMatrix().m;
+    t.hasChanged = false; // read: a later move raises it again
     if (std::memcmp(m, link->matrix, sizeof link->matrix) == 0) return false;
     std::memcpy(link->matrix, m, sizeof link->matrix);
     o->setWorldTransform(Pose(t, link->offset));

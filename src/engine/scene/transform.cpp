@@ -158,7 +158,6 @@ bool Transform::IsChildOf(const Ref<Transform>& ancestor) const {
 }
 
 void Transform::Invalidate() {
-    ++placementChanges_;
     if (dirty_) return; // the whole subtree is stale already
     dirty_ = true;
     hasChanged = true;

@@ -8,7 +8,6 @@
 #include "engine/math/matrix.h"
 #include "engine/scene/component.h"
 
-#include <cstdint>
 #include <string_view>
 
 namespace Engine {
@@ -78,9 +77,6 @@ public:
     /// Raised after the placement of this transform (or of one above it) changed; for the
     /// engine's subsystems (layout, renderers), not for game rules.
     bool hasChanged = false;
-    /// Counts the placement changes of all transforms, so that a subsystem that follows
-    /// transforms (the 3D world's ray casts) can tell at once that none moved.
-    NOSCRIPT static std::uint64_t placementChanges() noexcept { return placementChanges_; }
 
 protected:
     /// Called when this transform's world placement may have changed.
@@ -90,7 +86,6 @@ protected:
     virtual void OnParentChanged(bool worldPositionStays) { (void)worldPositionStays; }
 
 private:
-    static inline std::uint64_t placementChanges_ = 0;
     friend class SceneObject;
     void Invalidate();
     void DetachFromParent();
