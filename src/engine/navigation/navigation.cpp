@@ -131,6 +131,7 @@ bool NavMesh::SamplePosition(Vector3 at, Vector3& onMesh, float maxDistance) {
 }
 
 void NavMeshBuilder::Bake() {
+    if (!Owner()) throw StateError("NavMeshBuilder: the component is not on an object");
     std::vector<float> verts;
     std::vector<int> tris;
     for (auto& src : Owner()->GetComponentsInChildren<NavMeshSource>()) {
