@@ -254,7 +254,13 @@ private:
         ended_.clear();
         if (deliveries_.empty()) return;
         delivering_ = true;
-        for (auto& d : deliveries_) Send(d);
+        for (auto& d : deliveries_) {
+            try {
+                Send(d);
+            } catch (const std::exception& e) {
+                Log::Exception(e);
+            }
+        }
         delivering_ = false;
         deliveries_.clear();
     }
@@ -264,9 +270,11 @@ private:
         if (d.kind != Kind::Exit && (!d.other || !d.self->isActiveAndEnabled())) return;
         SceneObject* own = d.self->Owner();
         if (!own) return;
+        // A handler may destroy the collider, its object or the body's object: all are held.
+        Ref<Rigidbody2D> rb(d.self->RawRigidbody());
+        Ref<SceneObject> bodyObject = rb && rb->Owner() != own ? rb->sceneObject() : Ref<SceneObject>();
         SendTo(own, d);
-        Rigidbody2D* rb = d.self->RawRigidbody();
-        if (rb && rb->Owner() && rb->Owner() != own) SendTo(rb->Owner(), d);
+        if (bodyObject) SendTo(bodyObject.Get(), d);
     }
     void SendTo(SceneObject* o, const Delivery& d) {
         const std::size_t from = receivers_.size(); // handlers cannot nest, but stay safe

@@ -218,3 +218,19 @@ TEST_F(Physics2DTest, ChildCollidersAreShapesOfTheBodyAbove) {
 }
 
 } // namespace
+
+// A handler that destroys its own object at once leaves the world stepping and delivering.
+TEST_F(Physics2DTest, AHandlerThatDestroysItsOwnObjectLeavesTheWorldWorking) {
+    auto hero = Figure("Hero", {0, 0});
+    auto zone = Box("Zone", {0.5f, 0}, {1, 1}, true);
+    auto heard = hero->AddComponent<Listener>();
+    heard->onHeard = [h = hero.Get()](const std::string& line, SceneObject&) {
+        if (line == "TriggerEnter:Zone") SceneObject::DestroyImmediate(Ref<SceneObject>(h));
+    };
+    Frames(2);
+    EXPECT_FALSE(hero);
+    auto later = Figure("Later", {0.5f, 0});
+    auto laterHeard = later->AddComponent<Listener>();
+    Frames(2);
+    EXPECT_EQ(laterHeard->heard, (std::vector<std::string>{"TriggerEnter:Zone", "TriggerStay:Zone"}));
+}
