@@ -348,14 +348,6 @@ std::optional<std::vector<float>> HexChannels(const std::string& text, std::size
 }
 } // namespace
 
-std::string SVector2::ToString() const {
-    return Engine::Format("[{0}, {1}]", x, y);
-}
-
-std::string SVector3::ToString() const {
-    return Engine::Format("[{0}, {1}, {2}]", x, y, z);
-}
-
 Engine::Color ZWUtilColor::GetColorFromHexWithoutAlpha(const std::string& hexColor) {
     auto c = HexChannels(hexColor, 6);
     return c ? Engine::Color{(*c)[0], (*c)[1], (*c)[2], 1} : Engine::Color{0, 0, 0, 0};

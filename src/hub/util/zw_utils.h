@@ -4,6 +4,7 @@
 // extension classes and the dialogue data's vectors SVector2 and SVector3. Static; main thread
 // (ReplaceChars shares one buffer, and one frame capture runs at a time).
 #pragma once
+#include "core/values/s_vector.h"
 #include "engine/base/object.h"
 #include "engine/graphics/texture.h"
 #include "engine/math/color.h"
@@ -32,38 +33,6 @@ struct SCRIPT(JS) DeviceInfo {
         : deviceId(std::move(id))
         , deviceModel(std::move(model))
         , deviceSystem(std::move(system)) {}
-};
-
-/// A point of the dialogue data; converts to and from the engine's vector both ways.
-struct SCRIPT(JS) SVector2 {
-    float x = 0, y = 0;
-    SVector2() = default;
-    SVector2(float x_, float y_)
-        : x(x_)
-        , y(y_) {}
-    SVector2(Engine::Vector2 v)
-        : x(v.x)
-        , y(v.y) {}
-    NOSCRIPT operator Engine::Vector2() const { return {x, y}; }
-    /// "[x, y]" in the default number form.
-    std::string ToString() const;
-};
-
-/// The same in space.
-struct SCRIPT(JS) SVector3 {
-    float x = 0, y = 0, z = 0;
-    SVector3() = default;
-    SVector3(float x_, float y_, float z_)
-        : x(x_)
-        , y(y_)
-        , z(z_) {}
-    SVector3(Engine::Vector3 v)
-        : x(v.x)
-        , y(v.y)
-        , z(v.z) {}
-    NOSCRIPT operator Engine::Vector3() const { return {x, y, z}; }
-    /// "[x, y, z]" in the default number form.
-    std::string ToString() const;
 };
 
 enum class SCRIPT(JS) ZWOSPlatform {

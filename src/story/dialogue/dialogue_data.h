@@ -9,6 +9,7 @@
 //     DialogueDefine::GetDiaAssetById(DialogueType::PlotChapter, (2 << 20) + (1 << 13) + 2)
 //         == "PlotChapterData_2_1"
 #pragma once
+#include "core/values/s_vector.h"
 #include "engine/assets/bundle/asset_types.h"
 #include "engine/base/json.h"
 #include "engine/math/vector.h"
@@ -69,18 +70,6 @@ enum class SCRIPT() OperateType { None = 0, Click = 1, Slide = 2, Drag = 3, Pain
 enum class SCRIPT() OperateResult { None = 0, NextDia = 1, PlayAnim = 2, StopAnim = 3, ChangePic = 4 };
 enum class SCRIPT() OperateTar { Self = 0, Obj3D = 1 };
 enum class SCRIPT() GoToType { None = 0, Self = 1, Other = 2 };
-
-/// A point of the dialogue data ("x", "y").
-struct SCRIPT() SVector2 {
-    STORED() float x = 0;
-    STORED() float y = 0;
-};
-/// The same in space.
-struct SCRIPT() SVector3 {
-    STORED() float x = 0;
-    STORED() float y = 0;
-    STORED() float z = 0;
-};
 
 struct SCRIPT() DiaTalkData {
     STORED() std::string RoleName;
