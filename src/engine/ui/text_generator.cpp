@@ -12,6 +12,12 @@ namespace Engine {
 
 namespace {
 
+// A measure as a whole number of pixels, held inside int's range: a script may set any size.
+int WholePixels(double v) {
+    if (!(v == v)) return 0;
+    return static_cast<int>(std::clamp(std::round(v), -2147483648.0, 2147483647.0));
+}
+
 bool IsSpace(char32_t c) {
     return c == ' ' || c == '\t' || c == 0x3000 || c == 0xA0 || c == 0x2002 || c == 0x2003 || c == 0x2009;
 }
@@ -248,7 +254,7 @@ void TextGenerator::Emit(const TextGenerationSettings& s, float fontSize) {
         info.startCharIdx = l.first < static_cast<int>(items_.size())
                                 ? items_[static_cast<std::size_t>(l.first)].unit
                                 : static_cast<int>(Utf16LengthOf());
-        info.height = static_cast<int>(std::round(l.advance));
+        info.height = WholePixels(l.advance);
         info.topY = lineTop[k];
         lines_.push_back(info);
     }
@@ -387,7 +393,7 @@ bool TextGenerator::Populate(std::string text, TextGenerationSettings s) {
         size = static_cast<float>(best);
         bestFitSize_ = best;
     } else {
-        bestFitSize_ = static_cast<int>(size);
+        bestFitSize_ = WholePixels(std::trunc(size));
     }
     Layout(s, size, wrap, false);
     auto atlasNow = [this] { return source_ ? source_->generation() : Font::atlasGeneration(); };
