@@ -1,5 +1,7 @@
 #include "engine/animation/cloth.h"
 
+#include "engine/animation/live_list.h"
+
 #include "engine/animation/limb_ik.h"
 #include "engine/base/log.h"
 #include "engine/graphics/skinned_mesh_renderer.h"
@@ -13,8 +15,8 @@ namespace Engine {
 
 namespace {
 
-std::vector<Cloth*>& Live() {
-    static std::vector<Cloth*> v;
+Internal::LiveList<Cloth>& Live() {
+    static Internal::LiveList<Cloth> v;
     return v;
 }
 
@@ -45,21 +47,12 @@ SkinnedMeshRenderer* Cloth::Skin() const {
 
 void Cloth::OnEnable() {
     Internal::HookPoseSolvers();
-    if (registryIndex_ < 0) {
-        registryIndex_ = static_cast<int>(Live().size());
-        Live().push_back(this);
-    }
+    Live().Add(this, registryIndex_);
     pos_.clear(); // starts again from the skinned places
 }
 
 void Cloth::OnDisable() {
-    if (registryIndex_ >= 0) {
-        auto& v = Live();
-        v[static_cast<std::size_t>(registryIndex_)] = v.back();
-        v.back()->registryIndex_ = registryIndex_;
-        v.pop_back();
-        registryIndex_ = -1;
-    }
+    Live().Remove(registryIndex_);
     if (SkinnedMeshRenderer* s = Skin()) s->OverridePositions({});
 }
 
@@ -74,13 +67,7 @@ void Cloth::ResetCloth() {
 
 void Cloth::SimulateAll() {
     const float dt = Time::deltaTime();
-    for (std::size_t i = 0; i < Live().size(); ++i) {
-        try {
-            Live()[i]->Simulate(dt);
-        } catch (...) {
-            Log::CurrentException();
-        }
-    }
+    Live().RunEach([dt](Cloth& c) { c.Simulate(dt); });
 }
 
 void Cloth::Simulate(float dt) {

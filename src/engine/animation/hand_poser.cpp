@@ -1,5 +1,7 @@
 #include "engine/animation/hand_poser.h"
 
+#include "engine/animation/live_list.h"
+
 #include "engine/animation/limb_ik.h"
 #include "engine/base/log.h"
 #include "engine/scene/scene_object.h"
@@ -11,8 +13,8 @@ namespace Engine {
 
 namespace {
 
-std::vector<HandPoser*>& Live() {
-    static std::vector<HandPoser*> v;
+Internal::LiveList<HandPoser>& Live() {
+    static Internal::LiveList<HandPoser> v;
     return v;
 }
 
@@ -20,28 +22,15 @@ std::vector<HandPoser*>& Live() {
 
 void HandPoser::OnEnable() {
     Internal::HookPoseSolvers();
-    if (registryIndex_ >= 0) return;
-    registryIndex_ = static_cast<int>(Live().size());
-    Live().push_back(this);
+    Live().Add(this, registryIndex_);
 }
 
 void HandPoser::OnDisable() {
-    if (registryIndex_ < 0) return;
-    auto& v = Live();
-    v[static_cast<std::size_t>(registryIndex_)] = v.back();
-    v.back()->registryIndex_ = registryIndex_;
-    v.pop_back();
-    registryIndex_ = -1;
+    Live().Remove(registryIndex_);
 }
 
 void HandPoser::UpdateAll() {
-    for (std::size_t i = 0; i < Live().size(); ++i) {
-        try {
-            Live()[i]->UpdateManual();
-        } catch (...) {
-            Log::CurrentException();
-        }
-    }
+    Live().RunEach([](HandPoser& h) { h.UpdateManual(); });
 }
 
 // Bones below mine paired with their namesakes below theirs, depth by depth.

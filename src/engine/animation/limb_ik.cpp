@@ -1,5 +1,7 @@
 #include "engine/animation/limb_ik.h"
 
+#include "engine/animation/live_list.h"
+
 #include "engine/animation/cloth.h"
 #include "engine/animation/constraints.h"
 #include "engine/animation/hand_poser.h"
@@ -15,8 +17,8 @@ namespace Engine {
 
 namespace {
 
-std::vector<LimbIK*>& Live() {
-    static std::vector<LimbIK*> v;
+Internal::LiveList<LimbIK>& Live() {
+    static Internal::LiveList<LimbIK> v;
     return v;
 }
 
@@ -58,28 +60,15 @@ void HookPoseSolvers() {
 
 void LimbIK::OnEnable() {
     Internal::HookPoseSolvers();
-    if (registryIndex_ >= 0) return;
-    registryIndex_ = static_cast<int>(Live().size());
-    Live().push_back(this);
+    Live().Add(this, registryIndex_);
 }
 
 void LimbIK::OnDisable() {
-    if (registryIndex_ < 0) return;
-    auto& v = Live();
-    v[static_cast<std::size_t>(registryIndex_)] = v.back();
-    v.back()->registryIndex_ = registryIndex_;
-    v.pop_back();
-    registryIndex_ = -1;
+    Live().Remove(registryIndex_);
 }
 
 void LimbIK::SolveAll() {
-    for (std::size_t i = 0; i < Live().size(); ++i) {
-        try {
-            Live()[i]->Solve();
-        } catch (...) {
-            Log::CurrentException();
-        }
-    }
+    Live().RunEach([](LimbIK& ik) { ik.Solve(); });
 }
 
 void LimbIK::Solve() {
