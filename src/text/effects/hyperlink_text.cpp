@@ -2,6 +2,7 @@
 
 #include "engine/base/log.h"
 #include "engine/base/text.h"
+#include "text/rich/zw_rich_text.h"
 
 #include <algorithm>
 
@@ -81,25 +82,7 @@ void HyperlinkText::OnPopulateMesh(Engine::VertexHelper& vh) {
     text_ = m_OutputText;
     Engine::Text::OnPopulateMesh(vh);
     text_ = std::move(source);
-    int count = vh.currentVertCount();
-    for (HyperlinkInfo& link : m_HrefInfos) {
-        link.boxes.clear();
-        if (link.startIndex >= count) continue;
-        Engine::Vector3 p = vh.positions[static_cast<std::size_t>(link.startIndex)];
-        Engine::Vector2 lo{p.x, p.y}, hi = lo;
-        for (int v = link.startIndex; v < link.endIndex && v < count; ++v) {
-            Engine::Vector3 q = vh.positions[static_cast<std::size_t>(v)];
-            if (q.x < lo.x) {
-                // Left of the box: the link went on to the next line.
-                link.boxes.emplace_back(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
-                lo = hi = {q.x, q.y};
-                continue;
-            }
-            lo = {std::min(lo.x, q.x), std::min(lo.y, q.y)};
-            hi = {std::max(hi.x, q.x), std::max(hi.y, q.y)};
-        }
-        link.boxes.emplace_back(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
-    }
+    for (HyperlinkInfo& link : m_HrefInfos) link.boxes = Yarlo::LinkBoxes(vh, link.startIndex, link.endIndex);
 }
 
 void HyperlinkText::OnPointerClick(const Engine::Ref<Engine::PointerEventData>& e) {

@@ -177,25 +177,28 @@ void ZWRichText::poorText(std::string markup) {
 
 void ZWRichText::OnPopulateMesh(Engine::VertexHelper& vh) {
     Engine::Text::OnPopulateMesh(vh);
-    int count = vh.currentVertCount();
-    for (HyperlinkInfo& link : links_) {
-        link.BoxList.clear();
-        int i = link.StartIndex * 4;
-        if (i >= count) continue;
-        Engine::Vector3 p = vh.positions[static_cast<std::size_t>(i)];
-        Engine::Vector2 lo{p.x, p.y}, hi = lo;
-        for (; i < link.EndIndex * 4 && i < count; ++i) {
-            Engine::Vector3 q = vh.positions[static_cast<std::size_t>(i)];
-            if (q.x < lo.x) {
-                link.BoxList.emplace_back(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
-                lo = hi = {q.x, q.y};
-                continue;
-            }
-            lo = {std::min(lo.x, q.x), std::min(lo.y, q.y)};
-            hi = {std::max(hi.x, q.x), std::max(hi.y, q.y)};
+    for (HyperlinkInfo& link : links_) link.BoxList = LinkBoxes(vh, link.StartIndex * 4, link.EndIndex * 4);
+}
+
+std::vector<Engine::Rect> LinkBoxes(const Engine::VertexHelper& vh, int first, int end) {
+    const int count = vh.currentVertCount();
+    std::vector<Engine::Rect> boxes;
+    if (first < 0 || first >= count) return boxes;
+    Engine::Vector3 p = vh.positions[static_cast<std::size_t>(first)];
+    Engine::Vector2 lo{p.x, p.y}, hi = lo;
+    for (int i = first; i < end && i < count; ++i) {
+        Engine::Vector3 q = vh.positions[static_cast<std::size_t>(i)];
+        if (q.x < lo.x) {
+            // Left of the box: the link went on to the next line.
+            boxes.emplace_back(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
+            lo = hi = {q.x, q.y};
+            continue;
         }
-        link.BoxList.emplace_back(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
+        lo = {std::min(lo.x, q.x), std::min(lo.y, q.y)};
+        hi = {std::max(hi.x, q.x), std::max(hi.y, q.y)};
     }
+    boxes.emplace_back(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
+    return boxes;
 }
 
 void ZWRichText::OnPointerClick(const Engine::Ref<Engine::PointerEventData>& e) {

@@ -20,6 +20,10 @@
 
 namespace Yarlo {
 
+/// The boxes, in the mesh's space, that the link drawn by vertices [first, end) of vh covers: one a
+/// line, a vertex left of the box so far starting the next. Empty when first lies past the mesh.
+NOSCRIPT std::vector<Engine::Rect> LinkBoxes(const Engine::VertexHelper& vh, int first, int end);
+
 class SCRIPT(JS) ZWRichText : public Engine::Text,
                               public Engine::IPointerClickHandler,
                               public Engine::IPointerDownHandler {
