@@ -21,7 +21,8 @@ struct Loop {
     bool focused = true;
     bool paused = false;
     bool playing = true;
-    Event<> input, afterFixedUpdate, beforeUpdate, afterUpdate, afterLateUpdate, draw, endOfFrame, quitting;
+    Event<> input, afterFixedUpdate, beforeUpdate, afterUpdate, afterLateUpdate, placeCameras, draw,
+        endOfFrame, quitting;
     Event<> gui;
     Event<bool> focusChanged, pauseChanged;
     Event<> lowMemory;
@@ -97,6 +98,7 @@ void FrameLoop::Step() {
     Raise(l.afterUpdate);
     ComponentRuntime::RunPhase(Phase::LateUpdate);
     Raise(l.afterLateUpdate);
+    Raise(l.placeCameras);
     Raise(l.gui);
     Raise(l.draw);
     SequenceRun::ResumeEndOfFrameWaits();
@@ -158,6 +160,9 @@ Event<>& FrameLoop::AfterUpdate() {
 }
 Event<>& FrameLoop::AfterLateUpdate() {
     return L().afterLateUpdate;
+}
+Event<>& FrameLoop::PlaceCameras() {
+    return L().placeCameras;
 }
 Event<>& FrameLoop::Gui() {
     return L().gui;

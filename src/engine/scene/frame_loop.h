@@ -6,8 +6,8 @@
 //   3. OnStart of new components, then OnUpdate
 //   4. sequences waiting on a frame, a time, a test or an operation; then the AfterUpdate hook
 //      (animators)
-//   5. OnLateUpdate; then the AfterLateUpdate hook (solvers that adjust the pose); then the GUI
-//      pass (the Gui event)
+//   5. OnLateUpdate; then the AfterLateUpdate hook (solvers that adjust the pose); then the
+//      PlaceCameras hook (camera rigs place their cameras); then the GUI pass (the Gui event)
 //   6. drawing (the Draw event)
 //   7. sequences waiting on the end of the frame; the EndOfFrame event
 //   8. objects destroyed with Destroy(); memory of destroyed objects is released
@@ -42,6 +42,8 @@ public:
     NOSCRIPT static Event<>& Gui();
     NOSCRIPT static Event<>& AfterUpdate();
     NOSCRIPT static Event<>& AfterLateUpdate();
+    /// After the pose solvers: cameras that follow rigs take their places for the frame.
+    NOSCRIPT static Event<>& PlaceCameras();
     NOSCRIPT static Event<>& Draw();
     NOSCRIPT static Event<>& EndOfFrame();
     NOSCRIPT static Event<>& Quitting();

@@ -2,6 +2,7 @@
 
 #include "core/app/game_start.h"
 #include "engine/base/json.h"
+#include "engine/camera/virtual_camera.h"
 #include "engine/platform/device.h"
 #include "engine/scene/sequence.h"
 #include "engine/ui/canvas.h"
@@ -145,6 +146,14 @@ void UnityUtil::SetLocalEulerAngles(Ref<Engine::Transform> t, float x, float y, 
 }
 void UnityUtil::SetLocalScale(Ref<Engine::Transform> t, float x, float y, float z) {
     t->localScale({x, y, z});
+}
+
+void UnityUtil::SetOrthographicSize(Ref<Engine::Transform> t, float size) {
+    auto rig = t->sceneObject()->GetComponent<Engine::VirtualCamera>();
+    if (!rig) throw Engine::StateError("SetOrthographicSize: " + t->name() + " has no VirtualCamera");
+    auto lens = rig->lens();
+    lens.orthographicSize = size;
+    rig->lens(lens);
 }
 
 void UnityUtil::SetOffsetMax(Ref<Engine::RectTransform> rt, float x, float y) {

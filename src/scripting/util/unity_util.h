@@ -51,6 +51,8 @@ public:
     EXTENSION static void SetEulerAngles(Engine::Ref<Engine::Transform> t, float x, float y, float z);
     EXTENSION static void SetLocalEulerAngles(Engine::Ref<Engine::Transform> t, float x, float y, float z);
     EXTENSION static void SetLocalScale(Engine::Ref<Engine::Transform> t, float x, float y, float z);
+    /// The lens size of the virtual camera on t's object; StateError when it has none.
+    EXTENSION static void SetOrthographicSize(Engine::Ref<Engine::Transform> t, float size);
 
     EXTENSION static void SetOffsetMax(Engine::Ref<Engine::RectTransform> rt, float x, float y);
     EXTENSION static void SetOffsetMin(Engine::Ref<Engine::RectTransform> rt, float x, float y);
