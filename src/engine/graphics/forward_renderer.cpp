@@ -736,6 +736,17 @@ void PostProcessInPlace(CameraState& cs) {
 
 // Copies the colour target into the destination's viewport (resolving and scaling).
 void FinalCopy(CameraState& cs) {
+    if (cs.dest && cs.dest->DrawFramebuffer() && cs.dest->DrawnSamples() > 1) {
+        // A framebuffer with samples takes no blit: draw the picture into it; it resolves when read.
+        if (Internal::BindDrawTarget(cs.dest)) {
+            Gl::Viewport(static_cast<int>(cs.destRect.x), static_cast<int>(cs.destRect.y),
+                         static_cast<int>(cs.destRect.width), static_cast<int>(cs.destRect.height));
+            Gl::Scissor(false);
+            Internal::DrawFullScreen(cs.intermediate.Get(), nullptr, 0);
+        }
+        Gl::Check("copying the camera's picture");
+        return;
+    }
     GLuint src = cs.intermediate->ReadFramebuffer();
     GLuint dst = cs.dest ? cs.dest->DrawFramebuffer() : Internal::ScreenFramebuffer();
     if (!src || !dst) return;

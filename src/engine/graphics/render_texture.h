@@ -91,6 +91,8 @@ public:
     NOSCRIPT std::uint32_t ReadFramebuffer();
     NOSCRIPT std::uint32_t DrawFramebuffer();
     NOSCRIPT bool isDepthFormat() const noexcept;
+    /// The samples a pixel that it is drawn with, as the device allows (1 before it is made).
+    NOSCRIPT int DrawnSamples() const noexcept { return samples_; }
 
 private:
     void ReleaseGpu() override;
