@@ -1,6 +1,7 @@
 #include "engine/navigation/navigation.h"
 
 #include "engine/base/error.h"
+#include "engine/base/log.h"
 #include "engine/physics/collider.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene_object.h"
@@ -17,6 +18,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <future>
+#include <memory>
 
 namespace Engine {
 
@@ -24,6 +27,22 @@ namespace {
 
 constexpr int kMaxAgents = 128;
 const float kExtents[3] = {2, 4, 2};
+
+// What a bake reads from the scene, taken on the main thread, and the settings it bakes with.
+struct BakeInput {
+    std::string name;
+    std::vector<float> verts;
+    std::vector<int> tris;
+    float cellSize = 0, agentRadius = 0, agentHeight = 0, agentClimb = 0;
+};
+
+// Detour's tile data, or the reason there is none. Free of scene objects: runs on any thread.
+struct BakeOutput {
+    unsigned char* data = nullptr;
+    int size = 0;
+    std::string error;
+    bool argumentError = false;
+};
 
 template <class T, void (*Free)(T*)>
 struct Owned {
@@ -43,14 +62,28 @@ struct Navigation {
     dtQueryFilter filter;
     float predictionTime = 2;
     std::vector<NavMeshAgent*> agents;
+    // Bakes on workers, in the order they began; a bake begun later than the mesh in place wins.
+    struct Pending {
+        std::uint64_t order = 0;
+        std::string name;
+        const NavMeshBuilder* builder = nullptr;
+        std::future<BakeOutput> result;
+    };
+    std::vector<Pending> pending;
+    std::uint64_t bakes = 0, installed = 0;
 
     static Navigation& Get() {
         static auto* n = new Navigation();
         return *n;
     }
     Navigation() {
-        FrameLoop::AfterUpdate().Add([] { Get().Update(Time::deltaTime()); });
+        FrameLoop::AfterUpdate().Add([] {
+            Get().TakeFinishedBakes();
+            Get().Update(Time::deltaTime());
+        });
     }
+
+    void TakeFinishedBakes();
 
     void Replace(dtNavMesh* m) {
         std::vector<NavMeshAgent*> walking = agents;
@@ -130,32 +163,23 @@ bool NavMesh::SamplePosition(Vector3 at, Vector3& onMesh, float maxDistance) {
     return (onMesh - at).magnitude() <= maxDistance;
 }
 
-void NavMeshBuilder::Bake() {
-    if (!Owner()) throw StateError("NavMeshBuilder: the component is not on an object");
-    std::vector<float> verts;
-    std::vector<int> tris;
-    for (auto& src : Owner()->GetComponentsInChildren<NavMeshSource>()) {
-        const Transform& t = *src->Owner()->RawTransform();
-        for (auto& c : src->Owner()->GetComponents<Collider>()) {
-            if (auto* box = dynamic_cast<BoxCollider*>(c.Get()))
-                AddBox(t, *box, verts, tris);
-            else if (auto* mesh = dynamic_cast<MeshCollider*>(c.Get()))
-                AddMesh(t, *mesh, verts, tris);
-        }
-    }
-    if (tris.empty())
-        throw StateError("NavMeshBuilder on \"" + Owner()->name() +
-                         "\": no box or mesh collider with a NavMeshSource lies below it");
-    if (!(cellSize_ > 0) || !(agentRadius_ >= 0) || !(agentHeight_ > 0))
-        throw ArgumentError("NavMeshBuilder: the cell size and agent height must be above 0");
+namespace {
 
+BakeOutput Build(const BakeInput& in) {
+    BakeOutput out;
+    auto fail = [&](std::string why, bool argument = false) {
+        out.error = std::move(why);
+        out.argumentError = argument;
+        return out;
+    };
+    const std::string who = "NavMeshBuilder on \"" + in.name + "\"";
     rcConfig cfg{};
-    cfg.cs = cellSize_;
-    cfg.ch = cellSize_ * 0.5f;
+    cfg.cs = in.cellSize;
+    cfg.ch = in.cellSize * 0.5f;
     cfg.walkableSlopeAngle = 45;
-    cfg.walkableHeight = static_cast<int>(std::ceil(agentHeight_ / cfg.ch));
-    cfg.walkableClimb = static_cast<int>(std::floor(agentClimb_ / cfg.ch));
-    cfg.walkableRadius = static_cast<int>(std::ceil(agentRadius_ / cfg.cs));
+    cfg.walkableHeight = static_cast<int>(std::ceil(in.agentHeight / cfg.ch));
+    cfg.walkableClimb = static_cast<int>(std::floor(in.agentClimb / cfg.ch));
+    cfg.walkableRadius = static_cast<int>(std::ceil(in.agentRadius / cfg.cs));
     cfg.maxEdgeLen = static_cast<int>(12 / cfg.cs);
     cfg.maxSimplificationError = 1.3f;
     cfg.minRegionArea = 8;
@@ -163,20 +187,29 @@ void NavMeshBuilder::Bake() {
     cfg.maxVertsPerPoly = 6;
     cfg.detailSampleDist = cfg.cs * 6;
     cfg.detailSampleMaxError = cfg.ch;
-    const int nv = static_cast<int>(verts.size() / 3), nt = static_cast<int>(tris.size() / 3);
-    rcCalcBounds(verts.data(), nv, cfg.bmin, cfg.bmax);
+    const int nv = static_cast<int>(in.verts.size() / 3), nt = static_cast<int>(in.tris.size() / 3);
+    rcCalcBounds(in.verts.data(), nv, cfg.bmin, cfg.bmax);
+    for (float f : cfg.bmin)
+        if (!std::isfinite(f)) return fail(who + ": a source has a position that is not a number", true);
+    for (float f : cfg.bmax)
+        if (!std::isfinite(f)) return fail(who + ": a source has a position that is not a number", true);
+    const double cellsX = std::ceil((cfg.bmax[0] - cfg.bmin[0]) / cfg.cs),
+                 cellsZ = std::ceil((cfg.bmax[2] - cfg.bmin[2]) / cfg.cs);
+    if (cellsX * cellsZ > 4e7)
+        return fail("NavMeshBuilder: the sources are too large for a cell size of " +
+                        std::to_string(in.cellSize),
+                    true);
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
-    if (static_cast<double>(cfg.width) * cfg.height > 4e7)
-        throw ArgumentError("NavMeshBuilder: the sources are too large for a cell size of " +
-                            std::to_string(cellSize_));
 
     rcContext ctx(false);
     Owned<rcHeightfield, rcFreeHeightField> solid(rcAllocHeightfield());
     if (!rcCreateHeightfield(&ctx, *solid.p, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
-        throw StateError("NavMeshBuilder: out of memory");
+        return fail("NavMeshBuilder: out of memory");
     std::vector<unsigned char> areas(static_cast<std::size_t>(nt), 0);
-    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), nv, tris.data(), nt, areas.data());
-    rcRasterizeTriangles(&ctx, verts.data(), nv, tris.data(), areas.data(), nt, *solid.p, cfg.walkableClimb);
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, in.verts.data(), nv, in.tris.data(), nt,
+                            areas.data());
+    rcRasterizeTriangles(&ctx, in.verts.data(), nv, in.tris.data(), areas.data(), nt, *solid.p,
+                         cfg.walkableClimb);
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid.p);
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid.p);
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid.p);
@@ -191,10 +224,8 @@ void NavMeshBuilder::Bake() {
         !rcBuildPolyMesh(&ctx, *contours.p, cfg.maxVertsPerPoly, *poly.p) ||
         !rcBuildPolyMeshDetail(&ctx, *poly.p, *chf.p, cfg.detailSampleDist, cfg.detailSampleMaxError,
                                *detail.p))
-        throw StateError("NavMeshBuilder on \"" + Owner()->name() + "\": the bake failed");
-    if (poly.p->npolys == 0)
-        throw StateError("NavMeshBuilder on \"" + Owner()->name() +
-                         "\": the sources leave nothing to walk on");
+        return fail(who + ": the bake failed");
+    if (poly.p->npolys == 0) return fail(who + ": the sources leave nothing to walk on");
     for (int i = 0; i < poly.p->npolys; ++i)
         if (poly.p->areas[i] == RC_WALKABLE_AREA) poly.p->flags[i] = 1;
 
@@ -211,25 +242,121 @@ void NavMeshBuilder::Bake() {
     params.detailVertsCount = detail.p->nverts;
     params.detailTris = detail.p->tris;
     params.detailTriCount = detail.p->ntris;
-    params.walkableHeight = agentHeight_;
-    params.walkableRadius = agentRadius_;
-    params.walkableClimb = agentClimb_;
+    params.walkableHeight = in.agentHeight;
+    params.walkableRadius = in.agentRadius;
+    params.walkableClimb = in.agentClimb;
     rcVcopy(params.bmin, poly.p->bmin);
     rcVcopy(params.bmax, poly.p->bmax);
     params.cs = cfg.cs;
     params.ch = cfg.ch;
     params.buildBvTree = true;
-    unsigned char* data = nullptr;
-    int size = 0;
-    if (!dtCreateNavMeshData(&params, &data, &size))
-        throw StateError("NavMeshBuilder on \"" + Owner()->name() + "\": the mesh has too many corners");
-    dtNavMesh* mesh = dtAllocNavMesh();
-    if (dtStatusFailed(mesh->init(data, size, DT_TILE_FREE_DATA))) {
-        dtFree(data);
-        dtFreeNavMesh(mesh);
-        throw StateError("NavMeshBuilder on \"" + Owner()->name() + "\": the mesh could not be read");
+    if (!dtCreateNavMeshData(&params, &out.data, &out.size))
+        return fail(who + ": the mesh has too many corners");
+    return out;
+}
+
+// Puts a finished bake in place on the main thread; throws what the bake found.
+void Install(BakeOutput& out, const std::string& name) {
+    if (!out.error.empty()) {
+        if (out.argumentError) throw ArgumentError(out.error);
+        throw StateError(out.error);
     }
+    dtNavMesh* mesh = dtAllocNavMesh();
+    if (dtStatusFailed(mesh->init(out.data, out.size, DT_TILE_FREE_DATA))) {
+        dtFree(out.data);
+        dtFreeNavMesh(mesh);
+        throw StateError("NavMeshBuilder on \"" + name + "\": the mesh could not be read");
+    }
+    out.data = nullptr;
     Navigation::Get().Replace(mesh);
+}
+
+} // namespace
+
+namespace {
+// Reads the marked colliders below the builder and checks the settings (main thread).
+BakeInput Collect(const NavMeshBuilder& b) {
+    SceneObject* owner = b.Owner();
+    if (!owner) throw StateError("NavMeshBuilder: the component is not on an object");
+    BakeInput in;
+    in.name = owner->name();
+    for (auto& src : owner->GetComponentsInChildren<NavMeshSource>()) {
+        const Transform& t = *src->Owner()->RawTransform();
+        for (auto& c : src->Owner()->GetComponents<Collider>()) {
+            if (auto* box = dynamic_cast<BoxCollider*>(c.Get()))
+                AddBox(t, *box, in.verts, in.tris);
+            else if (auto* mesh = dynamic_cast<MeshCollider*>(c.Get()))
+                AddMesh(t, *mesh, in.verts, in.tris);
+        }
+    }
+    if (in.tris.empty())
+        throw StateError("NavMeshBuilder on \"" + in.name +
+                         "\": no box or mesh collider with a NavMeshSource lies below it");
+    in.cellSize = b.cellSize();
+    in.agentRadius = b.agentRadius();
+    in.agentHeight = b.agentHeight();
+    in.agentClimb = b.agentClimb();
+    if (!(in.cellSize > 0) || !(in.agentRadius >= 0) || !(in.agentHeight > 0) ||
+        !std::isfinite(in.cellSize) || !std::isfinite(in.agentRadius) || !std::isfinite(in.agentHeight) ||
+        !std::isfinite(in.agentClimb))
+        throw ArgumentError("NavMeshBuilder: the cell size and agent height must be above 0");
+    return in;
+}
+} // namespace
+
+void Navigation::TakeFinishedBakes() {
+    for (std::size_t i = 0; i < pending.size();) {
+        auto& p = pending[i];
+        if (p.result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            ++i;
+            continue;
+        }
+        BakeOutput out = p.result.get();
+        const std::uint64_t order = p.order;
+        const std::string name = p.name;
+        pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i));
+        if (order < installed) {
+            dtFree(out.data); // a later bake is already in place
+            continue;
+        }
+        try {
+            Install(out, name);
+            installed = order;
+        } catch (const std::exception& e) {
+            Log::Error(e.what());
+        }
+    }
+}
+
+void NavMeshBuilder::Bake() {
+    BakeInput in = Collect(*this);
+    BakeOutput out = Build(in);
+    auto& n = Navigation::Get();
+    const std::uint64_t order = ++n.bakes;
+    Install(out, in.name);
+    n.installed = order;
+}
+
+void NavMeshBuilder::BakeAsync() {
+    auto in = std::make_shared<BakeInput>(Collect(*this));
+    auto& n = Navigation::Get();
+    Navigation::Pending p;
+    p.order = ++n.bakes;
+    p.name = in->name;
+    p.builder = this;
+    p.result = std::async(std::launch::async, [in] { return Build(*in); });
+    n.pending.push_back(std::move(p));
+}
+
+bool NavMeshBuilder::bakePending() const {
+    for (auto& p : Navigation::Get().pending)
+        if (p.builder == this) return true;
+    return false;
+}
+
+NavMeshBuilder::~NavMeshBuilder() {
+    for (auto& p : Navigation::Get().pending)
+        if (p.builder == this) p.builder = nullptr;
 }
 
 NavMeshAgent::~NavMeshAgent() {
@@ -353,6 +480,17 @@ Vector3 NavMeshAgent::velocity() const {
     if (index_ < 0) return {};
     const float* v = Navigation::Get().crowd->getAgent(index_)->vel;
     return Vector3(v[0], v[1], v[2]);
+}
+void NavMeshAgent::velocity(Vector3 v) {
+    if (index_ < 0) return;
+    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) v = {};
+    auto& n = Navigation::Get();
+    const float vel[3] = {v.x, v.y, v.z};
+    n.crowd->requestMoveVelocity(index_, vel);
+    dtCrowdAgent* ca = n.crowd->getEditableAgent(index_);
+    dtVcopy(ca->vel, vel);
+    dtVcopy(ca->dvel, vel);
+    dtVcopy(ca->nvel, vel);
 }
 bool NavMeshAgent::hasPath() const {
     if (index_ < 0 || stopped_) return false;

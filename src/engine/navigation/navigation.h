@@ -4,6 +4,7 @@
 // tall ones that are not walkable on top become obstacles) into one navigation mesh. Bake()
 // does it at once. A NavMeshAgent walks the newest mesh: toward a destination, round the
 // obstacles and the other agents, moving its transform each frame after the updates.
+// BakeAsync() bakes on a worker and swaps the mesh in on the main thread.
 //
 //     floor->AddComponent<NavMeshSource>();            // its BoxCollider is walked on
 //     auto builder = world->AddComponent<NavMeshBuilder>();
@@ -52,6 +53,14 @@ public:
     /// Bakes at once; throws StateError when no marked collider lies below, or when the bake
     /// leaves nothing to walk on.
     void Bake();
+    /// Reads the sources now and bakes them on a worker; the mesh replaces the one in place at
+    /// the start of a frame's navigation step after it is done (unless a bake begun later is
+    /// already in place). What the bake finds wrong is logged then; what is wrong with the
+    /// sources or settings throws here, as for Bake.
+    void BakeAsync();
+    /// Whether a bake begun by BakeAsync is still running.
+    PROPERTY bool bakePending() const;
+    ~NavMeshBuilder() override;
 
 private:
     float agentRadius_ = 0.5f, agentHeight_ = 2, agentClimb_ = 0.4f, cellSize_ = 0.1f;
@@ -90,6 +99,8 @@ public:
     /// Drops the path.
     void ResetPath();
     PROPERTY Vector3 velocity() const;
+    /// Moves at this velocity from now on, leaving its path aside (zero: stands).
+    PROPERTY void velocity(Vector3 v);
     PROPERTY bool hasPath() const;
     PROPERTY bool pathPending() const;
     /// Along the path to the destination; 0 without one.
