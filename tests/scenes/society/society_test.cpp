@@ -152,7 +152,8 @@ TEST_F(SocietyTest, LuaWalksTheHeroRoundACrateOnABackgroundMeshAndTheRigFollows)
     EXPECT_NEAR(at.z, 0, 0.15f);
     EXPECT_GT(widest, 1.1f) << "round the crate, not through it";
     FrameLoop::Step();
-    Vector3 expected = hero->transform()->position() + Vector3{0, 6, -6} + camObj->transform()->right() * 0.5f;
+    Vector3 expected =
+        hero->transform()->position() + Vector3{0, 6, -6} + camObj->transform()->right() * 0.5f;
     EXPECT_LT((camObj->transform()->position() - expected).magnitude(), 0.05f)
         << "the rig follows with its offset";
 
@@ -270,7 +271,8 @@ TEST_F(SocietyTest, TheHarnessWalksByJoystickNamesFurnitureAndDumpsTheLayout) {
     // of 37 in each direction lie over it.
     edit->Calculate();
     EXPECT_NE(std::find(lines.begin(), lines.end(), std::to_string(37 * 37 - 24 * 24)), lines.end());
-    EXPECT_TRUE(edit->LastDump().starts_with("-4.75,-4.75;-4.75,-4.5;")) << edit->LastDump().substr(0, 40) << " / " << lines[lines.size() - 2];
+    EXPECT_TRUE(edit->LastDump().starts_with("-4.75,-4.75;-4.75,-4.5;"))
+        << edit->LastDump().substr(0, 40) << " / " << lines[lines.size() - 2];
 
     edit->ChangeGrid();
     EXPECT_FALSE(grid->activeSelf());
