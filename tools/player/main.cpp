@@ -1,4 +1,5 @@
 // kalvet-player: plays a packed app folder.
+#include "engine/ar/ar.h"
 #include "input_script.h"
 #include "player_options.h"
 
@@ -180,6 +181,8 @@ int main(int argc, char** argv) {
         Engine::AppManifest::SetCurrent(std::move(manifest));
         if (!options.device.empty())
             Engine::DeviceProfile::SetCurrent(Engine::DeviceProfile::Load(options.device));
+        // The phone's AR services, as its profile scripts them (none without a script).
+        Engine::ARProvider::UseDeviceProfile();
     } catch (const Engine::Error& e) {
         Refuse(e.Message());
     } catch (const std::exception& e) {

@@ -266,7 +266,10 @@ DeviceProfile DeviceProfile::Desktop() {
 }
 
 DeviceProfile DeviceProfile::Load(const std::filesystem::path& path) {
-    return Parse(ReadFile(path), path.string());
+    DeviceProfile p = Parse(ReadFile(path), path.string());
+    if (!p.arScript.empty() && std::filesystem::path(p.arScript).is_relative())
+        p.arScript = (path.parent_path() / p.arScript).string();
+    return p;
 }
 
 DeviceProfile DeviceProfile::Parse(std::string_view text, std::string_view source) {
@@ -323,6 +326,7 @@ DeviceProfile DeviceProfile::Parse(std::string_view text, std::string_view sourc
              }},
             {"apiLevel", Set(p.apiLevel)},
             {"layoutInDisplayCutoutMode", Set(p.layoutInDisplayCutoutMode)},
+            {"arScript", Set(p.arScript)},
             {"batteryLevel", Set(p.batteryLevel)},
             {"batteryCharging", Set(p.batteryCharging)},
             {"location",

@@ -94,6 +94,9 @@ struct SCRIPT() DeviceProfile {
     /// How the window lays itself out around the notch (Android's layoutInDisplayCutoutMode:
     /// 0 default, 1 short edges, 2 never, 3 always).
     int layoutInDisplayCutoutMode = 0;
+    /// A JSON file that scripts the AR services (support, camera, planes, images); empty: the
+    /// device has no AR. A relative path in a profile file is taken from that file's folder.
+    std::string arScript;
 
     float batteryLevel = -1; ///< 0 to 1; -1 when there is no battery or it is unknown
     bool batteryCharging = false;

@@ -237,6 +237,10 @@ void UtilHelper::SetRecordUIVideo(bool state) {
     Engine::ForwardRenderer::recordUIVideo = state;
 }
 
+Ref<ArfoundationController> UtilHelper::GetArfoundationController() {
+    return ARHelper::_ArfoundationController();
+}
+
 Ref<Engine::Texture2D> UtilHelper::CaptureScreenshot(float x, float y, std::int32_t width,
                                                      std::int32_t height) {
     auto t = Engine::MakeRef<Engine::Texture2D>(width, height, Engine::TextureFormat::RGB24, false);

@@ -33,6 +33,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/rect_transform.h"
+#include "scenes/ar/ar_helper.h"
 
 #include <cstdint>
 #include <optional>
@@ -128,6 +129,8 @@ struct SCRIPT(Lua) UtilHelper {
     /// The same, written to savePath as a JPEG of quality 75 (the file is replaced).
     static void CaptureScreenshotAndSave(float x, float y, std::int32_t width, std::int32_t height,
                                          const std::string& savePath);
+    /// The AR controller that ARHelper keeps (loaded on first use).
+    static Engine::Ref<ArfoundationController> GetArfoundationController();
 
     // --- Files -----------------------------------------------------------------------------
 
