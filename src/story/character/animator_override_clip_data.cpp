@@ -27,7 +27,9 @@ bool AnimatorOverrideClipGameData::Init(const std::string& animatorName) {
             m_Hander = Util::Resource::ResourceManager::Instance()->LoadResource<AnimatorOverrideClipData>(
                 animatorName);
             try {
-                BuildIndexes();
+                if (Loaded())
+                    if (auto* data = dynamic_cast<AnimatorOverrideClipData*>(m_Hander->obj.Get()))
+                        Index(*data);
             } catch (...) {
                 // Half-built indexes over a held asset would answer as if all was well: the
                 // failure lets the asset go and forgets what was indexed.
@@ -43,19 +45,16 @@ bool AnimatorOverrideClipGameData::Init(const std::string& animatorName) {
     return Loaded();
 }
 
-void AnimatorOverrideClipGameData::BuildIndexes() {
-    if (!Loaded()) return;
-    auto* data = dynamic_cast<AnimatorOverrideClipData*>(m_Hander->obj.Get());
-    if (!data) return;
+void AnimatorOverrideClipGameData::Index(const AnimatorOverrideClipData& data) {
     m_stateData.clear();
     m_stateNameData.clear();
     built_ = true;
-    for (const StatePack& s : data->m_states) {
+    for (const StatePack& s : data.m_states) {
         if (!m_stateData.emplace(s.m_code, s).second) Duplicate(std::to_string(s.m_code));
         m_stateNameData.emplace(s.m_stateName, s);
     }
     m_clipList.clear();
-    for (const ClipPack& c : data->m_list)
+    for (const ClipPack& c : data.m_list)
         if (!m_clipList.emplace(c.m_head, c).second) Duplicate(c.m_head);
 }
 

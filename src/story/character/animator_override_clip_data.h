@@ -65,10 +65,11 @@ public:
     std::optional<StatePack> GetState(std::int32_t code) const;
     /// Lets the asset go (once).
     void Release();
+    /// Indexes the packs of an asset as Init does (duplicate-key errors included).
+    NOSCRIPT void Index(const AnimatorOverrideClipData& data);
 
 private:
     bool Loaded() const;
-    void BuildIndexes();
     bool built_ = false;
 };
 
