@@ -16,9 +16,11 @@ const std::string kSpine = "Role_001_Junior_dress_002 Spine2";
 const std::string kLeftArm = "Role_001_Junior_dress_002 L UpperArm";
 const std::string kRightArm = "Role_001_Junior_dress_002 R UpperArm";
 
-std::string Hair(const char* n) {
-    return std::string("Role_001_Junior_dress_002_hair_Bone") + n;
-}
+const char* const kHair[] = {"Role_001_Junior_dress_002_hair_Bone01", "Role_001_Junior_dress_002_hair_Bone05",
+                             "Role_001_Junior_dress_002_hair_Bone10", "Role_001_Junior_dress_002_hair_Bone12",
+                             "Role_001_Junior_dress_002_hair_Bone14", "Role_001_Junior_dress_002_hair_Bone16",
+                             "Role_001_Junior_dress_002_hair_Bone18", "Role_001_Junior_dress_002_hair_Bone21",
+                             "Role_001_Junior_dress_002_hair_Bone25"};
 
 /// Outfit bone -> skeleton bone.
 const std::map<std::string, std::string>& Table() {
@@ -27,7 +29,7 @@ const std::map<std::string, std::string>& Table() {
         for (const char* n : {"toupiaodai_Bone01", "toupiaodai_Bone11", "toupiaodai_Bone20",
                               "toupiaodai_Bone23", "toupiaodai_Bone24"})
             t[n] = kHead;
-        for (const char* n : {"01", "05", "10", "12", "14", "16", "18", "21", "25"}) t[Hair(n)] = kHead;
+        for (const char* n : kHair) t[n] = kHead;
         for (const char* n : {"qunzi_Bone01", "qunzi_Bone07", "qunzi_Bone14", "qunzi_Bone15"}) t[n] = kPelvis;
         for (const char* n : {"tuipiaodai_Bone01", "tuipiaodai_Bone09", "tuipiaodai_Bone17",
                               "tuipiaodai_Bone21", "tuipiaodai_Bone22"})
@@ -63,8 +65,7 @@ const std::map<std::string, std::vector<std::string>> BonesHelper::childDic = {
       "tuipiaodai_Bone01"}},
     {kHead,
      {"toupiaodai_Bone23", "toupiaodai_Bone24", "toupiaodai_Bone20", "toupiaodai_Bone01", "toupiaodai_Bone11",
-      Hair("01"), Hair("12"), Hair("14"), Hair("16"), Hair("10"), Hair("18"), Hair("21"), Hair("05"),
-      Hair("25"), kHead}},
+      kHair[0], kHair[3], kHair[4], kHair[5], kHair[2], kHair[6], kHair[7], kHair[1], kHair[8], kHead}},
     {kLeftArm, {"pijian_Bo05"}},
     {kRightArm, {"pijian_Bo06"}},
 };
