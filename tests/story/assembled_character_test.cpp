@@ -4,6 +4,7 @@
 // layers, delayed calls and clip lengths answer as documented.
 #include "story/character/assembled_character.h"
 
+#include "core/log/debug_helper.h"
 #include "engine/base/log.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene.h"
@@ -156,6 +157,7 @@ TEST_F(AssembledCharacterTest, LayersDelayedCallsAndClipLengths) {
 }
 
 TEST_F(AssembledCharacterTest, DestroyedPartsBonesAndAnimatorsGiveTheirLinesNeverACrash) {
+    Util::DebugTools::DebugHelper::DebugWork(true); // the lines are plain ones, kept while debugging
     std::vector<std::string> lines;
     Callback<void(const std::string&, const std::string&, LogLevel)> logged =
         [&](const std::string& text, const std::string&, LogLevel) { lines.push_back(text); };
