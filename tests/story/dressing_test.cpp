@@ -17,6 +17,7 @@
 #include "engine/graphics/skinned_mesh_renderer.h"
 #include "engine/graphics/texture.h"
 #include "story/character/assembled_character.h"
+#include "story/character/hand_hold_prop.h"
 
 #include <cmath>
 #include <malloc.h>
@@ -157,6 +158,11 @@ function Start()
     c:SetAnimationGroup("HeroMoves", "")
     c:Play("Walk", 1)
     Wear("Skirt")
+    -- A backpack on the spine, its strap swinging on its own animator in step with the body.
+    c.BackpackRoot = c:GetBone("Spine")
+    results.bag = RH.LoadGameObject("Backpack", nil, false):GetComponent(Native.BackpackProp)
+    results.bag:BindToCharacter(c)
+    c:SyncAnimators()
     results.hero = hero
     results.started = true
 end
@@ -272,6 +278,12 @@ protected:
         Write("assets/characters/FaceModel.gltf", FaceModel());
         Write("assets/characters/Skirt.template.json", kSkirt);
         Write("assets/characters/Cape.template.json", kCape);
+        Write("assets/characters/Props/Backpack.template.json",
+              R"({"name": "Backpack", "roots": [{"name": "Backpack",
+            "components": [{"$type": "BackpackProp", "animator": {"$ref": "swing"}},
+                           {"$type": "Engine.Animator", "$id": "swing",
+                            "runtimeAnimatorController": {"$asset": "SkirtController"}}],
+            "children": [{"name": "Tail", "position": [0, 0.9, 0.25]}]}]})");
         Write("assets/characters/HeroController.asset.json", R"({"$type": "Engine.AnimatorController",
             "parameters": [{"name": "IdleType", "type": 3}, {"name": "Stop", "type": 9}],
             "layers": [{"name": "Base", "defaultState": "Walk",
@@ -323,6 +335,13 @@ TEST_F(DressingTest, LuaSwapsOutfitsOnAWalkingCharacterAndTheSkinFollowsItsBones
     EXPECT_LE(CompareWithBaked("dressing_skirt", red, green, yellow), 6) << "see dressing_skirt_gpu.png";
     EXPECT_GT(red, 60) << "the skirt is drawn";
     EXPECT_GT(yellow, 4) << "the face is drawn";
+    auto bag = Engine::Cast<BackpackProp>(LuaResult("bag").AsObject());
+    ASSERT_TRUE(bag && bag->_binded);
+    EXPECT_EQ(bag->transform()->parent().Get(), c->GetBone("Spine").Get());
+    EXPECT_EQ(bag->sceneObject()->layer(), 8) << "on the Role layer";
+    const float body = c->baseBoneAnimators.at(0)->GetCurrentAnimatorStateInfo(0).normalizedTime;
+    EXPECT_NEAR(bag->animator->GetCurrentAnimatorStateInfo(0).normalizedTime, body, 1e-4f) << "in step";
+    EXPECT_GT(body, 0.3f);
 
     // A merged cape, its cloth against the collider on the back.
     ASSERT_TRUE(StepUntil([] { return Frame() >= 16; }));
@@ -370,7 +389,7 @@ TEST_F(DressingTest, LuaSwapsOutfitsOnAWalkingCharacterAndTheSkinFollowsItsBones
     const std::size_t heapAt100 = mallinfo2().uordblks;
     EXPECT_EQ(rootsNow(), rootsAt20);
     EXPECT_EQ(hero->GetComponentsInChildren<Engine::Transform>(true).size(), objectsAt20);
-    EXPECT_EQ(c->animatorList.size(), 2u) << "the body's and one part's";
+    EXPECT_EQ(c->animatorList.size(), 3u) << "the body's, one part's and the backpack's";
     EXPECT_EQ(c->extraBones.size(), 1u);
     EXPECT_LT(static_cast<double>(heapAt100) - static_cast<double>(heapAt20), 256 * 1024.0)
         << "80 more swaps grew the heap from " << heapAt20 << " to " << heapAt100;
