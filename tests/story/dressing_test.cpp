@@ -186,7 +186,7 @@ end
 
 class DressingTest : public GameTest {
 protected:
-    static constexpr int kWidth = 120, kHeight = 160;
+    static constexpr int kWidth = 240, kHeight = 320;
     void SetUp() override {
         GameTest::SetUp();
         Engine::GraphicsOptions o;
@@ -332,9 +332,9 @@ TEST_F(DressingTest, LuaSwapsOutfitsOnAWalkingCharacterAndTheSkinFollowsItsBones
     EXPECT_EQ(skirtSkin->bones()[3]->parent()->name(), "SkirtBones")
         << "the tail stays in the skirt's own set";
     EXPECT_GT(skirtSkin->bones()[3]->localPosition().z, 0.26f) << "and sways on the skirt's own animator";
-    EXPECT_LE(CompareWithBaked("dressing_skirt", red, green, yellow), 6) << "see dressing_skirt_gpu.png";
-    EXPECT_GT(red, 60) << "the skirt is drawn";
-    EXPECT_GT(yellow, 4) << "the face is drawn";
+    EXPECT_LE(CompareWithBaked("dressing_skirt", red, green, yellow), 24) << "see dressing_skirt_gpu.png";
+    EXPECT_GT(red, 240) << "the skirt is drawn";
+    EXPECT_GT(yellow, 16) << "the face is drawn";
     auto bag = Engine::Cast<BackpackProp>(LuaResult("bag").AsObject());
     ASSERT_TRUE(bag && bag->_binded);
     EXPECT_EQ(bag->transform()->parent().Get(), c->GetBone("Spine").Get());
@@ -365,19 +365,19 @@ TEST_F(DressingTest, LuaSwapsOutfitsOnAWalkingCharacterAndTheSkinFollowsItsBones
     EXPECT_GE(nearest, 0.2f - 1e-3f) << "never inside its collider";
     eye->position({1.8f, 1.6f, -2.8f}); // from behind, where the cape hangs
     eye->LookAt({0, 1.1f, 0});
-    EXPECT_LE(CompareWithBaked("dressing_cape", red, green, yellow), 6) << "see dressing_cape_gpu.png";
+    EXPECT_LE(CompareWithBaked("dressing_cape", red, green, yellow), 24) << "see dressing_cape_gpu.png";
     eye->position({1.6f, 1.5f, 3.2f});
     eye->LookAt({0, 1.0f, 0});
-    EXPECT_GT(green, 40) << "the cape is drawn";
-    EXPECT_LT(red, 10) << "the skirt is not";
+    EXPECT_GT(green, 160) << "the cape is drawn";
+    EXPECT_LT(red, 40) << "the skirt is not";
 
     // The skirt again, on a later pose.
     ASSERT_TRUE(StepUntil([] { return Frame() >= 22; }));
     EXPECT_FALSE(hero->transform()->Find("Cape")) << "the cape went, cloth and all";
     EXPECT_FALSE(c->GetBone("Spine")->Find("CapeTop")) << "its merged bones too";
-    EXPECT_LE(CompareWithBaked("dressing_skirt_again", red, green, yellow), 6)
+    EXPECT_LE(CompareWithBaked("dressing_skirt_again", red, green, yellow), 24)
         << "see dressing_skirt_again_gpu.png";
-    EXPECT_GT(red, 60);
+    EXPECT_GT(red, 240);
 
     // A hundred swaps: memory and the scene stay flat.
     auto rootsNow = [] { return Engine::SceneManager::GetActiveScene()->rootCount(); };
