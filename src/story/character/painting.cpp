@@ -297,7 +297,9 @@ void SmoothDragPainter::OnStroke(Vector2 point, bool began) {
     }
     const float step = std::max(0.5f, std::isfinite(spacing) ? spacing : 4.0f);
     const float length = (point - last_).magnitude();
-    const int dabs = std::clamp(static_cast<int>(std::ceil(length / step)), 1, 256);
+    // Clamped as a float first: a far jump (or a point off every scale) stays a whole number.
+    const float wanted = std::ceil(length / step);
+    const int dabs = std::isfinite(wanted) ? static_cast<int>(std::clamp(wanted, 1.0f, 256.0f)) : 1;
     for (int i = 1; i <= dabs; ++i)
         PaintAtScreen(Vector2::LerpUnclamped(last_, point, static_cast<float>(i) / dabs));
     last_ = point;
