@@ -1,6 +1,7 @@
 // A character dressed by Lua from bundled parts while it walks: a base skeleton and body from a
 // glTF file, a face skinned onto its head, a skirt whose own bone set has its own animator, and a
-// cape whose bone set merges into the spine and whose cloth hangs against a collider. At three
+// cape whose bone set merges into the spine and whose cloth hangs against a collider; it holds a
+// pole in both hands (arm solvers on the pole's grips) and carries a backpack in step. At three
 // poses the GPU's picture is the one that BakeMesh's vertices give, so no skin tears; a hundred
 // outfit swaps leave memory and the scene flat; once the character is gone its bundle unloads.
 #include "game_fixture.h"
@@ -29,18 +30,38 @@ using Testing::SkinWriter;
 
 namespace {
 
+/// A body with legs that walk and arms slightly bent at the elbows (so that a limb solver knows
+/// which way they fold).
 std::string HeroModel() {
     return SkinWriter().Text({{"Hips", -1, {0, 1, 0}},
                               {"LegL", 0, {0.2f, 0, 0}},
                               {"LegR", 0, {-0.2f, 0, 0}},
                               {"Spine", 0, {0, 0.1f, 0}},
-                              {"Head", 3, {0, 0.6f, 0}}},
+                              {"Head", 3, {0, 0.6f, 0}},
+                              {"LUpper", 3, {0.33f, 0.5f, 0}},
+                              {"LFore", 5, {0, -0.3f, 0.03f}},
+                              {"LHand", 6, {0, -0.3f, 0}},
+                              {"RUpper", 3, {-0.33f, 0.5f, 0}},
+                              {"RFore", 8, {0, -0.3f, 0.03f}},
+                              {"RHand", 9, {0, -0.3f, 0}}},
                              {{{0, 1, 0}, {0.5f, 0.2f, 0.25f}, 0},
                               {{0.2f, 0.5f, 0}, {0.16f, 0.9f, 0.16f}, 1},
                               {{-0.2f, 0.5f, 0}, {0.16f, 0.9f, 0.16f}, 2},
                               {{0, 1.4f, 0}, {0.5f, 0.55f, 0.25f}, 3},
-                              {{0, 1.85f, 0}, {0.3f, 0.3f, 0.3f}, 4}},
+                              {{0, 1.85f, 0}, {0.3f, 0.3f, 0.3f}, 4},
+                              {{0.33f, 1.45f, 0}, {0.12f, 0.3f, 0.12f}, 5},
+                              {{0.33f, 1.16f, 0.02f}, {0.1f, 0.3f, 0.1f}, 6},
+                              {{0.33f, 0.95f, 0.03f}, {0.09f, 0.09f, 0.09f}, 7},
+                              {{-0.33f, 1.45f, 0}, {0.12f, 0.3f, 0.12f}, 8},
+                              {{-0.33f, 1.16f, 0.02f}, {0.1f, 0.3f, 0.1f}, 9},
+                              {{-0.33f, 0.95f, 0.03f}, {0.09f, 0.09f, 0.09f}, 10}},
                              Color(0.3f, 0.5f, 0.9f, 1), "Body", true);
+}
+
+/// A pole held across the body.
+std::string PoleModel() {
+    return SkinWriter().Text({{"Grip", -1, {0, 0, 0}}}, {{{0, 0, 0}, {0.8f, 0.05f, 0.05f}, 0}},
+                             Color(0.9f, 0.9f, 0.9f, 1), "PoleMesh", false);
 }
 
 std::string SkirtModel() {
@@ -163,6 +184,20 @@ function Start()
     results.bag = RH.LoadGameObject("Backpack", nil, false):GetComponent(Native.BackpackProp)
     results.bag:BindToCharacter(c)
     c:SyncAnimators()
+    -- Arm solvers and hand posers, and a pole held in both hands in front of the chest.
+    for _, side in ipairs({ "L", "R" }) do
+        local ik = c:GetBone(side .. "Upper").sceneObject:AddComponent(E.LimbIK)
+        ik.bone1, ik.bone2, ik.bone3 = c:GetBone(side .. "Upper"), c:GetBone(side .. "Fore"), c:GetBone(side .. "Hand")
+        ik.enabled = false
+        local poser = ik.bone3.sceneObject:AddComponent(E.HandPoser)
+        if side == "L" then c.LeftHandIK, c.LeftHand = ik, poser else c.RightHandIK, c.RightHand = ik, poser end
+    end
+    local mount = E.SceneObject.Create("PoleMount").transform
+    mount:SetParent(hero.transform, false)
+    mount.localPosition = E.Vector3(0, 1.2, 0.38)
+    results.pole = RH.LoadGameObject("Pole", nil, false):GetComponent(Native.HandHoldProp)
+    results.pole:BindToCharacter(c)
+    results.pole:Equip(mount)
     results.hero = hero
     results.started = true
 end
@@ -276,6 +311,16 @@ protected:
         Write("assets/characters/SkirtModel.gltf", SkirtModel());
         Write("assets/characters/CapeModel.gltf", CapeModel());
         Write("assets/characters/FaceModel.gltf", FaceModel());
+        Write("assets/characters/PoleModel.gltf", PoleModel());
+        Write("assets/characters/Props/Pole.template.json", R"({"name": "Pole", "roots": [{"name": "Pole",
+            "components": [{"$type": "HandHoldProp", "HoldingHand": "Both",
+                            "LeftHandPoseRoot": {"$ref": "left"}, "RightHandPoseRoot": {"$ref": "right"}}],
+            "children": [{"$id": "left", "name": "LeftGrip", "position": [-0.25, 0, 0]},
+                         {"$id": "right", "name": "RightGrip", "position": [0.25, 0, 0]},
+                         {"$id": "grip", "name": "Grip"},
+                         {"name": "PoleMesh", "components": [{"$type": "Engine.SkinnedMeshRenderer",
+                           "sharedMesh": {"$asset": "PoleModel"}, "sharedMaterials": [{"$asset": "PoleMeshCloth"}],
+                           "bones": [{"$ref": "grip"}], "rootBone": {"$ref": "grip"}}]}]}]})");
         Write("assets/characters/Skirt.template.json", kSkirt);
         Write("assets/characters/Cape.template.json", kCape);
         Write("assets/characters/Props/Backpack.template.json",
@@ -342,6 +387,14 @@ TEST_F(DressingTest, LuaSwapsOutfitsOnAWalkingCharacterAndTheSkinFollowsItsBones
     const float body = c->baseBoneAnimators.at(0)->GetCurrentAnimatorStateInfo(0).normalizedTime;
     EXPECT_NEAR(bag->animator->GetCurrentAnimatorStateInfo(0).normalizedTime, body, 1e-4f) << "in step";
     EXPECT_GT(body, 0.3f);
+    // Both hands hold the pole at its grips while the body walks.
+    auto pole = Engine::Cast<HandHoldProp>(LuaResult("pole").AsObject());
+    ASSERT_TRUE(pole && pole->_binded);
+    for (const char* side : {"L", "R"}) {
+        auto hand = c->GetBone(std::string(side) + "Hand");
+        auto grip = side[0] == 'L' ? pole->LeftHandPoseRoot : pole->RightHandPoseRoot;
+        EXPECT_LT((hand->position() - grip->position()).magnitude(), 0.02f) << side << " hand on its grip";
+    }
 
     // A merged cape, its cloth against the collider on the back.
     ASSERT_TRUE(StepUntil([] { return Frame() >= 16; }));
