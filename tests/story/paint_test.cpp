@@ -186,6 +186,22 @@ TEST_F(PaintTest, DragsPaintAMannequinAndTheStrokeSurvivesARestart) {
     EXPECT_GT(Count("painting"), before);
     EXPECT_EQ(Count("over"), 1);
 
+    // The plain painter: one dab a frame where the finger is, and never "over".
+    auto eyeObject = Engine::Camera::main()->sceneObject();
+    eyeObject->GetComponent<SmoothDragPainter>()->enabled(false);
+    auto plain = eyeObject->AddComponent<DragPainter>();
+    plain->color = Color(0.1f, 0.2f, 0.9f, 1);
+    const int plainBefore = Count("painting");
+    Drag(OnScreen({-0.3f, 0.6f, -0.05f}), OnScreen({0.3f, 0.6f, -0.05f}), 3);
+    Engine::FrameLoop::Step();
+    EXPECT_EQ(Count("painting") - plainBefore, 4) << "the press and three moves";
+    EXPECT_EQ(Count("over"), 1);
+    auto strokes = ReadBack(texture->current());
+    Engine::WriteFileAtomically(::Testing::Picture("paint_texture_strokes.png"), strokes->EncodeToPNG());
+    const Color blue = strokes->GetPixelBilinear(0.4f, 0.2f / 1.2f); // at x -0.1 or 0.1, y 0.6
+    EXPECT_GT(blue.b, 0.7f);
+    EXPECT_LT(blue.r, 0.3f) << "a dab of the plain painter's colour";
+
     // The texture being painted reaches a raw image.
     auto viewer = Engine::SceneObject::Create("Viewer");
     auto raw = viewer->AddComponent<Engine::RawImage>();

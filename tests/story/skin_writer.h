@@ -78,11 +78,14 @@ public:
                     lo[k] = std::min(lo[k], pos[i + static_cast<std::size_t>(k)]);
                     hi[k] = std::max(hi[k], pos[i + static_cast<std::size_t>(k)]);
                 }
+            // glTF's UVs start at the top left: v is written downwards, so that it runs up y once packed.
             std::vector<float> uv;
             for (std::size_t i = 0; i < pos.size(); i += 3)
-                for (int k = 0; k < 2; ++k)
-                    uv.push_back((pos[i + static_cast<std::size_t>(k)] - lo[k]) /
-                                 std::max(1e-6f, hi[k] - lo[k]));
+                for (int k = 0; k < 2; ++k) {
+                    const float f =
+                        (pos[i + static_cast<std::size_t>(k)] - lo[k]) / std::max(1e-6f, hi[k] - lo[k]);
+                    uv.push_back(k == 0 ? f : 1 - f);
+                }
             attrs.Set("TEXCOORD_0", Accessor(uv.data(), uv.size() * 4, 5126, count, "VEC2"));
         }
         attrs.Set("POSITION", Accessor(pos.data(), pos.size() * 4, 5126, count, "VEC3"));
