@@ -132,3 +132,76 @@ TEST_F(AnimationControlTest, LuaPlaysSwapsAndReleasesThroughTheControl) {
         60))
         << "the characters' bundle unloads";
 }
+
+namespace {
+
+const char* kListenerMain = R"(
+local E = Native.Engine
+results = { frame = 0, entered = {}, exited = {} }
+local hero, ac, base
+
+function Start()
+    hero = E.SceneObject.Create("Hero")
+    E.SceneObject.Create("Leg").transform:SetParent(hero.transform, false)
+    local animator = hero:AddComponent(E.Animator)
+    local listener = hero:AddComponent(Native.AnimatorListener)
+    listener.OnStateEnter = function(a, info, layer)
+        table.insert(results.entered, (info:IsName("Walk") and "Walk" or info:IsName("Idle") and "Idle" or "?") .. layer)
+        results.sameAnimator = rawequal(a, animator)
+    end
+    listener.OnStateExit = function(a, info, layer)
+        table.insert(results.exited, info:IsName("Walk") and "Walk" or info:IsName("Idle") and "Idle" or "?")
+    end
+    base = Native.Util.Resource.ResourceHelper.UnSafeLoadAOC("HeroBase")
+    animator.runtimeAnimatorController = base.obj
+    ac = hero:AddComponent(Native.AnimationControl)
+    results.started = true
+end
+
+function Update()
+    if not results.started then return end
+    results.frame = results.frame + 1
+    if results.frame == 3 then ac:CrossPlay("Walk", 0.2)
+    elseif results.frame == 12 then
+        results.enteredCount = #results.entered
+        results.enteredList = table.concat(results.entered, ",")
+        results.exitedList = table.concat(results.exited, ",")
+        E.SceneObject.Destroy(hero)
+        base:Release()
+        results.gone = true
+    end
+end
+)";
+
+class AnimatorListenerTest : public GameTest {};
+
+} // namespace
+
+TEST_F(AnimatorListenerTest, LuaHearsTheStatesThatItsAnimatorEntersAndLeaves) {
+    Write("assets/characters/Idle.clip.json", R"({"loop": true, "length": 1,
+        "bones": [{"path": "Leg", "property": 0, "times": [0, 1], "values": [0, 0, 0, 0, 0, 0]}]})");
+    Write("assets/characters/Walk.clip.json", R"({"loop": true, "length": 1,
+        "bones": [{"path": "Leg", "property": 0, "times": [0, 1], "values": [0, 0, 0, 1, 0, 0]}]})");
+    Write("assets/characters/HeroController.asset.json", R"({"$type": "Engine.AnimatorController",
+        "layers": [{"name": "Base", "defaultState": "Idle",
+                    "states": [{"name": "Idle", "clip": {"$asset": "Idle"},
+                                "behaviours": ["AnimatorListener_State", "AnimatorStateMachine"]},
+                               {"name": "Walk", "clip": {"$asset": "Walk"},
+                                "behaviours": ["AnimatorListener_State", "AnimatorStateMachine"]}]}]})");
+    Write("assets/characters/HeroBase.asset.json", R"({"$type": "Engine.AnimatorOverrideController",
+        "runtimeController": {"$asset": "HeroController"}})");
+    Write("assets/lua/LuaMain.lua", kListenerMain);
+    Play();
+    ASSERT_TRUE(StepUntil([] { return !LuaResult("gone").IsNone(); })) << "the script ran";
+    EXPECT_EQ(LuaResult("enteredList").AsString(), "Idle0,Walk0") << "each state's entry, on layer 0";
+    EXPECT_EQ(LuaResult("exitedList").AsString(), "Idle") << "the cross-fade left Idle";
+    EXPECT_TRUE(LuaResult("sameAnimator").AsBool());
+    ASSERT_TRUE(StepUntil(
+        [] {
+            for (auto& b : Engine::Bundle::GetAllLoadedBundles())
+                if (b->name().find("characters") != std::string::npos) return false;
+            return true;
+        },
+        60))
+        << "nothing holds the bundle once the character is gone";
+}

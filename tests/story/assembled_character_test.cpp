@@ -4,6 +4,7 @@
 // layers, delayed calls and clip lengths answer as documented.
 #include "story/character/assembled_character.h"
 
+#include "core/log/debug_helper.h"
 #include "engine/base/log.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene.h"
@@ -153,4 +154,86 @@ TEST_F(AssembledCharacterTest, LayersDelayedCallsAndClipLengths) {
     auto bare = SceneObject::Create("Bare")->AddComponent<AssembledCharacter>();
     EXPECT_EQ(bare->GetClipLength("Walk"), -1.0f);
     EXPECT_THROW(bare->GetAnimationStatus(), std::exception);
+}
+
+TEST_F(AssembledCharacterTest, DestroyedPartsBonesAndAnimatorsGiveTheirLinesNeverACrash) {
+    Util::DebugTools::DebugHelper::DebugWork(true); // the lines are plain ones, kept while debugging
+    std::vector<std::string> lines;
+    Callback<void(const std::string&, const std::string&, LogLevel)> logged =
+        [&](const std::string& text, const std::string&, LogLevel) { lines.push_back(text); };
+    Log::Notice().Add(logged);
+    auto seen = [&](const std::string& part) {
+        for (const auto& l : lines)
+            if (l.find(part) != std::string::npos) return true;
+        return false;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(const Ref<AssembledCharacter>&)> run;
+        const char* line;     ///< a logged line that says what went wrong; none: silent
+        bool mayFail = false; ///< with an error that names what is missing
+    } cases[] = {
+        {"a part whose skeleton bone went before it was skinned",
+         [&](const Ref<AssembledCharacter>& c) {
+             auto skirt = Skirt();
+             SceneObject::DestroyImmediate(c->GetBone("LegL")->sceneObject());
+             c->AddPart(skirt);
+         },
+         "SkinPart Error! LegL is null!"},
+        {"a part with an empty bone slot", [&](const Ref<AssembledCharacter>& c) { c->AddPart(Skirt()); },
+         "Bone Missing! Skirt:3"},
+        {"a destroyed part added and removed",
+         [&](const Ref<AssembledCharacter>& c) {
+             auto skirt = Skirt();
+             SceneObject::DestroyImmediate(skirt->sceneObject());
+             c->AddPart(skirt);
+             c->RemovePart(skirt);
+         },
+         nullptr, true},
+        {"a part destroyed while worn, then removed",
+         [&](const Ref<AssembledCharacter>& c) {
+             auto skirt = c->AddPart(Skirt());
+             SceneObject::DestroyImmediate(skirt->sceneObject());
+             FrameLoop::Step();
+             c->RemovePart(skirt);
+             c->AddPart(Skirt("Skirt2"));
+         },
+         nullptr, true},
+        {"the base animator destroyed, then synchronised",
+         [&](const Ref<AssembledCharacter>& c) {
+             SceneObject::DestroyImmediate(c->baseBoneAnimators.at(0));
+             c->SyncAnimators();
+             c->SetIdleType(1);
+             c->Play("Walk");
+             FrameLoop::Step();
+         },
+         nullptr, true},
+        {"a bone set destroyed, then its part removed",
+         [&](const Ref<AssembledCharacter>& c) {
+             auto skirt = c->AddPart(Skirt());
+             SceneObject::DestroyImmediate(skirt->bone->sceneObject());
+             c->EnablePhysics(true);
+             c->RemovePart(skirt);
+             FrameLoop::Step();
+         },
+         nullptr, true},
+    };
+    for (auto& k : cases) {
+        lines.clear();
+        auto c = Hero();
+        bool threw = false;
+        try {
+            k.run(c);
+            FrameLoop::Step();
+        } catch (const Error& e) {
+            threw = true;
+            EXPECT_TRUE(k.mayFail) << k.what << ": " << e.what();
+            EXPECT_NE(std::string(e.what()), "") << k.what;
+        }
+        if (k.line) EXPECT_TRUE(seen(k.line)) << k.what << ": " << k.line;
+        if (!k.mayFail) EXPECT_FALSE(threw) << k.what;
+        SceneObject::DestroyImmediate(c->sceneObject());
+        FrameLoop::Step();
+    }
+    Log::Notice().Remove(logged);
 }

@@ -56,6 +56,8 @@ struct Playing {
 
 struct LayerRun {
     Playing current, next;
+    /// The behaviours of the current state were told that it was entered.
+    bool entered = false;
     bool fading = false;
     double fadeLength = 0, fadeTime = 0;
     float weight = 1;
@@ -490,7 +492,8 @@ void Animator::Play(std::int32_t stateHash, int layer, float normalizedTime) {
     if (!std::isfinite(normalizedTime)) normalizedTime = 0;
     LayerRun& run = impl_->layers[static_cast<std::size_t>(f.layer)];
     const auto& L = m->layers[static_cast<std::size_t>(f.layer)];
-    if (run.current.state >= 0 && run.current.state != f.state) {
+    // A state is left only once it was entered (a layer's first state is entered on its first step).
+    if (run.current.state >= 0 && run.current.state != f.state && run.entered) {
         Notify(f.layer, run.current.state, InfoOf(m, f.layer, run.current, *controller_), 2);
     }
     const bool entering = run.current.state != f.state;
@@ -500,7 +503,9 @@ void Animator::Play(std::int32_t stateHash, int layer, float normalizedTime) {
     run.current.clip = controller_->Resolve(L.states[static_cast<std::size_t>(f.state)].clip);
     run.current.curveBinding.clear();
     run.current.time = normalizedTime * Length(run.current.clip);
-    if (entering) Notify(f.layer, f.state, InfoOf(m, f.layer, run.current, *controller_), 0);
+    const bool told = run.entered;
+    run.entered = true;
+    if (entering || !told) Notify(f.layer, f.state, InfoOf(m, f.layer, run.current, *controller_), 0);
 }
 
 void Animator::CrossFade(const std::string& stateName, float normalizedDuration, int layer,
@@ -535,6 +540,11 @@ void Animator::StartFade(int layer, int to, float duration, float offset) {
     const auto& L = m->layers[static_cast<std::size_t>(layer)];
     if (run.fading) EndFade(layer); // a new fade starts from the running one's target
     if (!IsAlive()) return;
+    if (!run.entered) {
+        run.entered = true;
+        Notify(layer, run.current.state, InfoOf(m, layer, run.current, *controller_), 0);
+        if (!IsAlive()) return;
+    }
     const double sourceLength = Length(run.current.clip);
     run.next = Playing{};
     run.next.state = to;
@@ -671,6 +681,13 @@ void Animator::Step(int l, float seconds) {
     };
     resolve(run.current);
     resolve(run.next);
+    if (!run.entered) {
+        // The state a layer starts in is entered like any other: its behaviours hear so on the
+        // first step.
+        run.entered = true;
+        Notify(l, run.current.state, InfoOf(m, l, run.current, *controller_), 0);
+        if (!IsAlive() || !isActiveAndEnabled()) return;
+    }
     SceneObject* owner = Owner();
     const double before = run.current.time;
     run.current.time +=

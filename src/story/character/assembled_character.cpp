@@ -105,6 +105,9 @@ void AssembledCharacter::OnCreate() {
     if (LeftHandIK) LeftHandIK->enabled(false);
     if (RightHandIK) RightHandIK->enabled(false);
     if (Face && HeadRoot) {
+        // The face's renderers are listed while it is still where it was made: moved into the
+        // character while the character wakes, they would not yet count as active.
+        Face->OnInit();
         Face->transform()->SetParent(HeadRoot, true);
         Face->SkinFace(allboneDic);
     }

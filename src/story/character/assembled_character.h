@@ -77,6 +77,8 @@ public:
     NOSCRIPT float _armWeight = 0;
     NOSCRIPT static inline int _DefaultBodyLayer = 0;
     NOSCRIPT int _idleType = 2;
+    /// Colliders of the base bone sets' cloth; nothing here reads them.
+    NOSCRIPT std::vector<Engine::ClothSphereCollider> baseBoneCollider;
 
     Engine::Ref<BodyBone> AddBone(const Engine::Ref<BodyBone>& bb, bool isBaseBone = false,
                                   const Engine::Ref<Engine::RuntimeAnimatorController>& controller = nullptr);

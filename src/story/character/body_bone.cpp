@@ -4,6 +4,9 @@
 #include "engine/animation/animator.h"
 #include "engine/base/error.h"
 #include "engine/scene/scene_object.h"
+#include "story/character/late_update_constrain.h"
+
+#include <algorithm>
 
 using namespace Engine;
 using Util::DebugTools::DebugHelper;
@@ -144,6 +147,23 @@ void BodyBone::RemoveAllPhysics() {
     for (const auto& c : ClothComponents)
         if (c) SceneObject::Destroy(c);
     ClothComponents.clear();
+}
+
+void BodyBone::MountSleeves(HandHoldProp::Hand hand) {
+    if (hand == HandHoldProp::Hand::None) return;
+    for (auto& [n, item] : sub_bones) {
+        const bool sleeve = std::any_of(SLEEVE_NAME.begin(), SLEEVE_NAME.end(),
+                                        [&](const std::string& s) { return n.find(s) != std::string::npos; });
+        if (!sleeve) continue;
+        for (const auto& c : item.constraints) {
+            auto* p = dynamic_cast<ParentConstraint*>(c.Get());
+            if (!p || !c || c->GetComponent<LateUpdateConstrain>()) continue;
+            auto follow = c->sceneObject()->AddComponent<LateUpdateConstrain>();
+            if (!p->translationOffsets.empty()) follow->positionOffset = p->translationOffsets.front();
+            if (!p->rotationOffsets.empty()) follow->rotationOffset = p->rotationOffsets.front();
+            if (!p->sources.empty()) follow->source = p->sources.front().sourceTransform;
+        }
+    }
 }
 
 std::vector<std::string> BodyBone::SubBoneNames() const {

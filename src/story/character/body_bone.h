@@ -8,6 +8,7 @@
 #include "engine/animation/constraints.h"
 #include "engine/assets/bundle/asset_types.h"
 #include "engine/scene/transform.h"
+#include "story/character/hand_hold_prop.h"
 
 #include <map>
 #include <string>
@@ -61,6 +62,10 @@ public:
     void ResetBone();
     void SetPhysicsActive(bool isEnable);
     void RemoveAllPhysics();
+    /// While a prop is held (any hand but None), each sleeve bone (named after one of SLEEVE_NAME)
+    /// follows its parent constraint's first source and offsets after the late updates; a
+    /// constraint's object gets one follower however often this runs.
+    void MountSleeves(HandHoldProp::Hand hand);
     /// The names of the top-level bones, in order.
     std::vector<std::string> SubBoneNames() const;
     NOSCRIPT const BoneItem* SubBone(const std::string& name) const;

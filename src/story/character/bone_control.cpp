@@ -1,5 +1,7 @@
 #include "story/character/bone_control.h"
 
+#include "story/character/bones_helper.h"
+
 #include "engine/animation/animator.h"
 #include "engine/base/error.h"
 #include "engine/graphics/renderer.h"
@@ -8,47 +10,14 @@
 using namespace Engine;
 using BoneMap = std::map<std::string, Ref<Transform>>;
 
-namespace {
-
-void Add(BoneMap& dic, const Ref<Transform>& t) {
-    if (!dic.emplace(t->name(), t).second)
-        throw ArgumentError("An item with the same key has already been added. Key: " + t->name());
-}
-
-void AddAll(BoneMap& dic, const Ref<Transform>& t) {
-    if (!t->sceneObject()->activeInHierarchy()) return;
-    if (BoneControl::IsBone(t)) Add(dic, t);
-    for (const auto& c : t->Children()) AddAll(dic, c);
-}
-
-} // namespace
-
-bool BoneControl::IsBone(const Ref<Transform>& t) {
-    return t && !t->GetComponent<Animator>() && !t->GetComponent<Renderer>();
-}
-
-BoneMap BoneControl::GetAllBone(const Ref<Transform>& t) {
-    BoneMap dic;
-    if (t) AddAll(dic, t);
-    return dic;
-}
-
-BoneMap BoneControl::GetChildBone(const Ref<Transform>& t) {
-    BoneMap dic;
-    if (!t) return dic;
-    for (const auto& c : t->Children())
-        if (IsBone(c)) Add(dic, c);
-    return dic;
-}
-
 void BoneControl::Init(const Ref<Transform>& fnode) {
     m_fnode = fnode;
     Refresh();
 }
 
 void BoneControl::Refresh() {
-    m_dic = GetAllBone(m_fnode);
-    m_child = GetChildBone(m_fnode);
+    m_dic = BonesHelper::GetAllBone(m_fnode);
+    m_child = BonesHelper::GetChildBone(m_fnode);
 }
 
 Ref<Transform> BoneControl::GetBone(const std::string& boneName) const {

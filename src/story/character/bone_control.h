@@ -27,12 +27,4 @@ public:
     void Release() { m_dic.clear(); }
     /// Destroys a direct child bone at once; m_dic keeps its entry.
     void RemoveChildBone(const std::string& boneName);
-
-    /// Whether the node counts as a bone.
-    NOSCRIPT static bool IsBone(const Engine::Ref<Engine::Transform>& t);
-    /// Every bone under the node, by name; a second bone of one name fails with a duplicate-key error.
-    static std::map<std::string, Engine::Ref<Engine::Transform>>
-    GetAllBone(const Engine::Ref<Engine::Transform>& t);
-    static std::map<std::string, Engine::Ref<Engine::Transform>>
-    GetChildBone(const Engine::Ref<Engine::Transform>& t);
 };
