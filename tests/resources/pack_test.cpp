@@ -103,3 +103,15 @@ TEST_F(GameTest, TheJavaSideNamedInTheSettingsIsPackedAndAMissingOrOutsideEntryI
         }
     }
 }
+
+// A template that names a data asset whose path sorts after it: the asset's class is known when
+// the template is checked.
+TEST_F(GameTest, ATemplateNamesADataAssetThatSortsAfterIt) {
+    Write("assets/aa/Holder.template.json", R"({"name": "Holder", "roots": [{"name": "Holder",
+        "components": [{"$type": "Engine.Animator", "runtimeAnimatorController": {"$asset": "ZController"}}]}]})");
+    Write("assets/zz/ZController.asset.json", R"({"$type": "Engine.AnimatorController", "layers": []})");
+    Pack::PackApp(work / "src", work / "out");
+    auto list = ResourceInfoFileHelper::Load((work / "out" / "streaming" / "resourceslist").string());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->m_data.at("Holder")->allDeps, (std::vector<std::string>{"zz.ab"}));
+}

@@ -376,6 +376,16 @@ void CheckAndConvert(Source& src) {
     auto& items = src.items;
     auto& byName = src.byName;
     const fs::path& assetsRoot = src.assetsRoot;
+    // Every data asset's class first, so that a template or asset checked before it (its path
+    // sorts first) sees what it is; what is wrong with one is reported below, in order.
+    for (auto& it : items) {
+        if (it.kind != Kind::Data) continue;
+        try {
+            Engine::Json j = Engine::Json::Parse(it.payload);
+            if (j.IsObject() && j["$type"].IsString()) it.className = j["$type"].AsString();
+        } catch (const Engine::Error&) {
+        }
+    }
     for (auto& it : items) {
         switch (it.kind) {
         case Kind::Lua:
