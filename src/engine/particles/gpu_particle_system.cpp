@@ -855,7 +855,12 @@ void GPUParticleSystem::Emission() {
     const float slots =
         static_cast<float>(particleType == ParticleType::Trails ? bufferHeight : maxParticles);
     if (startID >= slots) startID = endID = 0;
-    if (!emit) return;
+    if (!emit) {
+        // The birth mask still marks the last range: an empty one, or those slots would be born
+        // again every frame.
+        particleData->Emit(0, 0);
+        return;
+    }
     endID +=
         H::EvaluateFloatCurveBundle(emissionRate, progress) * customDeltaTime + static_cast<float>(burstNum);
     burstNum = 0;

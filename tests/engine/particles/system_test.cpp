@@ -356,4 +356,139 @@ TEST_F(ParticleSystemTest, HolderMeshesOfEveryType) {
     FrameLoop::Step(); // and it goes on
 }
 
+/// Positions of the particles born in slots [from, to).
+std::vector<Vector3> BornIn(const std::vector<Color>& pos, int from, int to) {
+    std::vector<Vector3> out;
+    for (int s = from; s < to; ++s)
+        if (pos[static_cast<std::size_t>(s)].a > 0.5f)
+            out.emplace_back(pos[static_cast<std::size_t>(s)].r, pos[static_cast<std::size_t>(s)].g,
+                             pos[static_cast<std::size_t>(s)].b);
+    return out;
+}
+
+float CubeSurfaceDistance(Vector3 p, Vector3 centre, float half) {
+    Vector3 d = p - centre;
+    return std::fabs(std::max({std::fabs(d.x), std::fabs(d.y), std::fabs(d.z)}) - half);
+}
+
+// Particles born on a mesh (baked), on a skinned mesh that walks (captured each frame), and
+// pulled onto a target mesh; surfaces that cannot be read are error lines and the system goes on.
+TEST_F(ParticleSystemTest, SurfacesToBeBornOnAndPulledTo) {
+    // The same bake twice gives the same points; a one-vertex mesh fills every texel with it.
+    auto cube = Cube();
+    auto a = U::MeshToPosition(cube, MeshBakeType::Triangle, 8);
+    auto b = U::MeshToPosition(cube, MeshBakeType::Triangle, 8);
+    EXPECT_EQ(a->GetPixels(), b->GetPixels());
+    auto dot = MakeRef<Mesh>();
+    dot->vertices({{1, 2, 3}});
+    for (auto& c : U::MeshToPosition(dot, MeshBakeType::Vertex, 4)->GetPixels())
+        EXPECT_EQ(c, Color(1, 2, 3, 1));
+    // A large and a small triangle share the texels by area (3 : 1).
+    auto two = MakeRef<Mesh>();
+    two->vertices({{0, 0, 0}, {3, 0, 0}, {0, 2, 0}, {10, 0, 0}, {11, 0, 0}, {10, 2, 0}});
+    two->triangles({0, 2, 1, 3, 5, 4});
+    int onLarge = 0;
+    for (auto& c : U::MeshToPosition(two, MeshBakeType::Triangle, 32)->GetPixels()) onLarge += c.r < 5;
+    EXPECT_NEAR(onLarge / 1024.0, 0.75, 0.05);
+
+    // Born on a cube at (5, 0, 0), scaled 2: every new particle lies on its surface.
+    auto holder = Place(cube, Unlit(Color(1, 1, 1, 1)), {5, 0, 0}, "Emitter mesh");
+    holder->transform()->localScale({2, 2, 2});
+    auto onMesh = Make([&](PS& p) {
+        p.emitterShape = EmitterShape::MeshFilter;
+        p.meshFilterEmitter = holder->GetComponent<MeshFilter>();
+        p.meshBakeType = MeshBakeType::Triangle;
+        p.startSpeed = FloatCurveBundle(0, 0);
+        p.emissionRate = FloatCurveBundle(6030, 6030);
+    });
+    FrameLoop::Step();
+    auto born = BornIn(Read(onMesh->particleData->positionBuffer_1()), 0, 100);
+    ASSERT_EQ(born.size(), 100u);
+    for (auto& p : born)
+        EXPECT_LT(CubeSurfaceDistance(p, {5, 0, 0}, 1), 1e-3f) << p.x << "," << p.y << "," << p.z;
+
+    // Pulled onto a cube target of half-size 1 round the system.
+    auto pulled = Make([&](PS& p) {
+        p.emitterShape = EmitterShape::Point;
+        p.startSpeed = FloatCurveBundle(0.5f, 0.5f);
+        p.startLifetime = FloatCurveBundle(100, 100);
+        p.emissionRate = FloatCurveBundle(6030, 6030);
+        p.useMeshTarget = true;
+        p.meshTarget = cube;
+        p.meshTargetResolution = 16;
+        p.targetBakeType = MeshBakeType::Triangle;
+        p.meshTargetStrength = SingleFloatCurveBundle(4);
+    });
+    pulled->transform()->localScale({2, 2, 2});
+    FrameLoop::Step();
+    pulled->emit = false;
+    for (int i = 0; i < 150; ++i) FrameLoop::Step();
+    auto settled = BornIn(Read(pulled->particleData->positionBuffer_1()), 0, 100);
+    ASSERT_EQ(settled.size(), 100u);
+    for (auto& p : settled)
+        EXPECT_LT(CubeSurfaceDistance(p, {0, 0, 0}, 1), 0.02f) << p.x << "," << p.y << "," << p.z;
+
+    // Born on a skinned cube whose one bone walks along x: each frame's particles start where
+    // the cube is in that frame.
+    auto skinned = Cube();
+    skinned->tangents(std::vector<Vector4>(24, Vector4(1, 0, 0, 1)));
+    BoneWeight w;
+    w.weight0 = 1;
+    skinned->boneWeights(std::vector<BoneWeight>(24, w));
+    skinned->bindposes({Matrix4x4::identity()});
+    auto body = SceneObject::Create("Walker");
+    auto bone = SceneObject::CreateChild("Hips", body->transform());
+    auto smr = body->AddComponent<SkinnedMeshRenderer>();
+    smr->sharedMesh(skinned);
+    smr->bones({bone->transform()});
+    smr->rootBone(bone->transform());
+    smr->sharedMaterial(Unlit(Color(1, 1, 1, 1)));
+    auto walking = Make([&](PS& p) {
+        p.emitterShape = EmitterShape::SkinnedMeshRenderer;
+        p.skinnedMeshEmitter = smr;
+        p.skinnedMeshEmitterResolution = 32;
+        p.startSpeed = FloatCurveBundle(0, 0);
+        p.emissionRate = FloatCurveBundle(600, 600);
+    });
+    ASSERT_TRUE(walking->skinnedMeshEmitterCam);
+    EXPECT_EQ(walking->skinnedMeshEmitterConvertedMesh->name(), " sme");
+    for (int frame = 0; frame < 4; ++frame) {
+        bone->transform()->localPosition({frame * 2.0f, 0, 0});
+        FrameLoop::Step();
+        auto [from, to] = Range(*walking);
+        auto now = BornIn(Read(walking->particleData->positionBuffer_1()), static_cast<int>(from),
+                          static_cast<int>(to));
+        EXPECT_GT(now.size(), (to - from) / 2) << "most capture texels hold a point";
+        for (auto& p : now) EXPECT_LT(CubeSurfaceDistance(p, {frame * 2.0f, 0, 0}, 0.5f), 0.01f) << frame;
+    }
+
+    // What cannot be read: error lines, nothing baked, and the systems go on.
+    auto noVertices = MakeRef<Mesh>();
+    auto noTriangles = MakeRef<Mesh>();
+    noTriangles->vertices({{0, 0, 0}, {1, 0, 0}});
+    auto noWeights = Cube();
+    logged.clear();
+    auto broken = Make([&](PS& p) {
+        p.emitterShape = EmitterShape::Mesh;
+        p.meshEmitter = noVertices;
+        p.useMeshTarget = true;
+        p.meshTarget = noTriangles;
+        p.targetBakeType = MeshBakeType::Edge;
+    });
+    EXPECT_TRUE(Logged("no emitter surface: the mesh '' cannot be baked: it has no vertices"));
+    EXPECT_TRUE(Logged("no target surface: the mesh '' cannot be baked: it has no triangles"));
+    EXPECT_FALSE(broken->meshEmitterPositionTexture);
+    auto noSkin = SceneObject::Create("No skin")->AddComponent<SkinnedMeshRenderer>();
+    noSkin->sharedMesh(noWeights);
+    auto brokenSkin = Make([&](PS& p) {
+        p.emitterShape = EmitterShape::SkinnedMeshRenderer;
+        p.skinnedMeshEmitter = noSkin;
+    });
+    EXPECT_TRUE(Logged("no skinned emitter: the skinned mesh '' cannot be converted: it has no tangents"));
+    auto noFilter = Make([](PS& p) { p.emitterShape = EmitterShape::MeshFilter; });
+    EXPECT_TRUE(Logged("Please assign a mesh filter."));
+    for (int i = 0; i < 3; ++i) FrameLoop::Step();
+    EXPECT_GT(broken->customTime, 0);
+}
+
 } // namespace
