@@ -89,7 +89,7 @@ void GPUParticleSystemBuffer::Release() {
 void GPUParticleSystemBuffer::Switch(Material& m, std::string_view keyword, bool on) {
     if (on)
         m.EnableKeyword(keyword);
-    else
+    else if (m.IsKeywordEnabled(keyword))
         m.DisableKeyword(keyword);
 }
 
@@ -266,12 +266,21 @@ void GPUParticleSystemBuffer::UpdateAttractors(const std::vector<Attractor>& att
             stren_[i] = 0;
         }
     }
-    velocity_->SetVectorArray("_Attractor", vec_);
-    velocity_->SetFloatArray("_Strength", stren_);
+    // Arrays reach the material as copies: sent only when they change, a steady frame allocates
+    // nothing.
+    if (vec_ != sentVec_ || stren_ != sentStren_) {
+        sentVec_ = vec_;
+        sentStren_ = stren_;
+        velocity_->SetVectorArray("_Attractor", vec_);
+        velocity_->SetFloatArray("_Strength", stren_);
+    }
 }
 
 void GPUParticleSystemBuffer::UpdateCollisionPlanes(const std::vector<Vector4>& planes,
                                                     const std::vector<Vector4>& normals) {
+    if (planes == sentPlanes_ && normals == sentNormals_) return;
+    sentPlanes_ = planes;
+    sentNormals_ = normals;
     velocity_->SetVectorArray("_PlanePosition", planes);
     velocity_->SetVectorArray("_PlaneNormal", normals);
 }

@@ -161,6 +161,9 @@ private:
     std::vector<Vector4> vec_ = std::vector<Vector4>(4);
     std::vector<float> stren_ = std::vector<float>(4);
     Vector4 vector_;
+    // What the velocity pass last got, so that unchanged arrays are not sent again.
+    std::vector<Vector4> sentVec_, sentPlanes_, sentNormals_;
+    std::vector<float> sentStren_;
 };
 
 } // namespace Engine

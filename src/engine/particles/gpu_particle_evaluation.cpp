@@ -273,17 +273,16 @@ void GPUParticleSystemMeshUtility::CurveToBezier(const Keyframe& k0, const Keyfr
 }
 
 std::vector<Vector4> GPUParticleSystemMeshUtility::AnimationCurveToBezier(AnimationCurve& curve) {
-    CheckAnimationCurve(curve);
     std::vector<Vector4> out;
-    out.reserve(kBezierEntries);
-    for (std::size_t i = 0; i + 1 < curve.keys.size(); ++i) {
-        Vector4 s, e;
-        CurveToBezier(curve.keys[i], curve.keys[i + 1], s, e);
-        out.push_back(s);
-        out.push_back(e);
-    }
-    out.resize(kBezierEntries);
+    FillBezier(curve, out);
     return out;
+}
+
+void GPUParticleSystemMeshUtility::FillBezier(AnimationCurve& curve, std::vector<Vector4>& out) {
+    CheckAnimationCurve(curve);
+    out.assign(kBezierEntries, Vector4());
+    for (std::size_t i = 0; i + 1 < curve.keys.size(); ++i)
+        CurveToBezier(curve.keys[i], curve.keys[i + 1], out[2 * i], out[2 * i + 1]);
 }
 
 } // namespace Engine

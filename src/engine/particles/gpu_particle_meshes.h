@@ -69,6 +69,8 @@ public:
     static AnimationCurve& CheckAnimationCurve(AnimationCurve& curve);
     /// Exactly 10 entries: start and end vector of each segment in order, then zeros.
     static std::vector<Vector4> AnimationCurveToBezier(AnimationCurve& curve);
+    /// The same into out, which keeps its storage.
+    NOSCRIPT static void FillBezier(AnimationCurve& curve, std::vector<Vector4>& out);
     /// The start vector (start point, first control point) and end vector (end point, second
     /// control point) of the segment from k0 to k1.
     static void CurveToBezier(const Keyframe& k0, const Keyframe& k1, Vector4& start, Vector4& end);

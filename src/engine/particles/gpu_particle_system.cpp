@@ -155,6 +155,8 @@ void GPUParticleSystem::OnDisable() {
         readField_->Destroy();
         readField_ = nullptr;
     }
+    for (auto& v : sentSize_) v.clear();
+    for (auto& v : sentRotation_) v.clear();
     if (ownsMaterial_) {
         particleMaterial = givenMaterial_;
         givenMaterial_ = nullptr;
@@ -453,7 +455,7 @@ void GPUParticleSystem::Switch(std::string_view keyword, bool on) {
     if (!Mat()) return;
     if (on)
         Mat()->EnableKeyword(keyword);
-    else
+    else if (Mat()->IsKeywordEnabled(keyword)) // asked every frame: only a change costs anything
         Mat()->DisableKeyword(keyword);
 }
 
@@ -699,15 +701,24 @@ void GPUParticleSystem::UploadShaderCurve(ShaderCurveBundle& curve, bool size) {
         if (size) Mat()->SetFloat("_Invert", curve.invert ? 1.0f : 0.0f);
         return;
     case CurveMode::Curve:
-    case CurveMode::RandomTwoCurves:
-        curve.bezier1 = U::AnimationCurveToBezier(curve.curve1);
-        Mat()->SetVectorArray(c1, curve.bezier1);
+    case CurveMode::RandomTwoCurves: {
+        // Made in place and sent only when they change: a steady frame allocates nothing.
+        auto& sent = size ? sentSize_ : sentRotation_;
+        U::FillBezier(curve.curve1, curve.bezier1);
+        if (curve.bezier1 != sent[0]) {
+            sent[0] = curve.bezier1;
+            Mat()->SetVectorArray(c1, curve.bezier1);
+        }
         if (curve.mode == CurveMode::RandomTwoCurves) {
-            curve.bezier2 = U::AnimationCurveToBezier(curve.curve2);
-            Mat()->SetVectorArray(c2, curve.bezier2);
+            U::FillBezier(curve.curve2, curve.bezier2);
+            if (curve.bezier2 != sent[1]) {
+                sent[1] = curve.bezier2;
+                Mat()->SetVectorArray(c2, curve.bezier2);
+            }
         }
         Mat()->SetInt(segments, curve.curve1.length() - 1);
         return;
+    }
     }
     Log::Error("Error!");
 }

@@ -382,7 +382,8 @@ private:
     Ref<SkinnedMeshRenderer> skinnedMeshEmitterSME_;
     Ref<Material> skinnedMeshEmitterMaterial_;
     Ref<RenderTexture> smePositions_;
-    Ref<Texture3D> readField_; ///< the field read from fgaFile, released on disable
+    Ref<Texture3D> readField_;                           ///< the field read from fgaFile, released on disable
+    std::vector<Vector4> sentSize_[2], sentRotation_[2]; ///< Bezier arrays the material holds
 };
 
 } // namespace Engine
