@@ -62,8 +62,8 @@ void main() {
     vec2 bend = texture(_RefractionNormals, corner).xy * 2.0 - 1.0;
     // The flat default normal map bends nothing: then the particle is a lens, thickest inside.
     if (dot(bend, bend) < 1e-4) bend = (corner - 0.5) * 2.0;
-    vec2 screen = gl_FragCoord.xy / _ScreenParams.xy;
-    vec2 uv = clamp(screen - bend * (_IndexOfRefraction - 1.0) * 0.1, 0.0, 1.0);
+    vec2 screen = gl_FragCoord.xy / vec2(textureSize(_CameraOpaqueTexture, 0));
+    vec2 uv = clamp(screen - bend * (_IndexOfRefraction - 1.0) * 0.25, 0.0, 1.0);
     vec3 behind = texture(_CameraOpaqueTexture, uv).rgb;
     fragColor = vec4(behind * tint.rgb, tint.a);
 }

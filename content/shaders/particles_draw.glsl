@@ -112,8 +112,8 @@ Particle ParticleVertex() {
     angle = meta.w + radians(RotationOverLife(o.life, o.pick));
 #endif
     vec2 c = in_UV1 - 0.5;
-    vec2 turned = vec2(c.x * cos(angle) - c.y * sin(angle), c.x * sin(angle) + c.y * cos(angle));
-    turned.x *= _AspectRatio;
+    vec2 shaped = vec2(c.x * _AspectRatio, c.y); // the particle's own shape, then its turn
+    vec2 turned = vec2(shaped.x * cos(angle) - shaped.y * sin(angle), shaped.x * sin(angle) + shaped.y * cos(angle));
     vec3 v = mat3(kalvet_ObjectToWorld) * vel.xyz;
     vec3 flatV = v - dot(v, toViewer) * toViewer;
     vec3 along = length(flatV) > 1e-5 ? normalize(flatV) : up;
