@@ -1035,9 +1035,9 @@ void GPUParticleSystem::UpdateInheritVelocity() {
 }
 
 void GPUParticleSystem::UpdateWorldSpaceBoundingBox() {
-    const Bounds b(center + transform()->position(), extents * 2);
+    boundsBuffer = Bounds(center + transform()->position(), extents * 2);
     for (auto& f : particleMeshFilters)
-        if (f && f->sharedMesh()) f->sharedMesh()->bounds(b);
+        if (f && f->sharedMesh()) f->sharedMesh()->bounds(boundsBuffer);
 }
 
 void GPUParticleSystem::UpdateVectorFieldMatrix() {

@@ -197,6 +197,7 @@ public:
     STORED() ShadowCastingMode castShadows = ShadowCastingMode::Off;
     STORED() bool receiveShadows = false;
     STORED() Vector3 forwardVector { 1, 0, 0 }; ///< stored; not read
+    STORED() int customInstanceID = -1;         ///< stored; not read
 
     // ---- runtime ----
     Ref<GPUParticleSystemBuffer> particleData;
@@ -209,6 +210,7 @@ public:
     std::vector<GPUParticleSystemBurst> currentBursts;
     int burstNum = 0;
     float startID = 0, endID = 0;
+    Bounds boundsBuffer; ///< the holders' bounds of this frame
     Ref<Texture2D> colorTexture;
     Vector3 previousEmitterPosition, emitterVelocity;
     Matrix4x4 MVP;
