@@ -1,7 +1,9 @@
 // The GPU particle system component in the frame loop on the software driver: playback, the
 // slot ring, bursts, the draw material and its holders, surfaces to be born on and pulled to,
 // and what damaged input does.
+#include "engine/assets/template.h"
 #include "engine/base/log.h"
+#include "engine/graphics/camera.h"
 #include "engine/graphics/gpu_resource.h"
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/graphics_device.h"
@@ -489,6 +491,126 @@ TEST_F(ParticleSystemTest, SurfacesToBeBornOnAndPulledTo) {
     EXPECT_TRUE(Logged("Please assign a mesh filter."));
     for (int i = 0; i < 3; ++i) FrameLoop::Step();
     EXPECT_GT(broken->customTime, 0);
+}
+
+// A template stores the system's settings, records and lists included; a clone is a true copy
+// that plays on its own.
+TEST_F(ParticleSystemTest, TemplatesStoreAndCloneTheSettings) {
+    auto t = Template::Parse(R"({"name": "Fx", "roots": [{"name": "Fx", "components": [{
+        "$type": "Engine.GPUParticleSystem", "bufferWidth": 8, "bufferHeight": 8, "useFixedDeltaTime": true,
+        "emissionRate": {"mode": "RandomTwoValues", "value1": 10, "value2": 30},
+        "bursts": [{"minBurst": 3, "maxBurst": 5, "burstTime": 0.25, "burstProbability": 0.5}],
+        "blendMode": "Screen", "lightMode": "Standard", "particleType": "Mesh",
+        "sizeOverLifetime": {"mode": "Curve", "curve1": {"keys": [{"time": 0, "value": 0}, {"time": 1, "value": 2}]}},
+        "collisionDamping": [0.5, 0, 0, 0, 0, 0]}]}]})",
+                             "fx.json");
+    auto a = t->Instantiate()->GetComponent<PS>();
+    EXPECT_EQ(a->bufferWidth, 8);
+    EXPECT_EQ(a->emissionRate.mode, ValueMode::RandomTwoValues);
+    EXPECT_EQ(a->emissionRate.value2, 30);
+    ASSERT_EQ(a->bursts.size(), 1u);
+    EXPECT_EQ(a->bursts[0].maxBurst, 5);
+    EXPECT_EQ(a->blendMode, PS::GPUParticleBlendMode::Screen);
+    EXPECT_EQ(a->lightMode, PS::LightMode::Standard);
+    EXPECT_EQ(a->sizeOverLifetime.curve1.length(), 2);
+    EXPECT_EQ(a->collisionDamping[0], 0.5f);
+    EXPECT_TRUE(Logged("[Particles] No particles created, assign a Mesh!"));
+    FrameLoop::Step();
+    auto b = Template::Clone(a->sceneObject())->GetComponent<PS>();
+    EXPECT_EQ(b->emissionRate.value1, 10);
+    EXPECT_EQ(b->bursts[0].burstProbability, 0.5f);
+    EXPECT_EQ(b->particleMaterial->shader()->name(), "GPUParticles/ParticleStandard");
+    EXPECT_NE(b->particleData, a->particleData);
+    EXPECT_NE(b->particleMaterial, a->particleMaterial) << "each draws with its own material";
+    EXPECT_EQ(b->customTime, 0) << "a clone starts its own clock";
+}
+
+// Time: a time scale scales the step once in both paths; the first measured step after an
+// enable counts from the enable, not from the frame before the disable.
+TEST_F(ParticleSystemTest, TheEffectClock) {
+    auto fixed = Make([](PS& p) {
+        p.timeScale = 2;
+        p.fixedDeltaTime = 0.1f;
+    });
+    FrameLoop::Step();
+    EXPECT_NEAR(fixed->customDeltaTime, 0.2f, 1e-6f);
+    EXPECT_NEAR(fixed->customTime, 0.2f, 1e-6f);
+    auto measured = Make([](PS& p) {
+        p.useFixedDeltaTime = false;
+        p.timeScale = 0.5f;
+    });
+    FrameLoop::Step();
+    EXPECT_NEAR(measured->customDeltaTime, 0.5f / 60, 1e-4f);
+    measured->enabled(false);
+    for (int i = 0; i < 30; ++i) FrameLoop::Step();
+    measured->enabled(true);
+    FrameLoop::Step();
+    EXPECT_NEAR(measured->customDeltaTime, 0.5f / 60, 1e-4f) << "measured from the enable";
+    measured->Pause();
+    const float t = measured->customTime;
+    FrameLoop::Step();
+    EXPECT_EQ(measured->customTime, t) << "a paused clock stands";
+    EXPECT_EQ(measured->particleMaterial->GetFloat("_CustomTime"), t) << "the time inputs go every frame";
+}
+
+// Depth collision through the system: it asks its camera to keep depth and normals and bounces
+// its particles off the floor that camera sees.
+TEST_F(ParticleSystemTest, DepthCollisionWithTheSystemsCamera) {
+    auto camObject = SceneObject::Create("Collision camera");
+    camObject->transform()->position({0, 6, 0});
+    camObject->transform()->rotation(Quaternion::Euler(90, 0, 0));
+    auto cam = camObject->AddComponent<Camera>();
+    cam->clearFlags(CameraClearFlags::SolidColor);
+    cam->farClipPlane(20);
+    cam->targetTexture(MakeRef<RenderTexture>(64, 64, 24));
+    auto floor = Place(Cube(), Unlit(Color(1, 1, 1, 1)), {0, -0.5f, 0}, "Floor");
+    floor->Owner()->transform()->localScale({10, 1, 10});
+    for (bool collide : {false, true}) {
+        auto ps = Make([&](PS& p) {
+            p.emitterShape = EmitterShape::Point;
+            p.startSpeed = FloatCurveBundle(0, 0);
+            p.emissionRate = FloatCurveBundle(90, 90); // one in the first frame
+            p.gravity = SingleFloatCurveBundle(10);
+            p.collisionType = collide ? CollisionType::Depth : CollisionType::Off;
+            p.collisionCamera = cam;
+            p.depthCollisionDamping = 0.5f;
+            p.dampingRandomness = 0;
+        });
+        ps->transform()->position({0, 1, 0});
+        if (collide) EXPECT_TRUE(cam->keepDepthNormals());
+        FrameLoop::Step();
+        ps->emit = false;
+        for (int i = 0; i < 60; ++i) FrameLoop::Step();
+        float y = Read(ps->particleData->positionBuffer_1())[0].g;
+        if (collide)
+            EXPECT_GT(y, -0.35f) << "bounced on the floor";
+        else
+            EXPECT_NEAR(y, 1 - 10.0f * 1830 / 3600, 1e-3f) << "fell through as computed: 60 steps of 1/60 s";
+        SceneObject::DestroyImmediate(ps->sceneObject());
+    }
+}
+
+// The curve preview draws a size ramp: linear with skew 1 passes through the middle.
+TEST_F(ParticleSystemTest, TheCurvePreview) {
+    ShaderCurveBundle curve;
+    curve.mode = CurveMode::Linear;
+    curve.Apply(); // without a preview material: nothing
+    auto m = curve.curvePreview();
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->shader()->name(), "GPUParticles/Debug/DrawCurve");
+    curve.skew = 2;
+    curve.Apply();
+    EXPECT_TRUE(m->IsKeywordEnabled("LINEAR"));
+    EXPECT_EQ(m->GetFloat("_Skew"), 2);
+    auto rt = MakeRef<RenderTexture>(64, 64, 0);
+    Graphics::Blit(nullptr, rt, m, 0);
+    auto pic = Read(rt);
+    auto at = [&](int x, int y) { return pic[static_cast<std::size_t>(y * 64 + x)].r; };
+    EXPECT_GT(at(32, 16), 0.5f) << "x 0.5 gives 0.25 with skew 2";
+    EXPECT_LT(at(32, 40), 0.5f);
+    curve.mode = CurveMode::Smooth;
+    curve.Apply();
+    EXPECT_FALSE(m->IsKeywordEnabled("LINEAR"));
 }
 
 } // namespace
