@@ -61,13 +61,16 @@ void GPUParticleSystem::OnCreate() {
 
 void GPUParticleSystem::OnEnable() {
     // Shader variants first, so that the first passes find them compiled.
-    if (!shaderVariantCollection) {
-        if (PackagedResources::Exists("Shaders/ShaderVariants")) {
+    // A packaged resource is copied as it is: a collection written as data arrives as its text.
+    if (!shaderVariantCollection && PackagedResources::Exists("Shaders/ShaderVariants")) {
+        Ref<Object> found = PackagedResources::Load("Shaders/ShaderVariants");
+        shaderVariantCollection = Cast<ShaderVariantCollection>(found);
+        if (auto text = Cast<TextAsset>(found); text && !shaderVariantCollection) {
             try {
                 shaderVariantCollection =
-                    Cast<ShaderVariantCollection>(PackagedResources::Load("Shaders/ShaderVariants"));
+                    ShaderVariantCollection::Parse(text->text(), "Shaders/ShaderVariants");
             } catch (const Error& e) {
-                Log::Error("[Particles] the shader variants cannot be read: " + e.Message());
+                Log::Error("[Particles] " + e.Message());
             }
         }
     }

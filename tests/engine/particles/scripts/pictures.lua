@@ -51,6 +51,8 @@ ortho()
 local src = E.Color(1, 0.2, 0.2, 128 / 255)
 for _, mode in ipairs({"Alpha", "Additive", "Screen", "Premultiplied", "Subtractive", "Multiply", "CutOff", "Opaque"}) do
   local ps, o = effect("Spark", function(ps) ps.blendMode = PS.GPUParticleBlendMode[mode] end)
+  assert(ps.shaderVariantCollection and ps.shaderVariantCollection.isWarmedUp, "the packed variants are warm")
+  assert(ps.shaderVariantCollection.variantCount == 3)
   Frames(1)
   local shot = Shot(cam.targetTexture, "blend_" .. mode)
   local m = ps.particleMaterial
