@@ -613,4 +613,39 @@ TEST_F(ParticleSystemTest, TheCurvePreview) {
     EXPECT_FALSE(m->IsKeywordEnabled("LINEAR"));
 }
 
+// Trails: a row is one trail; its head moves as a particle, every segment follows the one ahead
+// of it by the follow speed, and the whole row lives by the head.
+TEST_F(ParticleSystemTest, TrailSegmentsFollowTheirHead) {
+    auto ps = Make([](PS& p) {
+        p.particleType = ParticleType::Trails;
+        p.bufferWidth = 6;
+        p.bufferHeight = 2;
+        p.fixedDeltaTime = 0.1f;
+        p.emitterShape = EmitterShape::Cone;
+        p.param1 = 0;
+        p.param2 = 0;
+        p.startSpeed = FloatCurveBundle(4, 4);
+        p.emissionRate = FloatCurveBundle(11, 11); // one row in the first frame
+        p.followSpeed = 5;
+    });
+    ps->transform()->rotation(Quaternion::Euler(0, 90, 0)); // the cone's +z becomes +x
+    std::vector<float> x(6, 0);
+    for (int frame = 1; frame <= 6; ++frame) {
+        FrameLoop::Step();
+        if (frame == 1) ps->emit = false;
+        // The same step here: each segment moves half way to where the one ahead was.
+        std::vector<float> before = x;
+        for (std::size_t l = 1; l < 6; ++l) x[l] = before[l] + (before[l - 1] - before[l]) * 0.5f;
+        if (frame > 1) x[0] = before[0] + 0.4f;
+    }
+    auto pos = Read(ps->particleData->positionBuffer_1());
+    for (std::size_t l = 0; l < 6; ++l) {
+        EXPECT_NEAR(pos[l].r, x[l], 1e-4f) << "segment " << l;
+        EXPECT_NEAR(pos[l].g, 0, 1e-4f);
+        EXPECT_EQ(pos[l].a, 1) << "born with its head";
+        EXPECT_EQ(pos[6 + l].a, 0) << "the second row was never emitted";
+    }
+    EXPECT_GT(x[0], x[5] + 1);
+}
+
 } // namespace
