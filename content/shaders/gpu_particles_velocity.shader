@@ -66,13 +66,21 @@ vec3 Bounce(vec3 v, vec3 n, float damping) {
 
 void main() {
     ivec2 c = ivec2(gl_FragCoord.xy);
-    vec4 meta = texelFetch(_Meta, c, 0);
+#ifdef TRAILS
+    // A trail lives, and leaves, as its head (the row's first column) does.
+    ivec2 head = ivec2(0, c.y);
+    vec2 key = vec2(0.5 / float(textureSize(_Meta, 0).x), uv.y);
+#else
+    ivec2 head = c;
+    vec2 key = uv;
+#endif
+    vec4 meta = texelFetch(_Meta, head, 0);
     vec4 vel = texelFetch(_Velocity, c, 0);
     if (texelFetch(_NewParticle, c, 0).r > 0.5) {
         vec3 pos, dir;
-        ParticleEmit(uv, meta.x, pos, dir);
-        float speed = mix(_StartLifeTimeSpeed.z, _StartLifeTimeSpeed.w, ParticleHash(uv, meta.x, 4.0));
-        fragColor = vec4(dir * speed + _EmitterVelocity.xyz, ParticleHash(uv, meta.x, 5.0));
+        ParticleEmit(key, meta.x, pos, dir);
+        float speed = mix(_StartLifeTimeSpeed.z, _StartLifeTimeSpeed.w, ParticleHash(key, meta.x, 4.0));
+        fragColor = vec4(dir * speed + _EmitterVelocity.xyz, ParticleHash(key, meta.x, 5.0));
         return;
     }
     if (!ParticleAlive(meta)) {

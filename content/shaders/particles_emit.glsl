@@ -9,6 +9,10 @@ uniform sampler2D _MeshEmitterPositions;
 // Baked surface normals (alpha 1); a skinned capture has none, and leaves from its centre.
 uniform sampler2D _MeshEmitterNormals;
 
+// False when the emitter had no point for this particle (a texel of the skinned capture that no
+// triangle covers): the position pass then leaves the slot unborn.
+bool emitValid = true;
+
 vec3 EmitUnitVector(float a, float b) {
     float z = a * 2.0 - 1.0, t = b * 6.2831853;
     float r = sqrt(max(0.0, 1.0 - z * z));
@@ -57,6 +61,7 @@ void ParticleEmit(vec2 uv, float born, out vec3 pos, out vec3 dir) {
     ivec2 c = ivec2(vec2(h1, h2) * vec2(size));
     vec4 p = texelFetch(_MeshEmitterPositions, min(c, size - 1), 0);
     pos = p.xyz;
+    emitValid = p.a > 0.5;
     vec4 n = texelFetch(_MeshEmitterNormals, min(c, size - 1), 0);
     if (n.a > 0.5 && length(n.xyz) > 1e-6)
         dir = normalize(n.xyz);

@@ -894,8 +894,15 @@ void ApplyProperties(Program& program, const ShaderData& shader, const Material*
                 program.lastGlobalVersion != gv ||
                 (program.lastBlockVersion != 0 && program.lastBlockVersion != bv);
     bool blockNew = block && (full || program.lastBlockVersion != bv);
+    // A texture sent to the device on first use is bound to unit 0 for its upload: unit 0's own
+    // sampler is bound last, so that such an upload cannot take its place.
+    const UniformSlot* unitZero = nullptr;
     for (const UniformSlot& u : program.uniforms) {
-        if (u.unit >= 0) {
+        if (u.unit == 0) {
+            unitZero = &u;
+            continue;
+        }
+        if (u.unit > 0) {
             BindSampler(u, Lookup(u.id, block, materialValues), shader);
             continue;
         }
@@ -905,6 +912,7 @@ void ApplyProperties(Program& program, const ShaderData& shader, const Material*
             if (const PropertyValue* v = block->Find(u.id)) Upload(u, v, shader);
         }
     }
+    if (unitZero) BindSampler(*unitZero, Lookup(unitZero->id, block, materialValues), shader);
     program.lastMaterial = mid;
     program.lastMaterialVersion = mv;
     program.lastGlobalVersion = gv;

@@ -47,17 +47,17 @@ GPUParticleSystemBuffer::GPUParticleSystemBuffer(int width, int height, RenderTe
     velocity2_ = MakeState("Velocity 2", precision);
     position2_ = MakeState("Position 2", precision);
 
-    spawn_ = PassMaterial("GPUParticles/Internal/Spawner");
-    meta_ = PassMaterial("GPUParticles/Internal/Meta");
-    velocity_ = PassMaterial("GPUParticles/Internal/Velocity");
-    position_ = PassMaterial("GPUParticles/Internal/Position");
-    resetMeta_ = PassMaterial("GPUParticles/Internal/ResetMetaBuffer");
-    resetPosition_ = PassMaterial("GPUParticles/Internal/ResetPositionBuffer");
+    calculateSpawn = PassMaterial("GPUParticles/Internal/Spawner");
+    calculateMeta = PassMaterial("GPUParticles/Internal/Meta");
+    calculateVelocity = PassMaterial("GPUParticles/Internal/Velocity");
+    calculatePosition = PassMaterial("GPUParticles/Internal/Position");
+    resetMeta = PassMaterial("GPUParticles/Internal/ResetMetaBuffer");
+    resetPosition = PassMaterial("GPUParticles/Internal/ResetPositionBuffer");
 
-    Switch(*resetPosition_, "TRAILS", particleType == ParticleType::Trails);
+    Switch(*resetPosition, "TRAILS", particleType == ParticleType::Trails);
     BindState();
     ResetSeed(seed, width, height);
-    Graphics::Blit(position1_, position2_, resetPosition_, 0);
+    Graphics::Blit(position1_, position2_, resetPosition, 0);
     Graphics::CopyTexture(position2_, position1_);
     Setup(particleType);
 }
@@ -83,21 +83,23 @@ void GPUParticleSystemBuffer::Release() {
     if (random_) random_->Destroy();
     random_ = nullptr;
     // Pass materials live while a handle does: this was the only one.
-    for (auto* m : {&spawn_, &meta_, &velocity_, &position_, &resetMeta_, &resetPosition_}) *m = nullptr;
+    for (auto* m : {&calculateSpawn, &calculateMeta, &calculateVelocity, &calculatePosition, &resetMeta,
+                    &resetPosition})
+        *m = nullptr;
 }
 
 void GPUParticleSystemBuffer::Switch(Material& m, std::string_view keyword, bool on) {
     if (on)
         m.EnableKeyword(keyword);
-    else
+    else if (m.IsKeywordEnabled(keyword))
         m.DisableKeyword(keyword);
 }
 
 void GPUParticleSystemBuffer::BindState() {
-    meta_->SetTexture("_NewParticle", newParticle_);
-    meta_->SetTexture("_Meta", meta1_);
-    meta_->SetTexture("_Position", position1_);
-    for (Material* m : {velocity_.Get(), position_.Get()}) {
+    calculateMeta->SetTexture("_NewParticle", newParticle_);
+    calculateMeta->SetTexture("_Meta", meta1_);
+    calculateMeta->SetTexture("_Position", position1_);
+    for (Material* m : {calculateVelocity.Get(), calculatePosition.Get()}) {
         m->SetTexture("_NewParticle", newParticle_);
         m->SetTexture("_Meta", meta1_);
         m->SetTexture("_Velocity", velocity1_);
@@ -107,15 +109,15 @@ void GPUParticleSystemBuffer::BindState() {
 
 void GPUParticleSystemBuffer::Setup(ParticleType particleType) {
     const bool trails = particleType == ParticleType::Trails;
-    Switch(*spawn_, "TRAILS", trails);
-    spawn_->SetInt("_MapWidth", width_);
-    spawn_->SetInt("_MapHeight", height_);
-    for (Material* m : {velocity_.Get(), position_.Get()}) {
+    Switch(*calculateSpawn, "TRAILS", trails);
+    calculateSpawn->SetInt("_MapWidth", width_);
+    calculateSpawn->SetInt("_MapHeight", height_);
+    for (Material* m : {calculateVelocity.Get(), calculatePosition.Get()}) {
         Switch(*m, "TRAILS", trails);
         if (trails) m->SetFloat("_FollowSegment", 1.0f / static_cast<float>(width_));
     }
     BindState();
-    resetPosition_->SetTexture("_Position", position1_);
+    resetPosition->SetTexture("_Position", position1_);
 }
 
 void GPUParticleSystemBuffer::ResetSeed(int seed, int width, int height) {
@@ -128,13 +130,13 @@ void GPUParticleSystemBuffer::ResetSeed(int seed, int width, int height) {
     tex->Apply(false);
     if (random_) random_->Destroy();
     random_ = tex;
-    resetPosition_->SetTexture("_RandomValues", random_);
+    resetPosition->SetTexture("_RandomValues", random_);
 }
 
 void GPUParticleSystemBuffer::Emit(float startID, float endID) {
-    spawn_->SetFloat("_StartID", std::floor(startID));
-    spawn_->SetFloat("_EndID", std::floor(endID));
-    Graphics::Blit(nullptr, newParticle_, spawn_, 0);
+    calculateSpawn->SetFloat("_StartID", std::floor(startID));
+    calculateSpawn->SetFloat("_EndID", std::floor(endID));
+    Graphics::Blit(nullptr, newParticle_, calculateSpawn, 0);
 }
 
 void GPUParticleSystemBuffer::Step(Material& pass, const Ref<RenderTexture>& first,
@@ -144,103 +146,103 @@ void GPUParticleSystemBuffer::Step(Material& pass, const Ref<RenderTexture>& fir
 }
 
 void GPUParticleSystemBuffer::StepMeta() {
-    Step(*meta_, meta1_, meta2_);
+    Step(*calculateMeta, meta1_, meta2_);
 }
 void GPUParticleSystemBuffer::StepVelocity() {
-    Step(*velocity_, velocity1_, velocity2_);
+    Step(*calculateVelocity, velocity1_, velocity2_);
 }
 void GPUParticleSystemBuffer::StepPosition() {
-    Step(*position_, position1_, position2_);
+    Step(*calculatePosition, position1_, position2_);
 }
 
 void GPUParticleSystemBuffer::Reset() {
-    Graphics::Blit(meta1_, meta1_, resetMeta_, 0);
-    Graphics::Blit(velocity1_, velocity1_, resetMeta_, 0);
+    Graphics::Blit(meta1_, meta1_, resetMeta, 0);
+    Graphics::Blit(velocity1_, velocity1_, resetMeta, 0);
     if (position1_ && position2_) {
-        Graphics::Blit(position1_, position2_, resetPosition_, 0);
+        Graphics::Blit(position1_, position2_, resetPosition, 0);
         Graphics::CopyTexture(position2_, position1_);
     }
 }
 
 void GPUParticleSystemBuffer::UpdateTime(float customTime, float customDeltaTime) {
-    for (Material* m : {meta_.Get(), velocity_.Get(), position_.Get()})
+    for (Material* m : {calculateMeta.Get(), calculateVelocity.Get(), calculatePosition.Get()})
         m->SetFloat("_CustomTime", customTime);
-    velocity_->SetFloat("_CustomDeltaTime", customDeltaTime);
-    position_->SetFloat("_CustomDeltaTime", customDeltaTime);
+    calculateVelocity->SetFloat("_CustomDeltaTime", customDeltaTime);
+    calculatePosition->SetFloat("_CustomDeltaTime", customDeltaTime);
 }
 
 void GPUParticleSystemBuffer::UpdateEmitterParameters(Vector3 p, Vector4 params) {
-    position_->SetVector("_EmitterPosition", Vector4(p.x, p.y, p.z, 1));
-    velocity_->SetVector("_EmitterPosition", Vector4(p.x, p.y, p.z, 1));
-    position_->SetVector("_EmitterParam", params);
-    velocity_->SetVector("_EmitterParam", params);
+    calculatePosition->SetVector("_EmitterPosition", Vector4(p.x, p.y, p.z, 1));
+    calculateVelocity->SetVector("_EmitterPosition", Vector4(p.x, p.y, p.z, 1));
+    calculatePosition->SetVector("_EmitterParam", params);
+    calculateVelocity->SetVector("_EmitterParam", params);
 }
 
 void GPUParticleSystemBuffer::UpdateEmitterMatrix(const Matrix4x4& m) {
-    position_->SetMatrix("_EmitterMatrix", m);
-    velocity_->SetMatrix("_EmitterMatrix", m);
+    calculatePosition->SetMatrix("_EmitterMatrix", m);
+    calculateVelocity->SetMatrix("_EmitterMatrix", m);
 }
 
 void GPUParticleSystemBuffer::UpdateStartLifetimeSpeed(const FloatCurveBundle& life,
                                                        const FloatCurveBundle& speed, float progress) {
     Vector4 v = H::EvaluateLifeTimeStartSpeed(life, speed, progress);
-    meta_->SetVector("_StartLifeTimeSpeed", v);
-    velocity_->SetVector("_StartLifeTimeSpeed", v);
+    calculateMeta->SetVector("_StartLifeTimeSpeed", v);
+    calculateVelocity->SetVector("_StartLifeTimeSpeed", v);
 }
 
 void GPUParticleSystemBuffer::UpdateStartSizeRotation(const FloatCurveBundle& size,
                                                       const FloatCurveBundle& rot, float progress) {
-    meta_->SetVector("_StartSizeRot", H::EvaluateStartSizeRotation(size, rot, progress));
+    calculateMeta->SetVector("_StartSizeRot", H::EvaluateStartSizeRotation(size, rot, progress));
 }
 
 void GPUParticleSystemBuffer::UpdateTrailValues(float followSpeed) {
-    velocity_->SetFloat("_FollowSpeed", followSpeed);
-    position_->SetFloat("_FollowSpeed", followSpeed);
+    calculateVelocity->SetFloat("_FollowSpeed", followSpeed);
+    calculatePosition->SetFloat("_FollowSpeed", followSpeed);
 }
 
 void GPUParticleSystemBuffer::UpdateGravity(float gravity) {
-    velocity_->SetFloat("_Gravity", gravity);
+    calculateVelocity->SetFloat("_Gravity", gravity);
 }
 void GPUParticleSystemBuffer::UpdateAirResistance(float resistance) {
-    velocity_->SetFloat("_AirResistance", resistance);
+    calculateVelocity->SetFloat("_AirResistance", resistance);
 }
 void GPUParticleSystemBuffer::UpdateMaxVelocityOverLifetime(const SingleFloatCurveBundle& b, float progress) {
-    velocity_->SetFloat("_MaxVelocity", H::EvaluateSingleFloatCurveBundle(b, progress));
+    calculateVelocity->SetFloat("_MaxVelocity", H::EvaluateSingleFloatCurveBundle(b, progress));
 }
 void GPUParticleSystemBuffer::UpdateCircularForceOverLifetime(const Vector3CurveBundle& b, float progress) {
     Vector3 v = H::EvaluateVector3Bundle(b, progress);
-    velocity_->SetVector("_CircularForceOverLifetime", Vector4(v.x, v.y, v.z, 0));
+    calculateVelocity->SetVector("_CircularForceOverLifetime", Vector4(v.x, v.y, v.z, 0));
 }
 void GPUParticleSystemBuffer::UpdateCircularForceCenterPosition(Vector3 p) {
-    velocity_->SetVector("_CircularForceCenter", Vector4(p.x, p.y, p.z, 0));
+    calculateVelocity->SetVector("_CircularForceCenter", Vector4(p.x, p.y, p.z, 0));
 }
 void GPUParticleSystemBuffer::UpdateInheritVelocity(Vector3 v) {
-    velocity_->SetVector("_EmitterVelocity", Vector4(v.x, v.y, v.z, 0));
+    calculateVelocity->SetVector("_EmitterVelocity", Vector4(v.x, v.y, v.z, 0));
 }
 void GPUParticleSystemBuffer::UpdateForceOverLifetime(const Vector3CurveBundle& b, float progress) {
     Vector3 v = H::EvaluateVector3Bundle(b, progress);
-    velocity_->SetVector("_ForceOverLifetime", Vector4(v.x, v.y, v.z, 0));
+    calculateVelocity->SetVector("_ForceOverLifetime", Vector4(v.x, v.y, v.z, 0));
 }
 void GPUParticleSystemBuffer::UpdateTurbulenceTexture(const Ref<Texture>& t) {
-    velocity_->SetTexture("_Turbulence", t);
+    calculateVelocity->SetTexture("_Turbulence", t);
 }
 void GPUParticleSystemBuffer::UpdateVectorField(const Ref<Texture>& t) {
-    velocity_->SetTexture("_TurbulenceDDD", t);
+    calculateVelocity->SetTexture("_TurbulenceDDD", t);
 }
 void GPUParticleSystemBuffer::UpdateAmplitude(const Vector3CurveBundle& b, float progress) {
     Vector3 v = H::EvaluateVector3Bundle(b, progress);
-    velocity_->SetVector("_Amplitude", Vector4(v.x, v.y, v.z, 0));
+    calculateVelocity->SetVector("_Amplitude", Vector4(v.x, v.y, v.z, 0));
 }
 void GPUParticleSystemBuffer::UpdateFrequency(const Vector3CurveBundle& b, float progress) {
     Vector3 v = H::EvaluateVector3Bundle(b, progress);
-    velocity_->SetVector("_Frequency", Vector4(v.x, v.y, v.z, 0));
+    calculateVelocity->SetVector("_Frequency", Vector4(v.x, v.y, v.z, 0));
 }
 void GPUParticleSystemBuffer::UpdateTightness(float tightness) {
-    velocity_->SetFloat("_Tightness", tightness);
+    calculateVelocity->SetFloat("_Tightness", tightness);
 }
 void GPUParticleSystemBuffer::UpdateOffset(const Vector3CurveBundle& b, float progress) {
     Vector3 v = H::EvaluateVector3Bundle(b, progress);
-    velocity_->SetVector("_Offset", Vector4(v.x, v.y, v.z, 0));
+    calculateVelocity->SetVector("_Offset", Vector4(v.x, v.y, v.z, 0));
 }
 
 void GPUParticleSystemBuffer::UpdateVectorFieldMatrix(const Ref<Transform>& t,
@@ -250,7 +252,7 @@ void GPUParticleSystemBuffer::UpdateVectorFieldMatrix(const Ref<Transform>& t,
     if (!t) return;
     t->localScale(H::EvaluateVector3Bundle(frequency, progress));
     t->Rotate(H::EvaluateVector3Bundle(rotation, progress) * customDeltaTime);
-    velocity_->SetMatrix("_TurbulenceMatrix", t->worldToLocalMatrix());
+    calculateVelocity->SetMatrix("_TurbulenceMatrix", t->worldToLocalMatrix());
 }
 
 void GPUParticleSystemBuffer::UpdateAttractors(const std::vector<Attractor>& attractors, Vector3 center) {
@@ -266,61 +268,70 @@ void GPUParticleSystemBuffer::UpdateAttractors(const std::vector<Attractor>& att
             stren_[i] = 0;
         }
     }
-    velocity_->SetVectorArray("_Attractor", vec_);
-    velocity_->SetFloatArray("_Strength", stren_);
+    // Arrays reach the material as copies: sent only when they change, a steady frame allocates
+    // nothing.
+    if (vec_ != sentVec_ || stren_ != sentStren_) {
+        sentVec_ = vec_;
+        sentStren_ = stren_;
+        calculateVelocity->SetVectorArray("_Attractor", vec_);
+        calculateVelocity->SetFloatArray("_Strength", stren_);
+    }
 }
 
 void GPUParticleSystemBuffer::UpdateCollisionPlanes(const std::vector<Vector4>& planes,
                                                     const std::vector<Vector4>& normals) {
-    velocity_->SetVectorArray("_PlanePosition", planes);
-    velocity_->SetVectorArray("_PlaneNormal", normals);
+    if (planes == sentPlanes_ && normals == sentNormals_) return;
+    sentPlanes_ = planes;
+    sentNormals_ = normals;
+    calculateVelocity->SetVectorArray("_PlanePosition", planes);
+    calculateVelocity->SetVectorArray("_PlaneNormal", normals);
 }
 
 void GPUParticleSystemBuffer::UpdateDepthCollisionParameters(float colDist, float damping, float randomness) {
-    velocity_->SetFloat("_CollisionDistance", colDist);
-    velocity_->SetFloat("_PositionDamping", damping);
-    velocity_->SetFloat("_DampingRandomness", randomness);
+    calculateVelocity->SetFloat("_CollisionDistance", colDist);
+    calculateVelocity->SetFloat("_PositionDamping", damping);
+    calculateVelocity->SetFloat("_DampingRandomness", randomness);
 }
 
 void GPUParticleSystemBuffer::UpdateCollisionCamera(const Matrix4x4& MVP, const Matrix4x4& W2L,
                                                     const Matrix4x4& camToWorld, Vector3 camPosition,
                                                     Vector4 farPlane) {
-    velocity_->SetMatrix("_MVP", MVP);
-    velocity_->SetMatrix("_WorldToLocalMatrix", W2L);
-    velocity_->SetVector("_CameraPosition", Vector4(camPosition.x, camPosition.y, camPosition.z, 0));
-    velocity_->SetMatrix("_CameraToWorldMatrix", camToWorld);
-    velocity_->SetVector("_FarClippingPlane", farPlane);
+    calculateVelocity->SetMatrix("_MVP", MVP);
+    calculateVelocity->SetMatrix("_WorldToLocalMatrix", W2L);
+    calculateVelocity->SetVector("_CameraPosition", Vector4(camPosition.x, camPosition.y, camPosition.z, 0));
+    calculateVelocity->SetMatrix("_CameraToWorldMatrix", camToWorld);
+    calculateVelocity->SetVector("_FarClippingPlane", farPlane);
 }
 
 void GPUParticleSystemBuffer::UpdateCollisionDepthTexture(const Ref<Texture>& depthNormals) {
-    velocity_->SetTexture("_CameraDepthNormalsTexture", depthNormals);
+    calculateVelocity->SetTexture("_CameraDepthNormalsTexture", depthNormals);
 }
 
 void GPUParticleSystemBuffer::UpdateMeshEmitterTexture(const Ref<Texture>& positions,
                                                        const Ref<Texture>& normals) {
-    velocity_->SetTexture("_MeshEmitterNormals", normals);
-    velocity_->SetTexture("_MeshEmitterPositions", positions);
-    position_->SetTexture("_MeshEmitterPositions", positions);
+    calculateVelocity->SetTexture("_MeshEmitterNormals", normals);
+    calculateVelocity->SetTexture("_MeshEmitterPositions", positions);
+    calculatePosition->SetTexture("_MeshEmitterPositions", positions);
 }
 void GPUParticleSystemBuffer::UpdateSkinnedMeshEmitterTexture(const Ref<Texture>& rt) {
-    velocity_->SetTexture("_MeshEmitterPositions", rt);
-    position_->SetTexture("_MeshEmitterPositions", rt);
+    calculateVelocity->SetTexture("_MeshEmitterPositions", rt);
+    calculatePosition->SetTexture("_MeshEmitterPositions", rt);
 }
 void GPUParticleSystemBuffer::UpdateMeshTargetTexture(const Ref<Texture>& t) {
-    velocity_->SetTexture("_MeshTarget", t);
+    calculateVelocity->SetTexture("_MeshTarget", t);
 }
 void GPUParticleSystemBuffer::UpdateMeshTargetMatrix(const Matrix4x4& m) {
-    velocity_->SetMatrix("_TargetMatrix", m);
+    calculateVelocity->SetMatrix("_TargetMatrix", m);
 }
 void GPUParticleSystemBuffer::UpdateMeshTargetValues(const SingleFloatCurveBundle& strength,
                                                      const SingleFloatCurveBundle& attenuation,
                                                      float progress) {
-    velocity_->SetFloat("_MeshTargetStrength", H::EvaluateSingleFloatCurveBundle(strength, progress));
-    velocity_->SetFloat("_OnTarget", H::EvaluateSingleFloatCurveBundle(attenuation, progress));
+    calculateVelocity->SetFloat("_MeshTargetStrength", H::EvaluateSingleFloatCurveBundle(strength, progress));
+    calculateVelocity->SetFloat("_OnTarget", H::EvaluateSingleFloatCurveBundle(attenuation, progress));
 }
 
 void GPUParticleSystemBuffer::SetEmitterShape(EmitterShape shape) {
-    for (Material* m : {velocity_.Get(), position_.Get()}) {
+    for (Material* m : {calculateVelocity.Get(), calculatePosition.Get()}) {
         for (const char* k : kShapeKeywords) m->DisableKeyword(k);
         int s = static_cast<int>(shape);
         if (s >= 0 && s <= 6)
@@ -334,52 +345,53 @@ void GPUParticleSystemBuffer::SetEmitterShape(EmitterShape shape) {
 }
 
 void GPUParticleSystemBuffer::SimSpace(GPUSimulationSpace simSpace) {
-    Switch(*velocity_, "LOCALSIM", simSpace == GPUSimulationSpace::Local);
-    Switch(*position_, "LOCALSIM", simSpace == GPUSimulationSpace::Local);
+    Switch(*calculateVelocity, "LOCALSIM", simSpace == GPUSimulationSpace::Local);
+    Switch(*calculatePosition, "LOCALSIM", simSpace == GPUSimulationSpace::Local);
 }
 
 void GPUParticleSystemBuffer::Turbulence(TurbulenceType t) {
-    Switch(*velocity_, "TEXTURE", t == TurbulenceType::Texture);
-    Switch(*velocity_, "VECTORFIELDS", t == TurbulenceType::VectorField);
+    Switch(*calculateVelocity, "TEXTURE", t == TurbulenceType::Texture);
+    Switch(*calculateVelocity, "VECTORFIELDS", t == TurbulenceType::VectorField);
 }
 
 void GPUParticleSystemBuffer::SetCollisionType(CollisionType t) {
-    Switch(*velocity_, "PLANES", t == CollisionType::Planes);
-    Switch(*velocity_, "DEPTH", t == CollisionType::Depth);
+    Switch(*calculateVelocity, "PLANES", t == CollisionType::Planes);
+    Switch(*calculateVelocity, "DEPTH", t == CollisionType::Depth);
 }
 
 void GPUParticleSystemBuffer::Attractors(bool on) {
-    Switch(*velocity_, "ATTRACTORS", on);
+    Switch(*calculateVelocity, "ATTRACTORS", on);
 }
 void GPUParticleSystemBuffer::MeshTarget(bool on) {
-    Switch(*velocity_, "MESHTARGET", on);
+    Switch(*calculateVelocity, "MESHTARGET", on);
 }
 void GPUParticleSystemBuffer::LimitVelocity(bool on) {
-    Switch(*velocity_, "LIMITVELOCITY", on);
+    Switch(*calculateVelocity, "LIMITVELOCITY", on);
 }
 void GPUParticleSystemBuffer::CircularForce(bool on) {
-    Switch(*velocity_, "CIRCULAR_FORCE", on);
+    Switch(*calculateVelocity, "CIRCULAR_FORCE", on);
 }
 void GPUParticleSystemBuffer::EmitFromShell(bool on) {
-    Switch(*position_, "EMITFROMSHELL", on);
-    Switch(*velocity_, "EMITFROMSHELL", on);
+    Switch(*calculatePosition, "EMITFROMSHELL", on);
+    Switch(*calculateVelocity, "EMITFROMSHELL", on);
 }
 void GPUParticleSystemBuffer::EmitFromBase(bool on) {
-    Switch(*position_, "EMITFROMBASE", on);
-    Switch(*velocity_, "EMITFROMBASE", on);
+    Switch(*calculatePosition, "EMITFROMBASE", on);
+    Switch(*calculateVelocity, "EMITFROMBASE", on);
 }
 
 void GPUParticleSystemBuffer::UpdateParticleTypeKeywords(ParticleType particleType, int width) {
     const bool trails = particleType == ParticleType::Trails;
-    for (Material* m : {position_.Get(), velocity_.Get(), resetPosition_.Get()}) Switch(*m, "TRAILS", trails);
-    if (trails) velocity_->SetFloat("_FollowSegment", 0.5f / static_cast<float>(width));
+    for (Material* m : {calculatePosition.Get(), calculateVelocity.Get(), resetPosition.Get()})
+        Switch(*m, "TRAILS", trails);
+    if (trails) calculateVelocity->SetFloat("_FollowSegment", 0.5f / static_cast<float>(width));
 }
 
 std::vector<std::string> GPUParticleSystemBuffer::GetVelocityKeywords() const {
-    return velocity_->shaderKeywords();
+    return calculateVelocity->shaderKeywords();
 }
 std::vector<std::string> GPUParticleSystemBuffer::GetPositionKeywords() const {
-    return position_->shaderKeywords();
+    return calculatePosition->shaderKeywords();
 }
 
 } // namespace Engine

@@ -141,11 +141,11 @@ public:
 
     /// The pass materials, for tests and tools: spawn, meta, velocity, position, reset-meta,
     /// reset-position.
-    NOSCRIPT Material& SpawnPass() { return *spawn_; }
-    NOSCRIPT Material& MetaPass() { return *meta_; }
-    NOSCRIPT Material& VelocityPass() { return *velocity_; }
-    NOSCRIPT Material& PositionPass() { return *position_; }
-    NOSCRIPT Material& ResetPositionPass() { return *resetPosition_; }
+    NOSCRIPT Material& SpawnPass() { return *calculateSpawn; }
+    NOSCRIPT Material& MetaPass() { return *calculateMeta; }
+    NOSCRIPT Material& VelocityPass() { return *calculateVelocity; }
+    NOSCRIPT Material& PositionPass() { return *calculatePosition; }
+    NOSCRIPT Material& ResetPositionPass() { return *resetPosition; }
 
 private:
     Ref<RenderTexture> MakeState(const char* name, RenderTextureFormat format);
@@ -157,10 +157,14 @@ private:
     int width_, height_;
     Ref<RenderTexture> newParticle_, meta1_, velocity1_, position1_, meta2_, velocity2_, position2_;
     Ref<Texture2D> random_;
-    Ref<Material> spawn_, meta_, velocity_, position_, resetMeta_, resetPosition_;
+    Ref<Material> calculateSpawn, calculateMeta, calculateVelocity, calculatePosition, resetMeta,
+        resetPosition;
     std::vector<Vector4> vec_ = std::vector<Vector4>(4);
     std::vector<float> stren_ = std::vector<float>(4);
     Vector4 vector_;
+    // What the velocity pass last got, so that unchanged arrays are not sent again.
+    std::vector<Vector4> sentVec_, sentPlanes_, sentNormals_;
+    std::vector<float> sentStren_;
 };
 
 } // namespace Engine

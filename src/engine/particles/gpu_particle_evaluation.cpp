@@ -1,8 +1,10 @@
 #include "engine/particles/gpu_particle_evaluation.h"
+#include "engine/particles/gpu_particle_meshes.h"
 
 #include "engine/base/error.h"
 #include "engine/base/log.h"
 #include "engine/base/number.h"
+#include "engine/graphics/shader.h"
 #include "engine/math/random.h"
 
 #include <fmt/format.h>
@@ -22,7 +24,7 @@ float Lerp(float a, float b, float t) {
 }
 
 /// The lower and upper bound of a start value.
-std::pair<float, float> Bounds(const FloatCurveBundle& b, float progress) {
+std::pair<float, float> StartBounds(const FloatCurveBundle& b, float progress) {
     switch (b.mode) {
     case ValueMode::Value:
         return {b.value1, b.value1};
@@ -75,16 +77,16 @@ float GPUParticleSystemEvaluationHelper::EvaluateSingleFloatCurveBundle(const Si
 Vector4 GPUParticleSystemEvaluationHelper::EvaluateLifeTimeStartSpeed(const FloatCurveBundle& startLifetime,
                                                                       const FloatCurveBundle& startSpeed,
                                                                       float progress) {
-    auto [l0, l1] = Bounds(startLifetime, progress);
-    auto [s0, s1] = Bounds(startSpeed, progress);
+    auto [l0, l1] = StartBounds(startLifetime, progress);
+    auto [s0, s1] = StartBounds(startSpeed, progress);
     return {l0, l1, s0, s1};
 }
 
 Vector4 GPUParticleSystemEvaluationHelper::EvaluateStartSizeRotation(const FloatCurveBundle& startSize,
                                                                      const FloatCurveBundle& startRotation,
                                                                      float progress) {
-    auto [s0, s1] = Bounds(startSize, progress);
-    auto [r0, r1] = Bounds(startRotation, progress);
+    auto [s0, s1] = StartBounds(startSize, progress);
+    auto [r0, r1] = StartBounds(startRotation, progress);
     return {s0, s1, r0 * kDegToRad, r1 * kDegToRad};
 }
 
@@ -172,6 +174,89 @@ Ref<Texture3D> GPUParticleSystemEvaluationHelper::DeserializeVectorField(const R
     return tex;
 }
 
+Matrix4x4 GPUParticleSystemEvaluationHelper::CameraMVPMatrix(const Ref<Transform>& t, const Ref<Camera>& c) {
+    if (!t || !c) throw ArgumentNullError("a camera matrix needs a transform and a camera");
+    return c->projectionMatrix() * c->worldToCameraMatrix() * t->localToWorldMatrix();
+}
+
+namespace {
+
+int ColorWidth(const Ref<Texture2D>& particleColor) {
+    if (!particleColor) throw ArgumentNullError("a colour bake needs the colour texture for its width");
+    return std::clamp(particleColor->width(), 1, 4096);
+}
+
+Ref<Texture2D> ColorTexture(int w, int h, const std::vector<Color>& texels) {
+    auto t = MakeRef<Texture2D>(w, h, TextureFormat::RGBA32, false);
+    t->wrapMode(TextureWrapMode::Clamp);
+    t->SetPixels(texels);
+    t->Apply(false);
+    return t;
+}
+
+template <class F>
+Ref<Texture2D> Bake(int w, int h, F texel) {
+    std::vector<Color> c(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    for (int i = 0; i < h; ++i)
+        for (int j = 0; j < w; ++j)
+            c[static_cast<std::size_t>(i) * static_cast<std::size_t>(w) + static_cast<std::size_t>(j)] =
+                texel(static_cast<std::size_t>(j), static_cast<float>(i) / static_cast<float>(w));
+    return ColorTexture(w, h, c);
+}
+
+} // namespace
+
+Ref<Texture2D> GPUParticleSystemTextureHelper::BakeColor(const Ref<Texture2D>& particleColor, Color color) {
+    const int w = ColorWidth(particleColor);
+    return ColorTexture(w, 1, std::vector<Color>(static_cast<std::size_t>(w), color));
+}
+
+Ref<Texture2D> GPUParticleSystemTextureHelper::BakeColor(const Ref<Texture2D>& particleColor, Color a,
+                                                         Color b) {
+    const int w = ColorWidth(particleColor);
+    return Bake(w, w, [&](std::size_t, float i) { return Color::LerpUnclamped(a, b, i); });
+}
+
+Ref<Texture2D> GPUParticleSystemTextureHelper::BakeColor(const Ref<Texture2D>& particleColor,
+                                                         const Gradient& g) {
+    const int w = ColorWidth(particleColor);
+    std::vector<Color> row(static_cast<std::size_t>(w));
+    for (int j = 0; j < w; ++j)
+        row[static_cast<std::size_t>(j)] = g.Evaluate(static_cast<float>(j) / static_cast<float>(w));
+    return Bake(w, w, [&](std::size_t j, float) { return row[j]; });
+}
+
+Ref<Texture2D> GPUParticleSystemTextureHelper::BakeColor(const Ref<Texture2D>& particleColor,
+                                                         const Gradient& g1, const Gradient& g2) {
+    const int w = ColorWidth(particleColor);
+    std::vector<Color> r1(static_cast<std::size_t>(w)), r2(static_cast<std::size_t>(w));
+    for (int j = 0; j < w; ++j) {
+        r1[static_cast<std::size_t>(j)] = g1.Evaluate(static_cast<float>(j) / static_cast<float>(w));
+        r2[static_cast<std::size_t>(j)] = g2.Evaluate(static_cast<float>(j) / static_cast<float>(w));
+    }
+    return Bake(w, w, [&](std::size_t j, float i) { return Color::LerpUnclamped(r1[j], r2[j], i); });
+}
+
+Ref<Material> ShaderCurveBundle::curvePreview() {
+    if (!preview_) {
+        Ref<Shader> s = Shader::Find("GPUParticles/Debug/DrawCurve");
+        if (!s) throw StateError("the curve preview shader 'GPUParticles/Debug/DrawCurve' is missing");
+        preview_ = MakeRef<Material>(s);
+    }
+    return preview_;
+}
+
+void ShaderCurveBundle::Apply() {
+    if (!preview_) return;
+    if (mode == CurveMode::Linear)
+        preview_->EnableKeyword("LINEAR");
+    else
+        preview_->DisableKeyword("LINEAR");
+    preview_->SetFloat("_Skew", skew);
+    preview_->SetFloat("_Multiplier", multiplier);
+    preview_->SetFloat("_Invert", invert ? 1.0f : 0.0f);
+}
+
 AnimationCurve& GPUParticleSystemMeshUtility::CheckAnimationCurve(AnimationCurve& curve) {
     if (curve.keys.size() > kMaxCurveKeys) {
         Log::Warning("[Particles] Due to Shader optimizations, no more than 6 keyframes are allowed!");
@@ -188,17 +273,16 @@ void GPUParticleSystemMeshUtility::CurveToBezier(const Keyframe& k0, const Keyfr
 }
 
 std::vector<Vector4> GPUParticleSystemMeshUtility::AnimationCurveToBezier(AnimationCurve& curve) {
-    CheckAnimationCurve(curve);
     std::vector<Vector4> out;
-    out.reserve(kBezierEntries);
-    for (std::size_t i = 0; i + 1 < curve.keys.size(); ++i) {
-        Vector4 s, e;
-        CurveToBezier(curve.keys[i], curve.keys[i + 1], s, e);
-        out.push_back(s);
-        out.push_back(e);
-    }
-    out.resize(kBezierEntries);
+    FillBezier(curve, out);
     return out;
+}
+
+void GPUParticleSystemMeshUtility::FillBezier(AnimationCurve& curve, std::vector<Vector4>& out) {
+    CheckAnimationCurve(curve);
+    out.assign(kBezierEntries, Vector4());
+    for (std::size_t i = 0; i + 1 < curve.keys.size(); ++i)
+        CurveToBezier(curve.keys[i], curve.keys[i + 1], out[2 * i], out[2 * i + 1]);
 }
 
 } // namespace Engine

@@ -8,6 +8,7 @@
 //     auto field = GPUParticleSystemEvaluationHelper::DeserializeVectorField(fgaFile);
 #pragma once
 #include "engine/assets/bundle/asset_types.h"
+#include "engine/graphics/camera.h"
 #include "engine/graphics/texture.h"
 #include "engine/particles/gpu_particle_records.h"
 
@@ -35,6 +36,8 @@ public:
                                              const FloatCurveBundle& startRotation, float progress);
     static Vector3 EvaluateVector3Bundle(const Vector3CurveBundle& bundle, float progress);
     static float Remap(float value, float From1, float To1, float From2, float To2);
+    /// Projection x world-to-camera of c x local-to-world of t.
+    static Matrix4x4 CameraMVPMatrix(const Ref<Transform>& t, const Ref<Camera>& c);
     /// Reads an FGA vector field into a cube texture of four 32-bit float channels that repeats
     /// at its edges. A file that cannot be read throws FormatError naming it, before any texture
     /// is made.
@@ -46,16 +49,17 @@ public:
     NOSCRIPT static VectorFieldVoxels ReadVectorField(std::string_view text, std::string_view name);
 };
 
-/// The curve functions of the particle meshes' utility: curves over life as Bezier segments.
-class SCRIPT() GPUParticleSystemMeshUtility {
+/// Colour over life baked into a texture of 8 bits a channel, clamped, without mipmaps: one
+/// colour (w x 1), two colours down the rows, one gradient along the columns, or two gradients
+/// (columns: the gradient, rows: the pick between them). w is the width of particleColor; the
+/// factor reaches (w - 1) / w at the last column or row.
+class SCRIPT() GPUParticleSystemTextureHelper {
 public:
-    /// Cuts a curve of more than 6 keys to its first 6 (with a warning); the curve is changed.
-    static AnimationCurve& CheckAnimationCurve(AnimationCurve& curve);
-    /// Exactly 10 entries: start and end vector of each segment in order, then zeros.
-    static std::vector<Vector4> AnimationCurveToBezier(AnimationCurve& curve);
-    /// The start vector (start point, first control point) and end vector (end point, second
-    /// control point) of the segment from k0 to k1.
-    static void CurveToBezier(const Keyframe& k0, const Keyframe& k1, Vector4& start, Vector4& end);
+    static Ref<Texture2D> BakeColor(const Ref<Texture2D>& particleColor, Color color);
+    static Ref<Texture2D> BakeColor(const Ref<Texture2D>& particleColor, Color color1, Color color2);
+    static Ref<Texture2D> BakeColor(const Ref<Texture2D>& particleColor, const Gradient& gradient);
+    static Ref<Texture2D> BakeColor(const Ref<Texture2D>& particleColor, const Gradient& gradient1,
+                                    const Gradient& gradient2);
 };
 
 } // namespace Engine

@@ -8,6 +8,7 @@
 //     FloatCurveBundle rate(2500, 2500);          // particles a second
 //     rate.mode = ValueMode::RandomTwoValues;     // between value1 and value2, by seed
 #pragma once
+#include "engine/graphics/material.h"
 #include "engine/math/color.h"
 #include "engine/math/curve.h"
 #include "engine/math/vector.h"
@@ -87,6 +88,16 @@ struct SCRIPT() ShaderCurveBundle {
     float seed = 0;       ///< redrawn by ReSeed; not read
     /// The control points made from curve1 and curve2 at upload.
     std::vector<Vector4> bezier1, bezier2;
+
+    /// The material that draws this curve for a preview (shader "GPUParticles/Debug/DrawCurve"),
+    /// made on first use; not stored.
+    PROPERTY Ref<Material> curvePreview();
+    PROPERTY void curvePreview(const Ref<Material>& m) { preview_ = m; }
+    /// Sends mode ("LINEAR"), skew, multiplier and invert to the preview material, when there is one.
+    void Apply();
+
+private:
+    Ref<Material> preview_;
 };
 
 /// Colour over a particle's life.

@@ -4,6 +4,7 @@
 #include "engine/graphics/camera.h"
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/graphics_device.h"
+#include "engine/graphics/renderer.h"
 #include "engine/math/random.h"
 #include "engine/particles/gpu_particle_buffer.h"
 #include "engine/particles/gpu_particle_evaluation.h"
@@ -182,7 +183,7 @@ TEST_F(ParticleBufferTest, SameSeedSameRandomTexture) {
 TEST_F(ParticleBufferTest, BillboardsDrawFromTheTextures) {
     auto draw = Shader::Find("GPUParticles/GPUParticles");
     ASSERT_TRUE(draw);
-    const int side = 128; // 16384 quads: two holders
+    const int side = 128; // 16384 quads: two holders of 16250 and 134
     auto b = MakeRef<GPUParticleSystemBuffer>(side, side, RenderTextureFormat::ARGBFloat,
                                               ParticleType::Billboard, 1);
     b->SetEmitterShape(EmitterShape::Box);
@@ -191,9 +192,13 @@ TEST_F(ParticleBufferTest, BillboardsDrawFromTheTextures) {
     FloatCurveBundle life(100, 100), sp(0, 0), sz(0.2f, 0.2f), rot(0, 0);
     b->UpdateStartLifetimeSpeed(life, sp, 0);
     b->UpdateStartSizeRotation(sz, rot, 0);
-    auto holders = BuildParticleMeshes(side, side, ParticleType::Billboard);
-    ASSERT_EQ(holders.size(), 2u);
     auto m = MakeRef<Material>(draw);
+    std::vector<Ref<Mesh>> holders;
+    for (auto& o : GPUParticleSystemMeshUtility::CreateParticlesQuad(side, side, m)) {
+        holders.push_back(o->GetComponent<MeshFilter>()->sharedMesh());
+        SceneObject::DestroyImmediate(o);
+    }
+    ASSERT_EQ(holders.size(), 2u);
     m->EnableKeyword("BILLBOARD");
     m->SetTexture("_Meta", b->metaBuffer_1());
     m->SetTexture("_Velocity", b->velocityBuffer_1());
@@ -219,7 +224,7 @@ TEST_F(ParticleBufferTest, BillboardsDrawFromTheTextures) {
     EXPECT_EQ(lit, 0) << "nothing born, nothing drawn";
 
     // The first holder's last slot and the second's first, then everything.
-    for (auto [from, to] : {std::pair{16382, 16384}, {0, side * side}}) {
+    for (auto [from, to] : {std::pair{16249, 16251}, {0, side * side}}) {
         b->Reset();
         b->Emit(static_cast<float>(from), static_cast<float>(to));
         b->UpdateTime(kDt, kDt);

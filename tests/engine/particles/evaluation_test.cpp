@@ -4,6 +4,7 @@
 #include "engine/base/log.h"
 #include "engine/math/random.h"
 #include "engine/particles/gpu_particle_evaluation.h"
+#include "engine/particles/gpu_particle_meshes.h"
 
 #include <gtest/gtest.h>
 
