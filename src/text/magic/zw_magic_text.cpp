@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace Yarlo {
@@ -209,7 +210,19 @@ void ZWMagicText::OnEnable() {
     const bool loops = loop_0 || (fadein_1 && loop_1) || (stage_2 && loop_2) || (stage_3 && loop_3);
     if (enableAnim && loops && !_canvas) {
         _canvas = GetComponent<Engine::Canvas>();
-        if (!_canvas) _canvas = sceneObject()->AddComponent<Engine::Canvas>();
+        if (!_canvas) {
+            // Found before the new canvas exists: the canvas that drew the text so far.
+            Engine::Ref<Engine::Canvas> above =
+                graphic() ? graphic()->canvas() : Engine::Ref<Engine::Canvas>();
+            _canvas = sceneObject()->AddComponent<Engine::Canvas>();
+            // Our nested canvases batch into their parent unless they sort on their own; this one
+            // does, in the parent's place, so that each frame's rebuild stays inside it.
+            _canvas->overrideSorting(true);
+            if (above) {
+                _canvas->sortingLayerID(above->sortingLayerID());
+                _canvas->sortingOrder(above->sortingOrder());
+            }
+        }
     }
     _text = GetComponent<Engine::Text>();
     _curStage = Stage::Layout;
@@ -400,7 +413,13 @@ float ZWMagicText::Sample(int i) {
             _randomForLoopInterval =
                 Engine::Random::Range(-_randomRangeForLoopInterval, _randomRangeForLoopInterval);
     }
-    return _animCurve.Evaluate(_orderType == OrderType::Back ? 1 - t : t);
+    // The four vertices of a character share their time: evaluate once for them.
+    const float at = _orderType == OrderType::Back ? 1 - t : t;
+    if (!(at == animAt_)) {
+        animAt_ = at;
+        animValue_ = _animCurve.Evaluate(at);
+    }
+    return animValue_;
 }
 
 float ZWMagicText::AlphaSample(int i) {
@@ -408,7 +427,11 @@ float ZWMagicText::AlphaSample(int i) {
     const bool fading = _isFadeIn || _isFadeout;
     const bool back = _orderType == OrderType::Back;
     const bool notStarted = back ? t > 1 : t < 0;
-    const float c = alphaCurve_1.Evaluate(t);
+    if (!(t == alphaAt_)) {
+        alphaAt_ = t;
+        alphaValue_ = alphaCurve_1.Evaluate(t);
+    }
+    const float c = alphaValue_;
     if (_curStage == Stage::Fadeout) {
         if (notStarted && fading) return 1;
         return back ? c : 1 - c;
@@ -600,15 +623,20 @@ void ZWMagicText::ModifyMesh(Engine::VertexHelper& vh) {
                           (_curStage == Stage::Display && stage_2) ||
                           (_curStage == Stage::Fadeout && stage_3);
     switchAfterPass_ = false;
+    animAt_ = alphaAt_ = std::numeric_limits<float>::quiet_NaN();
+    // Only positions and colours change.
     Engine::UIVertex v;
     for (int i = 0; i < n_; ++i) {
-        vh.PopulateUIVertex(v, i);
+        const std::size_t k = static_cast<std::size_t>(i);
+        v.position = vh.positions[k];
+        v.color = vh.colors[k];
         ApplyAlpha(i, v);
         if (animated)
             ApplyEffect(i, v);
         else
-            v.position = _verticesOriPos[static_cast<std::size_t>(i)];
-        vh.SetUIVertex(v, i);
+            v.position = _verticesOriPos[k];
+        vh.positions[k] = v.position;
+        vh.colors[k] = v.color;
     }
     if (switchAfterPass_) {
         switchAfterPass_ = false;

@@ -17,8 +17,9 @@
 // generates (four vertices a UTF-16 unit: top-left, top-right, bottom-right, bottom-left) and
 // the positions recorded after the layout. While playing it advances its clock each frame and
 // marks the mesh for rebuild; a looping text gets a canvas of its own so that only that canvas
-// rebuilds. The records are kept until the vertex count changes or the text is stopped. A finish
-// callback may start a new run; that run keeps its flags. Main thread only; it belongs to its
+// rebuilds (one it adds sorts on its own, in the order of the canvas above, so it draws after
+// that canvas's other graphics). The records are kept until the vertex count changes or the text is stopped.
+// A finish callback may start a new run; that run keeps its flags. Main thread only; it belongs to its
 // object.
 #pragma once
 #include "engine/base/callback.h"
@@ -237,6 +238,8 @@ private:
     // A pass that ended inside the vertex loop switches after the loop, so the rest of the mesh
     // is drawn with the alpha of the pass it belongs to.
     bool switchAfterPass_ = false;
+    // The last curve times evaluated and their values, within one mesh pass.
+    float animAt_ = 0, animValue_ = 0, alphaAt_ = 0, alphaValue_ = 0;
 
     CallBackFinished _onFinished, _onFinishedForOnceLoop;
     Engine::Ref<Engine::Text> _text;

@@ -175,4 +175,30 @@ TEST_F(TextGallery, LooksRightOverSteppedFrames) {
     EXPECT_EQ(errors, std::vector<std::string>{});
 }
 
+// The same gallery headless, its looping texts, link and emoji running for 10,000 frames: the
+// allocations still alive stay where they were after the first thousand.
+class TextGalleryMemory : public TextGallery {
+protected:
+    TextGalleryMemory() { device = false; }
+};
+
+TEST_F(TextGalleryMemory, StaysFlatOver10000Frames) {
+    if (!Testing::CountsAllocations()) GTEST_SKIP() << "allocations are not counted in this build";
+    auto step = [](int n) {
+        for (int i = 0; i < n; ++i) {
+            FrameLoop::Step();
+            Canvas::ForceUpdateCanvases();
+        }
+    };
+    step(1000);
+    const long settled = Testing::LiveAllocations();
+    const std::int64_t builds = Graphic::meshBuilds();
+    step(9000);
+    EXPECT_GT(Graphic::meshBuilds() - builds, 9000) << "the looping texts kept rebuilding";
+    RecordProperty("liveAfter1000", std::to_string(settled));
+    RecordProperty("liveAfter10000", std::to_string(Testing::LiveAllocations()));
+    EXPECT_LE(Testing::LiveAllocations(), settled + 64) << "live allocations grew";
+    EXPECT_EQ(errors, std::vector<std::string>{});
+}
+
 } // namespace
