@@ -76,7 +76,7 @@ public:
     PROPERTY int depth() const noexcept { return depth_; }
 
     void SetAllDirty();
-    void SetVerticesDirty();
+    virtual void SetVerticesDirty();
     /// Runs callback each time the mesh is marked for rebuild; it may change the graphic again
     /// (a text its text), which notifies again, a few levels deep at most.
     void RegisterDirtyVerticesCallback(Callback<void()> callback);

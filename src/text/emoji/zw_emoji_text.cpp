@@ -75,12 +75,6 @@ void main() {
 }
 )";
 
-using Table = std::map<std::string, ZWEmojiText::EmojiInfo>;
-std::optional<Table>& EmojiTable() {
-    static std::optional<Table> table;
-    return table;
-}
-
 // The mesh step that is running, so that an answer inside it fills that very builder.
 struct Population {
     Engine::VertexHelper* builder = nullptr;
@@ -103,7 +97,7 @@ std::vector<Engine::Ref<ZWEmojiText>>& Waiting() {
 struct Tag {
     std::size_t byte, length; // in the UTF-8 text
 };
-// Every "[" digits "]" in order.
+// Every match of \[[0-9]+\] in order: "[" digits "]".
 std::vector<Tag> FindTags(const std::string& s) {
     std::vector<Tag> out;
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -173,15 +167,15 @@ std::string ZWEmojiText::emojiText() const {
 }
 
 bool ZWEmojiText::hasEmojiTable() noexcept {
-    return EmojiTable().has_value();
+    return m_EmojiIndexDict.has_value();
 }
 
 void ZWEmojiText::ClearEmojiTable() {
-    EmojiTable().reset();
+    m_EmojiIndexDict.reset();
 }
 
 ZWEmojiText::EmojiInfo ZWEmojiText::GetEmojiInfo(const std::string& tag) {
-    const auto& table = EmojiTable();
+    const auto& table = m_EmojiIndexDict;
     if (!table) throw Engine::KeyError("the emoji table is not loaded");
     auto it = table->find(tag);
     if (it == table->end()) throw Engine::KeyError("no emoji " + tag);
@@ -199,7 +193,7 @@ Engine::Ref<Engine::Shader> ZWEmojiText::EmojiShader() {
 void ZWEmojiText::ZWEmojiTsCallBack(Engine::Ref<Engine::TextAsset> asset, Engine::Value builder) {
     if (!Engine::Ref<ZWEmojiText>(this) || !sceneObject()) return;
     if (!asset) throw Engine::ArgumentNullError("the emoji table asset is missing");
-    auto& table = EmojiTable();
+    auto& table = m_EmojiIndexDict;
     table.emplace();
     const std::vector<std::string_view> lines = Split(asset->View(), '\n');
     for (std::size_t i = 1; i < lines.size(); ++i) {
@@ -237,7 +231,7 @@ void ZWEmojiText::ZWEmojiTsCallBack(Engine::Ref<Engine::TextAsset> asset, Engine
 }
 
 void ZWEmojiText::OnPopulateMesh(Engine::VertexHelper& vh) {
-    if (EmojiTable()) {
+    if (m_EmojiIndexDict) {
         Populate(vh);
         return;
     }
@@ -264,12 +258,12 @@ void ZWEmojiText::OnPopulateMesh(Engine::VertexHelper& vh) {
 void ZWEmojiText::Populate(Engine::VertexHelper& vh) {
     // Where each known tag's placeholders start, in UTF-16 units of emojiText.
     std::map<int, EmojiInfo> at;
-    if (supportRichText() && EmojiTable()) {
+    if (supportRichText() && m_EmojiIndexDict) {
         int o = 0;
         for (const Tag& t : FindTags(text_)) {
             const int index = static_cast<int>(Engine::ByteToUtf16Index(text_, t.byte));
-            auto it = EmojiTable()->find(text_.substr(t.byte, t.length));
-            if (it != EmojiTable()->end()) at[index - o] = it->second;
+            auto it = m_EmojiIndexDict->find(text_.substr(t.byte, t.length));
+            if (it != m_EmojiIndexDict->end()) at[index - o] = it->second;
             o += static_cast<int>(t.length) - 3;
         }
     }

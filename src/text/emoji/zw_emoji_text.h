@@ -26,6 +26,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Yarlo {
@@ -70,6 +71,8 @@ public:
 
 private:
     void Populate(Engine::VertexHelper& vh);
+    /// The emoji table, keyed by the whole tag; none until the scripts answer.
+    static inline std::optional<std::map<std::string, EmojiInfo>> m_EmojiIndexDict;
 };
 
 } // namespace Yarlo

@@ -107,6 +107,11 @@ TEST_F(EmojiText, TagsBecomeThreePlaceholdersAndKnownOnesOneSquareCell) {
     EXPECT_NEAR(m.uv1[6].y, 0.75f - e, 1e-6f);
     EXPECT_EQ(m.uv1[0], (Vector2{0, 0})) << "letters leave the channel alone";
     EXPECT_THROW(ZWEmojiText::GetEmojiInfo("[1]"), KeyError) << "the header is no entry";
+    // Measured as the placeholders lay out.
+    auto plain = UI::CreateObject("Plain", t->transform())->sceneObject()->AddComponent<Text>();
+    plain->fontSize(40);
+    plain->text("aXXXb");
+    EXPECT_FLOAT_EQ(t->preferredWidth(), plain->preferredWidth());
 
     // An unknown tag still takes three placeholders, so the known one lands where its own are.
     t->text("[77][12]");

@@ -3,6 +3,7 @@
 // reversed fade-out that leaves no letter showing, overshooting alpha curves, the circle and
 // italic shapes, a shaped random order replayed, a layout changed mid-run, and the curve check.
 #include "engine/base/log.h"
+#include "engine/gui/gui.h"
 #include "text/magic/zw_magic_text.h"
 
 #include "engine/ui/ui_fixture.h"
@@ -118,6 +119,9 @@ TEST_F(MagicText, ReversedFadeOutLeavesNoLetterShowingAndAlphaStaysInRange) {
     }
     ASSERT_TRUE(done);
     EXPECT_EQ(last, (std::vector<int>(6, 0))) << "the pass end does not show the rest of the text";
+    label->SetVerticesDirty(); // a later rebuild (a new glyph in the atlas) keeps it faded out
+    Step();
+    EXPECT_EQ(Alphas(), (std::vector<int>(6, 0)));
 
     // A curve above 1 clamps to 255 instead of wrapping round.
     Make("xy", [](ZWMagicText& m) {
@@ -214,6 +218,31 @@ TEST_F(MagicText, ShapedRandomReplayAndLayoutChangedMidRun) {
     fx->layout = ZWMagicText::Layout::Circle;
     Step(2);
     EXPECT_EQ(label->builtMesh().positions, up);
+}
+
+TEST_F(MagicText, DebugButtonsReplayAndStopEveryMagicTextBelow) {
+    Make("ab", [](ZWMagicText& m) {
+        m.enableAnim = true;
+        m.fadein_1 = true;
+        m.loop_1 = true;
+    });
+    auto buttons = canvas->sceneObject()->AddComponent<Yarlo::ZWMagicTextTest>();
+    fx->Play();
+    Step(3);
+    std::vector<std::string> drawn;
+    for (const auto& t : GUI::drawnTexts()) drawn.push_back(t.text);
+    EXPECT_EQ(drawn, (std::vector<std::string>{"Replay", "Stop"}));
+    // GUI rectangles count from the top left; touches from the lower left.
+    auto tap = [&](float x, float y) {
+        Input::PressTouch(0, {x, static_cast<float>(Screen::height()) - y});
+        Step();
+        Input::ReleaseTouch(0, {x, static_cast<float>(Screen::height()) - y});
+        Step();
+    };
+    tap(170, 25);
+    EXPECT_FALSE(fx->IsPlaying());
+    tap(50, 25);
+    EXPECT_TRUE(fx->IsPlaying());
 }
 
 TEST_F(MagicText, CurveCheck) {
