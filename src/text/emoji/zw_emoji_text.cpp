@@ -230,11 +230,24 @@ void ZWEmojiText::ZWEmojiTsCallBack(Engine::Ref<Engine::TextAsset> asset, Engine
     }
 }
 
+// The text's own mesh step on shown in place of the source, so that the text also knows which
+// atlas and scale its quads were made for (and rebuilds only when they change).
+void ZWEmojiText::GenerateShown(Engine::VertexHelper& vh, std::string shown) {
+    struct Restore {
+        std::string& text;
+        std::string source;
+        ~Restore() { text = std::move(source); }
+    } restore{text_, std::move(text_)};
+    text_ = std::move(shown);
+    Engine::Text::OnPopulateMesh(vh);
+}
+
 void ZWEmojiText::OnPopulateMesh(Engine::VertexHelper& vh) {
     if (m_EmojiIndexDict) {
         Populate(vh);
         return;
     }
+    GenerateShown(vh, std::string());
     vh.Clear();
     auto& waiting = Waiting();
     Engine::Ref<ZWEmojiText> self(this);
@@ -267,11 +280,8 @@ void ZWEmojiText::Populate(Engine::VertexHelper& vh) {
             o += static_cast<int>(t.length) - 3;
         }
     }
-    Engine::Ref<Engine::RectTransform> rt = rectTransform();
-    const Engine::Vector2 size = rt ? rt->rect().size() : Engine::Vector2{};
-    Engine::Ref<Engine::TextGenerator> gen = cachedTextGenerator();
-    gen->Populate(emojiText(), GetGenerationSettings(size));
-    const std::vector<Engine::UIVertex>& verts = gen->Verts();
+    GenerateShown(vh, emojiText());
+    const std::vector<Engine::UIVertex>& verts = cachedTextGenerator()->Verts();
     vh.Clear();
     if (verts.empty()) return;
     const Engine::Vector2 first{verts[0].position.x, verts[0].position.y};

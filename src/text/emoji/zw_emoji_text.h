@@ -71,6 +71,7 @@ public:
 
 private:
     void Populate(Engine::VertexHelper& vh);
+    void GenerateShown(Engine::VertexHelper& vh, std::string shown);
     /// The emoji table, keyed by the whole tag; none until the scripts answer.
     static inline std::optional<std::map<std::string, EmojiInfo>> m_EmojiIndexDict;
 };

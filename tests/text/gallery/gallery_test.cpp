@@ -103,8 +103,8 @@ protected:
 
 TEST_F(TextGallery, LooksRightOverSteppedFrames) {
     Frames(1);
-    // The emoji text asks for its table at each rebuild and draws nothing until it comes.
-    EXPECT_GE(Js<int>("emojiAsks"), 1);
+    // The emoji text asked once for its table and draws nothing until it comes.
+    EXPECT_EQ(Js<int>("emojiAsks"), 1);
     EXPECT_EQ(Named("Emoji")->builtMesh().currentVertCount(), 0);
 
     // Magic fade-in, a few frames in: the first letters show, the last ones not yet.
