@@ -2,6 +2,7 @@
 // mesh: a fade-in letter by letter ending in one finish callback, a callback that replays, a
 // reversed fade-out that leaves no letter showing, overshooting alpha curves, the circle and
 // italic shapes, a shaped random order replayed, a layout changed mid-run, and the curve check.
+#include "engine/assets/template.h"
 #include "engine/base/log.h"
 #include "engine/gui/gui.h"
 #include "text/magic/zw_magic_text.h"
@@ -243,6 +244,29 @@ TEST_F(MagicText, DebugButtonsReplayAndStopEveryMagicTextBelow) {
     EXPECT_FALSE(fx->IsPlaying());
     tap(50, 25);
     EXPECT_TRUE(fx->IsPlaying());
+}
+
+TEST_F(MagicText, ATemplateStoresItsSettingsAndAClonePlaysAlike) {
+    auto t = Template::Parse(R"({"roots": [{"name": "Title", "components": [
+        {"$type": "Engine.RectTransform", "sizeDelta": [600, 100]},
+        {"$type": "Engine.Text", "text": "abc"},
+        {"$type": "Yarlo.ZWMagicText", "playOnAwake": false, "enableAnim": true, "fadein_1": true,
+         "loop_1": true, "type_1": "Jump", "perTextInterval_1": 0.1, "layout": "Italic", "italicFactor": 4,
+         "animCurve_1": {"keys": [{"time": 0, "value": 0}, {"time": 1, "value": 1}]}}]}]})",
+                             "title.json");
+    auto made = t->Instantiate();
+    made->transform()->SetParent(canvas->transform(), false);
+    auto m = made->GetComponent<ZWMagicText>();
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->type_1, ZWMagicText::Type::Jump);
+    EXPECT_EQ(m->layout, ZWMagicText::Layout::Italic);
+    EXPECT_EQ(m->animCurve_1.keys.size(), 2u);
+    EXPECT_TRUE(made->GetComponent<Canvas>()) << "a looping text has a canvas of its own";
+    auto twin = Template::Clone(made);
+    auto m2 = twin->GetComponent<ZWMagicText>();
+    EXPECT_FLOAT_EQ(m2->italicFactor, 4);
+    EXPECT_FLOAT_EQ(m2->perTextInterval_1, 0.1f);
+    EXPECT_EQ(m2->animCurve_1, m->animCurve_1);
 }
 
 TEST_F(MagicText, CurveCheck) {
