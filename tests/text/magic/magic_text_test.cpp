@@ -262,6 +262,13 @@ TEST_F(MagicText, ATemplateStoresItsSettingsAndAClonePlaysAlike) {
     EXPECT_EQ(m->layout, ZWMagicText::Layout::Italic);
     EXPECT_EQ(m->animCurve_1.keys.size(), 2u);
     EXPECT_TRUE(made->GetComponent<Canvas>()) << "a looping text has a canvas of its own";
+    // Its rebuild every frame stays in that canvas.
+    m->Play();
+    Step(3);
+    const int own = made->GetComponent<Canvas>()->batchRebuilds(), parent = canvas->batchRebuilds();
+    Step(10);
+    EXPECT_GE(made->GetComponent<Canvas>()->batchRebuilds() - own, 9);
+    EXPECT_EQ(canvas->batchRebuilds(), parent);
     auto twin = Template::Clone(made);
     auto m2 = twin->GetComponent<ZWMagicText>();
     EXPECT_FLOAT_EQ(m2->italicFactor, 4);
