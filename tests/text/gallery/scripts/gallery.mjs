@@ -140,7 +140,9 @@ typer.OnBegin("Typed one letter at a time", false, () => { typedDone = true; });
 
 // ---- shadow, outlines, gradients ----
 
-const shadowed = label("Shadow", 540, "Slanted shadow", {size: 64});
+// A light strip, so that the dark shadow shows.
+place("ShadowStrip", 0, 540, 1080, 100).sceneObject.AddComponent(E.Image).color = new E.Color(0.86, 0.88, 0.93, 1);
+const shadowed = label("Shadow", 540, "Slanted shadow", {size: 64, color: new E.Color(0.15, 0.25, 0.6, 1)});
 const sh = shadowed.sceneObject.AddComponent(Y.ZWUITextShadow);
 sh.offset = new E.Vector2(0.5, 0);
 sh.color = new E.Color(0, 0, 0, 1);
