@@ -4,7 +4,8 @@
 // Spacing between neighbouring characters, keeping the line's horizontal alignment.
 // ZWMagicText_WordSpace works from the lines the generator actually made, scales space with the
 // font size (space × size / 100) and skips rich-text tags, for marked-up texts such as magic
-// texts. ZWLineBreak breaks its text at a fixed character index, and the game's
+// texts (add it after the magic text: it hands on a triangle list, six vertices a letter, where
+// the magic text reads four). ZWLineBreak breaks its text at a fixed character index, and the game's
 // NonBreakingSpaceTextComponent keeps its KalvetText from wrapping at spaces.
 //
 //     const sp = label.sceneObject.AddComponent(Native.Yarlo.ZWTextSpacing);
