@@ -164,6 +164,18 @@ TEST_F(EmojiText, DamagedTablesAreClearErrors) {
 
 TEST_F(EmojiText, DefaultFontFromTheHubRootOrAClearError) {
     EXPECT_THROW(Yarlo::ZWText::GetDefaultFont(), NullError);
+    // A text made without the hub root: a clear error, and the text keeps the engine's font.
+    std::vector<std::string> errors;
+    Callback<void(const std::string&, const std::string&, LogLevel)> listen =
+        [&](const std::string& text, const std::string&, LogLevel level) {
+            if (level != LogLevel::Plain) errors.push_back(text);
+        };
+    Log::Notice().Add(listen);
+    auto early = UI::CreateObject("Early", nullptr)->sceneObject()->AddComponent<Yarlo::ZWText>();
+    Log::Notice().Remove(listen);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("ZWGameRoot/defaultFont"), std::string::npos) << errors[0];
+    EXPECT_EQ(early->font(), Font::Default());
     auto root = SceneObject::Create("ZWGameRoot");
     auto holder = UI::CreateObject("defaultFont", root->transform());
     auto font = Font::Default();
