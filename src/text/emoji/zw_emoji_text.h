@@ -5,9 +5,9 @@
 // tag is laid out as three placeholders "XXX" (emojiText), and the three placeholder quads of a
 // tag the table knows become one square quad whose second texture channel holds the atlas cell;
 // the text's material draws that channel from the atlas ("UI/Emoji" does, with the atlas as
-// _EmojiTex). The table is one for the process: the first emoji text drawn asks the scripts'
-// export "CSharpZWEmoji" (a builder token, the text, none) for it, and the scripts answer, at once
-// or frames later, with ZWEmojiTsCallBack(tableAsset, token):
+// _EmojiTex). The table is one for the process: an emoji text drawn while there is none asks the
+// scripts' export "CSharpZWEmoji" (a builder token, the text, none) for it, and the scripts
+// answer, at once or frames later, with ZWEmojiTsCallBack(tableAsset, token):
 //
 //     export function CSharpZWEmoji(builder, text) {
 //         load("emoji/table", (asset) => text.ZWEmojiTsCallBack(asset, builder));
