@@ -57,10 +57,10 @@ public:
     /// table stays as far as it was read); ignored when this text is gone.
     void ZWEmojiTsCallBack(Engine::Ref<Engine::TextAsset> asset, Engine::Value builder);
     /// The table's entry for a tag; KeyError when the table lacks it or is not loaded.
-    static EmojiInfo GetEmojiInfo(const std::string& tag);
-    PROPERTY static bool hasEmojiTable() noexcept;
+    NOSCRIPT static EmojiInfo GetEmojiInfo(const std::string& tag);
+    NOSCRIPT static bool hasEmojiTable() noexcept;
     /// Drops the table, so that the next emoji text drawn asks for it again.
-    static void ClearEmojiTable();
+    NOSCRIPT static void ClearEmojiTable();
     /// The shader "UI/Emoji": the font's glyphs, and the atlas cell (_EmojiTex) where the second
     /// texture channel is set. Registered on first use.
     static Engine::Ref<Engine::Shader> EmojiShader();

@@ -148,8 +148,8 @@ public:
     STORED() float duration = 0;
 
     PROPERTY bool IsPlaying() const noexcept { return isPlaying_; }
-    /// The stage running (Layout until the first rebuild of a run).
-    PROPERTY Stage curStage() const noexcept { return _curStage; }
+    /// The stage running (Layout until the first rebuild of a run), for tests.
+    NOSCRIPT Stage curStage() const noexcept { return _curStage; }
 
     /// Starts (or resumes) a run without resetting the stage or the clock.
     Engine::Ref<ZWMagicText> Play();
