@@ -94,6 +94,20 @@ void Graphic::SetAllDirty() {
 }
 void Graphic::SetVerticesDirty() {
     verticesDirty_ = true;
+    // A listener that keeps changing the graphic stops a few levels down instead of the stack.
+    if (dirtyVertices_.Empty() || dirtyDepth_ >= 4) return;
+    ++dirtyDepth_;
+    struct Leave {
+        int& depth;
+        ~Leave() { --depth; }
+    } leave{dirtyDepth_};
+    dirtyVertices_.Invoke();
+}
+void Graphic::RegisterDirtyVerticesCallback(Callback<void()> callback) {
+    dirtyVertices_.Add(std::move(callback));
+}
+void Graphic::UnregisterDirtyVerticesCallback(const Callback<void()>& callback) {
+    dirtyVertices_.Remove(callback);
 }
 void Graphic::SetMaterialDirty() {
     materialDirty_ = true;

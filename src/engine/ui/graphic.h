@@ -12,6 +12,7 @@
 //         void OnPopulateMesh(VertexHelper& vh) override { ... }
 //     };
 #pragma once
+#include "engine/base/callback.h"
 #include "engine/graphics/material.h"
 #include "engine/graphics/texture.h"
 #include "engine/math/matrix.h"
@@ -75,7 +76,11 @@ public:
     PROPERTY int depth() const noexcept { return depth_; }
 
     void SetAllDirty();
-    void SetVerticesDirty();
+    virtual void SetVerticesDirty();
+    /// Runs callback each time the mesh is marked for rebuild; it may change the graphic again
+    /// (a text its text), which notifies again, a few levels deep at most.
+    void RegisterDirtyVerticesCallback(Callback<void()> callback);
+    void UnregisterDirtyVerticesCallback(const Callback<void()>& callback);
     void SetMaterialDirty();
     /// Asks the layout system to look at this element again.
     void SetLayoutDirty();
@@ -136,6 +141,8 @@ private:
     static void StepFades();
 
     VertexHelper mesh_;
+    Event<> dirtyVertices_;
+    int dirtyDepth_ = 0;
     Ref<Material> material_;
     Canvas* canvas_ = nullptr;
     Vector4 raycastPadding_{};

@@ -472,6 +472,23 @@ void Shadow::ApplyShadow(const VertexHelper& in, VertexHelper& out, Vector2 offs
     for (int idx : in.indices) out.indices.push_back(base + idx);
 }
 
+void Shadow::ApplyShadow(std::vector<UIVertex>& verts, int start, int end, float x, float y) const {
+    const int size = static_cast<int>(verts.size());
+    start = std::clamp(start, 0, size);
+    end = std::clamp(end, start, size);
+    verts.reserve(verts.size() + static_cast<std::size_t>(end - start));
+    const Color32 ec = Color32::FromColor(color_);
+    for (int i = start; i < end; ++i) {
+        verts.push_back(verts[static_cast<std::size_t>(i)]);
+        UIVertex& v = verts[static_cast<std::size_t>(i)];
+        v.position.x += x;
+        v.position.y += y;
+        Color32 c = ec;
+        if (useGraphicAlpha_) c.a = static_cast<std::uint8_t>(c.a * v.color.a / 255);
+        v.color = c;
+    }
+}
+
 void Shadow::ModifyMesh(VertexHelper& vh) {
     if (!isActiveAndEnabled() || vh.currentVertCount() == 0) return;
     VertexHelper original = vh;

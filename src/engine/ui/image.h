@@ -139,6 +139,10 @@ public:
 protected:
     /// Appends to out a copy of the vertices [start, end) of in moved by (x, y) in the effect colour.
     void ApplyShadow(const VertexHelper& in, VertexHelper& out, Vector2 offset) const;
+    /// On a triangle list: appends a copy of the vertices [start, end) and turns the range itself
+    /// into the shadow, moved by (x, y) in the effect colour (its alpha times the vertex's when
+    /// useGraphicAlpha). Ends beyond the list are cut to it.
+    void ApplyShadow(std::vector<UIVertex>& verts, int start, int end, float x, float y) const;
 
 private:
     Color color_{0, 0, 0, 0.5f};

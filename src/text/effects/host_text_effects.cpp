@@ -145,10 +145,10 @@ void OutlineTriangles(std::vector<Engine::UIVertex>& v, float width, Engine::Col
     using Engine::Vector2;
     for (std::size_t i = 0; i + 3 <= v.size(); i += 3) {
         Engine::UIVertex* t = &v[i];
-        float minX = std::min({t[0].position.x, t[1].position.x, t[2].position.x});
-        float maxX = std::max({t[0].position.x, t[1].position.x, t[2].position.x});
-        float minY = std::min({t[0].position.y, t[1].position.y, t[2].position.y});
-        float maxY = std::max({t[0].position.y, t[1].position.y, t[2].position.y});
+        float minX = OutlineSteps::_Min(t[0].position.x, t[1].position.x, t[2].position.x);
+        float maxX = OutlineSteps::_Max(t[0].position.x, t[1].position.x, t[2].position.x);
+        float minY = OutlineSteps::_Min(t[0].position.y, t[1].position.y, t[2].position.y);
+        float maxY = OutlineSteps::_Max(t[0].position.y, t[1].position.y, t[2].position.y);
         Vector2 centre{(minX + maxX) / 2, (minY + maxY) / 2};
         Vector2 pa{t[0].position.x, t[0].position.y}, pb{t[1].position.x, t[1].position.y},
             pc{t[2].position.x, t[2].position.y};
@@ -162,10 +162,8 @@ void OutlineTriangles(std::vector<Engine::UIVertex>& v, float width, Engine::Col
         } else {
             triX = pc - pb, triY = pb - pa, uvX = t[2].uv0 - t[1].uv0, uvY = t[1].uv0 - t[0].uv0;
         }
-        Vector2 uvMin{std::min({t[0].uv0.x, t[1].uv0.x, t[2].uv0.x}),
-                      std::min({t[0].uv0.y, t[1].uv0.y, t[2].uv0.y})};
-        Vector2 uvMax{std::max({t[0].uv0.x, t[1].uv0.x, t[2].uv0.x}),
-                      std::max({t[0].uv0.y, t[1].uv0.y, t[2].uv0.y})};
+        Vector2 uvMin = OutlineSteps::_Min(t[0].uv0, t[1].uv0, t[2].uv0);
+        Vector2 uvMax = OutlineSteps::_Max(t[0].uv0, t[1].uv0, t[2].uv0);
         float lx = Length(triX), ly = Length(triY);
         for (int k = 0; k < 3; ++k) {
             Engine::UIVertex& p = t[k];
@@ -185,16 +183,18 @@ void OutlineTriangles(std::vector<Engine::UIVertex>& v, float width, Engine::Col
     }
 }
 
+void OutlineSteps::_Refresh(Engine::BaseMeshEffect& effect) {
+    if (Engine::Ref<Engine::Graphic> g = effect.graphic()) g->SetVerticesDirty();
+}
+
 void TextOutline::OnEnable() {
     Engine::BaseMeshEffect::OnEnable();
     SetUp(*this, "UI/TextOutline", true);
 }
 
 void TextOutline::OnDisable() {
-    if (Engine::Ref<Engine::Graphic> g = graphic()) {
-        g->material(Engine::Ref<Engine::Material>());
-        g->SetVerticesDirty();
-    }
+    if (Engine::Ref<Engine::Graphic> g = graphic()) g->material(Engine::Ref<Engine::Material>());
+    _Refresh(*this);
     Engine::BaseMeshEffect::OnDisable();
 }
 
@@ -215,8 +215,8 @@ void ZWOutlineEx::ModifyMesh(Engine::VertexHelper& vh) {
 
 void TextGradient::ModifyMesh(Engine::VertexHelper& vh) {
     if (!isActiveAndEnabled()) return;
-    Engine::Ref<Engine::Outline> outline = GetComponent<Engine::Outline>();
-    bool outlineOn = outline && outline->enabled();
+    m_outLine = GetComponent<Engine::Outline>();
+    bool outlineOn = m_outLine && m_outLine->enabled();
     std::vector<Engine::UIVertex> list;
     vh.GetUIVertexStream(list);
     int n = static_cast<int>(list.size());
@@ -233,7 +233,7 @@ void TextGradient::ModifyMesh(Engine::VertexHelper& vh) {
         for (int j = i - 5; j <= i; ++j) {
             Engine::UIVertex& v = list[static_cast<std::size_t>(j)];
             if (outlineOn && i <= limit) {
-                v.color = Engine::Color32::FromColor(outline->effectColor());
+                v.color = Engine::Color32::FromColor(m_outLine->effectColor());
                 continue;
             }
             // A text of spaces has no height: the gradient starts at its top.

@@ -14,8 +14,10 @@
 // where missing. Each belongs to its object.
 #pragma once
 #include "engine/ui/graphic.h"
+#include "engine/ui/image.h"
 #include "engine/ui/text.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace UITools::UI {
@@ -25,7 +27,23 @@ NOSCRIPT void OutlineTriangles(std::vector<Engine::UIVertex>& stream, float widt
 /// The one-pass outline shader under a name (made from the shared source when it is missing).
 NOSCRIPT Engine::Ref<Engine::Shader> OutlineShader(const std::string& name);
 
-class SCRIPT(Lua) TextOutline : public Engine::BaseMeshEffect {
+/// The small steps both outlines share (the names follow the game's own).
+class NOSCRIPT OutlineSteps {
+protected:
+    /// Marks the graphic's vertices for rebuild.
+    static void _Refresh(Engine::BaseMeshEffect& effect);
+    static float _Min(float a, float b, float c) { return std::min({a, b, c}); }
+    static float _Max(float a, float b, float c) { return std::max({a, b, c}); }
+    static Engine::Vector2 _Min(Engine::Vector2 a, Engine::Vector2 b, Engine::Vector2 c) {
+        return {_Min(a.x, b.x, c.x), _Min(a.y, b.y, c.y)};
+    }
+    static Engine::Vector2 _Max(Engine::Vector2 a, Engine::Vector2 b, Engine::Vector2 c) {
+        return {_Max(a.x, b.x, c.x), _Max(a.y, b.y, c.y)};
+    }
+    friend void OutlineTriangles(std::vector<Engine::UIVertex>&, float, Engine::Color);
+};
+
+class SCRIPT(Lua) TextOutline : public Engine::BaseMeshEffect, private OutlineSteps {
 public:
     STORED() Engine::Color OutlineColor { 1, 1, 1, 1 };
     STORED() int OutlineWidth = 1;
@@ -36,7 +54,7 @@ protected:
     void OnDisable() override;
 };
 
-class SCRIPT(JS) ZWOutlineEx : public Engine::BaseMeshEffect {
+class SCRIPT(JS) ZWOutlineEx : public Engine::BaseMeshEffect, private OutlineSteps {
 public:
     STORED() Engine::Color OutlineColor { 1, 1, 1, 1 };
     STORED() float OutlineWidth = 0;
@@ -51,6 +69,10 @@ public:
     STORED() Engine::Color32 topColor { 0, 0, 0, 255 };
     STORED() Engine::Color32 bottomColor { 0, 0, 0, 255 };
     NOSCRIPT void ModifyMesh(Engine::VertexHelper& vh) override;
+
+private:
+    /// The standard outline on the same object, looked up at every rebuild.
+    Engine::Ref<Engine::Outline> m_outLine;
 };
 
 class SCRIPT() TextSpacing : public Engine::BaseMeshEffect {

@@ -73,7 +73,7 @@ void ZWHyperlinkText::OnPointerClick(const Engine::Ref<Engine::PointerEventData>
         for (const Engine::Rect& box : link.boxes)
             if (box.Contains(local)) {
                 linkUrl = link.name;
-                onHrefClick.Invoke();
+                m_OnHrefClick.Invoke();
                 return;
             }
 }

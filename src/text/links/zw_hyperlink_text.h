@@ -46,8 +46,10 @@ public:
     /// The address of the link last tapped.
     std::string linkUrl;
 
-    /// Fires after a tap on a link has set linkUrl.
-    Engine::Event<> onHrefClick;
+    /// The click event: no arguments.
+    using HrefClickEvent = Engine::Event<>;
+    /// Fires after a tap on a link has set linkUrl (scripts: onHrefClick).
+    SCRIPT_NAME("onHrefClick") HrefClickEvent m_OnHrefClick;
     /// The source text.
     PROPERTY std::string GetHyperlinkInfo() const { return text_; }
     PROPERTY std::string outputText() const { return m_OutputText; }

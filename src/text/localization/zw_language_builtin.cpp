@@ -183,12 +183,12 @@ constexpr std::array<Row, 119> kRows{{
 
 struct Table {
     const std::array<std::string, 3> languages{"cn", "en", "tw"};
-    std::string lang = "cn";
-    std::unordered_map<std::string, std::string> cn, tw, en;
+    std::string _lang = "cn";
+    std::unordered_map<std::string, std::string> _cnDic, _twDic, _enDic;
     Table() {
-        for (const Row& r : kRows) cn.emplace(r.key, r.cn);
-        for (const Row& r : kRows) tw.emplace(r.key, r.tw);
-        for (const Row& r : kRows) en.emplace(r.key, r.en);
+        for (const Row& r : kRows) _cnDic.emplace(r.key, r.cn);
+        for (const Row& r : kRows) _twDic.emplace(r.key, r.tw);
+        for (const Row& r : kRows) _enDic.emplace(r.key, r.en);
     }
 };
 
@@ -205,36 +205,36 @@ void ZWLanguageBuiltin::SetLang(bool isAuto, std::string language) {
         bool known = false;
         for (const auto& l : t.languages) known |= l == language;
         if (!known) {
-            Engine::Log::Error("【Yarlo】不支持该语言：" + language + ",  将使用语言：" + t.lang);
+            Engine::Log::Error("【Yarlo】不支持该语言：" + language + ",  将使用语言：" + t._lang);
             return;
         }
-        t.lang = language;
+        t._lang = language;
         Engine::Log::Plain("【Yarlo】手动设置语言成功：" + language);
         return;
     }
     const std::string system = Engine::DeviceProfile::Current().language;
     Engine::Log::Plain("【Yarlo】根据系统语言自动切换多语言， 系统语言：" + system);
     if (system == "Chinese" || system == "ChineseSimplified")
-        t.lang = "cn";
+        t._lang = "cn";
     else if (system == "English")
-        t.lang = "en";
+        t._lang = "en";
     else if (system == "ChineseTraditional")
-        t.lang = "tw";
+        t._lang = "tw";
     else
-        Engine::Log::Plain("【Yarlo】没有与系统语言对应的多语言, 将使用语言：" + t.lang);
+        Engine::Log::Plain("【Yarlo】没有与系统语言对应的多语言, 将使用语言：" + t._lang);
 }
 
 std::string ZWLanguageBuiltin::Get(std::string key) {
     Table& t = T();
     const std::unordered_map<std::string, std::string>* dic = nullptr;
-    if (t.lang == "cn")
-        dic = &t.cn;
-    else if (t.lang == "tw")
-        dic = &t.tw;
-    else if (t.lang == "en")
-        dic = &t.en;
+    if (t._lang == "cn")
+        dic = &t._cnDic;
+    else if (t._lang == "tw")
+        dic = &t._twDic;
+    else if (t._lang == "en")
+        dic = &t._enDic;
     else
-        throw Engine::StateError("error lang: " + t.lang);
+        throw Engine::StateError("error lang: " + t._lang);
     auto it = dic->find(key);
     if (it == dic->end())
         throw Engine::KeyError("The given key '" + key + "' was not present in the dictionary.");

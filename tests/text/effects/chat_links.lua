@@ -1,7 +1,8 @@
 -- The chat's texts, driven from Lua in the player's loop: a chat line from the bundled "chatItem"
 -- template measured before layout and laid out at the same height, emoji by name, taps on both
 -- lines of wrapped links (a TMPClick on a distance-field text, a HyperlinkText), a tap beside
--- them, and the same line at half, once, twice and four times its size. Pixels are read back.
+-- them, the same line at half, once, twice and four times its size, and a name kept from
+-- wrapping at its spaces. Pixels are read back.
 local E = Native.Engine
 local RH = Native.Util.Resource.ResourceHelper
 local chat = Native.Util.Resource.ChatEmojiManager.Instance
@@ -55,6 +56,12 @@ function Start()
     local paper = rect("Paper", root.transform, 0, 1920, 1080, 1920)
     paper.sceneObject:AddComponent(E.Image).color = E.Color(1, 1, 1, 1)
     paper.sceneObject:GetComponent(E.Image).raycastTarget = false
+
+    -- A name that never wraps at its spaces.
+    local name = rect("Name", root.transform, 20, 300, 1000, 80)
+    _G.unbroken = name.sceneObject:AddComponent(Native.KalvetText)
+    _G.unbroken.text = "Ann of the North"
+    name.sceneObject:AddComponent(Native.NonBreakingSpaceTextComponent)
 
     check(chat:GetEmojiKeyByName("cool") == "<sprite=2>", "emoji by name")
     check(chat:GetEmojiKeyByName("no such") == "<sprite=0>", "unknown emoji")
@@ -141,6 +148,7 @@ function Update()
         check(fitted.text == language[1001], "KalvetText takes its text from Lua: " .. fitted.text)
         check(fitted.originalText == language[1001], "and keeps it as its original text")
         check(fitted.actualFontSize < 60 and fitted.actualFontSize > 10, "and shrinks to fit: " .. fitted.actualFontSize)
+        check(_G.unbroken.text == "Ann\u{A0}of\u{A0}the\u{A0}North", "no-break spaces: " .. _G.unbroken.text)
         local gen = fitted.cachedTextGenerator
         check(gen.characterCountVisible == gen.characterCount, "all of it shows")
     end
