@@ -177,6 +177,9 @@ Ref<VirtualCameraBase> StateDrivenCamera::LiveChild() const {
             if (std::find(children.begin(), children.end(), instr.camera) != children.end())
                 return instr.camera;
         }
+        // Without an instruction for the state: the child named like it.
+        for (auto& child : children)
+            if (info.IsName(child->sceneObject()->name())) return child;
     }
     return children.front();
 }

@@ -185,6 +185,15 @@ TEST_F(VirtualCameraTest, AStateDrivenRigMakesLiveTheChildItsAnimatorsStateNames
     FrameLoop::Step();
     EXPECT_TRUE(Near(CameraAt(), {0, 10, 0})) << "a missing layer names nothing";
 
+    // A state without an instruction: the child named like it.
+    driven->instructions.clear();
+    driven->layerIndex(0);
+    auto named = child("Walk", {0, 2, 2});
+    animator->Play("Walk");
+    FrameLoop::Step();
+    EXPECT_TRUE(Near(CameraAt(), {0, 2, 2}));
+    named->enabled(false);
+
     driven->priority(1);
     FrameLoop::Step();
     EXPECT_TRUE(Near(CameraAt(), {50, 0, 0}));
