@@ -152,9 +152,14 @@ TEST_F(ParticleSystemTest, EmissionFillsTheRingOfSlots) {
     EXPECT_EQ(Range(*trails).first, 0) << "trails wrap at the buffer's height";
 
     slow->emit = false;
+    const auto births = Read(slow->particleData->metaBuffer_1()); // slot 3: born in the last frame
+    ASSERT_GT(births[3].g, 0);
     for (int i = 0; i < 3; ++i) slow->Emit(100);
     FrameLoop::Step();
+    FrameLoop::Step();
     EXPECT_EQ(slow->burstNum, 300);
+    EXPECT_EQ(Read(slow->particleData->metaBuffer_1())[3].r, births[3].r)
+        << "while emission is off the last frame's slots are not born again";
     slow->emit = true;
     const float before = slow->endID;
     FrameLoop::Step();
@@ -646,6 +651,20 @@ TEST_F(ParticleSystemTest, TrailSegmentsFollowTheirHead) {
         EXPECT_EQ(pos[6 + l].a, 0) << "the second row was never emitted";
     }
     EXPECT_GT(x[0], x[5] + 1);
+}
+
+// A cut vector-field file stops the set-up with an error line naming the file; frames go on.
+TEST_F(ParticleSystemTest, ACutVectorFieldIsAnErrorLine) {
+    auto cut = MakeRef<TextAsset>(std::string("2,2,2,-1,-1,-1,1,1,1,1,0,0,1,"));
+    cut->name("wind.fga");
+    auto ps = Make([&](PS& p) {
+        p.turbulenceType = TurbulenceType::VectorField;
+        p.fgaFile = cut;
+    });
+    EXPECT_TRUE(Logged("vector field 'wind.fga'"));
+    EXPECT_FALSE(ps->vectorField);
+    for (int i = 0; i < 3; ++i) FrameLoop::Step();
+    EXPECT_GT(ps->customTime, 0);
 }
 
 } // namespace

@@ -246,4 +246,19 @@ do
   end
   gone(o)
 end
+-- Wrong indices from a script are errors that say what is wrong; the effect plays on.
+do
+  local ps, o = effect("Spark")
+  local ok, err = pcall(function() ps:RemoveAttractor(3) end)
+  assert(not ok and tostring(err):find("attractor 3 does not exist"), tostring(err))
+  ok, err = pcall(function() ps:RemoveBurst(-1) end)
+  assert(not ok and tostring(err):find("burst %-1 does not exist"), tostring(err))
+  ps:RemoveBurst(9) -- past the end: nothing
+  ps:RemoveLastAttractor()
+  for _ = 1, 6 do ps:AddAttractor() end
+  assert(#ps.attractors == 4, #ps.attractors)
+  Frames(1)
+  assert(ps.customTime > 0)
+  gone(o)
+end
 print("particle pictures: all right")
