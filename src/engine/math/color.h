@@ -50,10 +50,10 @@ struct SCRIPT() Color32 {
         , b(b_)
         , a(a_) {}
     constexpr bool operator==(const Color32&) const = default;
-    /// Each component clamped to 0..1 and rounded to the nearest byte.
+    /// Each component clamped to 0..1 and rounded to the nearest byte; NaN reads 0.
     static constexpr Color32 FromColor(Color c) {
         auto q = [](float v) {
-            v = v < 0 ? 0 : (v > 1 ? 1 : v);
+            v = !(v > 0) ? 0 : (v > 1 ? 1 : v);
             return static_cast<std::uint8_t>(v * 255.0f + 0.5f);
         };
         return {q(c.r), q(c.g), q(c.b), q(c.a)};

@@ -5,6 +5,7 @@
 #include "engine/assets/bundle/packaged_resources.h"
 #include "engine/platform/folders.h"
 #include "hub/script_host/zw_puerts_manager.h"
+#include "hub/startup/hub_scenes.h"
 #include "text/emoji/zw_emoji_text.h"
 
 #include "engine/ui/ui_fixture.h"
@@ -183,6 +184,12 @@ TEST_F(EmojiText, DefaultFontFromTheHubRootOrAClearError) {
     auto t = UI::CreateObject("Plain", root->transform())->sceneObject()->AddComponent<Yarlo::ZWText>();
     EXPECT_EQ(t->font(), font);
     EXPECT_EQ(Yarlo::ZWText::GetDefaultFont(), font);
+}
+
+TEST_F(EmojiText, TheHubSceneHoldsTheDefaultFont) {
+    auto scene = SceneManager::CreateScene("Yarlo");
+    ASSERT_TRUE(Yarlo::BuildHubScene("Yarlo", scene));
+    EXPECT_EQ(Yarlo::ZWText::GetDefaultFont(), Font::Default());
 }
 
 } // namespace

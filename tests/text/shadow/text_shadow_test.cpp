@@ -6,6 +6,8 @@
 
 #include "engine/ui/ui_fixture.h"
 
+#include <limits>
+
 using namespace UiTesting;
 
 namespace {
@@ -87,6 +89,10 @@ TEST_F(TextShadow, OutlinesMakeEightCopiesAtTheirDistances) {
             EXPECT_EQ(m.colors[v], (Color32{255, 0, 0, 255}));
         }
         EXPECT_EQ(m.positions[8 * n], letters[0].position) << "the letters come last";
+        // A colour a script set to NaN reads 0 (no conversion of NaN to a byte).
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        ol->effectColor({nan, 1, nan, 1});
+        EXPECT_EQ(Built(t).colors[0], (Color32{0, 255, 0, 255}));
         SceneObject::DestroyImmediate(ol);
     }
 }
