@@ -218,6 +218,16 @@ TEST_F(ARTest, WithoutARTheCheckSaysUnsupportedAndTheGameCameraStays) {
     Frames(3);
     EXPECT_EQ(Lua("return log.support").AsInt(), 1);
     EXPECT_TRUE(game->enabled());
+    // A device that needs an install which the user declines.
+    ARProvider::Reset();
+    ARProvider::SetSupport(ARSessionState::NeedsInstall, false, 0.2f);
+    Lua(R"lua(Native.ARHelper.CheckARSupport(function(code) log.needs = code end))lua");
+    Frames(4);
+    EXPECT_EQ(Lua("return log.needs").AsInt(), 2);
+    Lua(R"lua(Native.ARHelper.CheckARInstall(function(code) log.declined = code end))lua");
+    Frames(4);
+    EXPECT_EQ(Lua("return log.declined").AsInt(), 1) << "declined";
+    EXPECT_EQ(ARSession::state(), ARSessionState::NeedsInstall);
     EXPECT_THROW(ARProvider::SetSupport(ARSessionState::Installing, true, 0), ArgumentError);
     WriteFileAtomically(work / "bad.json", R"({"support": "maybe"})");
     EXPECT_THROW(ARProvider::LoadScript((work / "bad.json").string()), FormatError);
