@@ -325,6 +325,10 @@ DeviceProfile DeviceProfile::Parse(std::string_view text, std::string_view sourc
             {"layoutInDisplayCutoutMode", Set(p.layoutInDisplayCutoutMode)},
             {"batteryLevel", Set(p.batteryLevel)},
             {"batteryCharging", Set(p.batteryCharging)},
+            {"gravity",
+             [&](const Json& v, const Reader& r) {
+                 r.Each(v, {{"x", Set(p.gravity.x)}, {"y", Set(p.gravity.y)}, {"z", Set(p.gravity.z)}});
+             }},
             {"location",
              [&](const Json& v, const Reader& r) {
                  DeviceLocation& l = p.location;
