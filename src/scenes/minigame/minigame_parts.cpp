@@ -11,13 +11,24 @@
 
 using namespace Engine;
 
+namespace {
+
+// The primary pointer is the first finger (the mouse plays finger 0).
+const Touch* Primary() {
+    const auto& touches = Input::Touches();
+    return touches.empty() ? nullptr : &touches.front();
+}
+
+} // namespace
+
 namespace Game::MoleGame {
 
 void MoleClickRay::OnUpdate() {
-    if (!Input::GetMouseButtonDown(0)) return;
+    const Touch* t = Primary();
+    if (!t || t->phase != TouchPhase::Began) return;
     auto cam = Camera::main();
     if (!cam) return;
-    const Vector2 p = Input::mousePosition();
+    const Vector2 p = t->position;
     const Engine::Ray ray = cam->ScreenPointToRay({p.x, p.y, 0});
     RaycastHit hit;
     if (!Physics::Raycast(ray.origin, ray.direction, hit) || !hit.collider) return;
@@ -110,6 +121,7 @@ std::vector<std::string> RayCastHelper::GetRayCastAll(float x, float y, int laye
 // ---- AndroidTouch ----
 
 void AndroidTouch::OnUpdate() {
-    if (!Input::GetMouseButton(0)) return;
+    const Touch* t = Primary();
+    if (!t || t->phase == TouchPhase::Ended || t->phase == TouchPhase::Canceled) return;
     transform()->Translate({Input::GetAxis("Mouse X") * m_Speed * Time::deltaTime(), 0, 0}, true);
 }

@@ -135,7 +135,8 @@ void Input::BeginFrame() {
     s.keysUp.clear();
     s.typed.clear();
     s.scroll = 0;
-    const Vector2 pointerBefore = s.mouse;
+    // The pointer's movement: moves count, a finger coming down elsewhere does not.
+    float moved = 0;
 
     std::vector<Fed> queue;
     queue.swap(s.queue);
@@ -151,16 +152,19 @@ void Input::BeginFrame() {
             break;
         case Fed::Kind::Move:
             ApplyMove(f.id, f.position);
+            moved += f.position.x - s.mouse.x;
             s.mouse = f.position;
             break;
         case Fed::Kind::Release:
             ApplyEnd(f.id, f.position, false, true);
+            moved += f.position.x - s.mouse.x;
             s.mouse = f.position;
             break;
         case Fed::Kind::Cancel:
             ApplyEnd(f.id, {}, true, false);
             break;
         case Fed::Kind::MouseMove:
+            moved += f.position.x - s.mouse.x;
             s.mouse = f.position;
             if (s.buttons[0]) ApplyMove(kMouseFinger, f.position);
             break;
@@ -197,7 +201,7 @@ void Input::BeginFrame() {
             break;
         }
     }
-    s.mouseX = (s.mouse.x - pointerBefore.x) * 0.1f;
+    s.mouseX = moved * 0.1f;
     for (std::size_t i = 0; i < s.touches.size(); ++i) {
         Touch& t = s.touches[i];
         if (t.phase != TouchPhase::Stationary) {

@@ -10,8 +10,8 @@
 //         if (t.phase == TouchPhase::Began) StartDrag(t.fingerId, t.position);
 //
 // Axes: "Mouse X" is the pointer's horizontal movement in this frame, in pixels × 0.1 (the mouse,
-// or finger 0, which the mouse plays); "Mouse ScrollWheel" is 0.1 a notch of the wheel turned
-// in this frame, positive away from the user. The gyroscope's gravity comes from the device
+// or the finger that moved; a finger coming down is no movement); "Mouse ScrollWheel" is 0.1 a notch of the
+// wheel turned in this frame, positive away from the user. The gyroscope's gravity comes from the device
 // profile until something sets it.
 //
 // Positions are screen pixels from the lower left. Main thread only.
