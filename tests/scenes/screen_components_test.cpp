@@ -2,6 +2,7 @@
 // and the exhibition's data records.
 #include "engine/base/log.h"
 #include "engine/graphics/camera.h"
+#include "engine/platform/device.h"
 #include "engine/platform/input/input.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene.h"
@@ -148,4 +149,22 @@ TEST(ExhibitionData, RecordsKeepTheirDefaultsAndTheCatalogueMapsNames) {
     const auto map = catalogue.GetFurnitureMap();
     EXPECT_EQ(map.size(), 2u);
     EXPECT_EQ(map.at("sofa").Height, 2) << "the later entry of a name wins";
+}
+
+TEST(Gyroscope, GravityComesFromTheDeviceProfileUntilSet) {
+    const DeviceProfile before = DeviceProfile::Current();
+    DeviceProfile::SetCurrent(DeviceProfile::Parse(R"({"gravity": {"x": 1, "y": 0, "z": 0}})", "test"));
+    Input::Reset();
+    SceneManager::CreateScene("Gyro");
+    auto gyro = SceneObject::Create("Gyro")->AddComponent<GyroController>();
+    FrameLoop::Step();
+    EXPECT_EQ(Input::gravity(), Vector3(1, 0, 0));
+    EXPECT_EQ(gyro->orientation(), DeviceOrientation::LandscapeRight);
+    Input::SetGravity({0, 0, -1}); // flat on the table: no change
+    FrameLoop::Step();
+    EXPECT_EQ(gyro->orientation(), DeviceOrientation::LandscapeRight);
+    EXPECT_THROW(DeviceProfile::Parse(R"({"gravity": {"x": "up"}})", "bad.json"), FormatError);
+    FrameLoop::Shutdown();
+    Input::Reset();
+    DeviceProfile::SetCurrent(before);
 }

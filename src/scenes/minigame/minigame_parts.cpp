@@ -112,7 +112,7 @@ std::vector<std::string> RayCastHelper::GetRayCastAll(float x, float y, int laye
     std::vector<std::string> names;
     names.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
-        if (hits_[i].collider) names.push_back(hits_[i].collider->sceneObject()->name());
+        if (Collider* c = hits_[i].collider.Get(); c && c->Owner()) names.push_back(c->Owner()->name());
         hits_[i].collider = nullptr; // the buffer holds no collider between casts
     }
     return names;
