@@ -12,6 +12,7 @@
 #include "engine/math/vector.h"
 #include "engine/reflect/annotations.h"
 #include "engine/scene/component.h"
+#include "engine/scene/scene_object.h"
 
 #include <map>
 #include <string>
@@ -117,6 +118,8 @@ public:
 
 class SCRIPT(Lua) ExNextCameraParameter final : public Engine::Component {
 public:
+    /// Sets the lens field of view of the virtual camera on cameraObj; nothing without one.
+    static void SetCinemachineVirtualCamera_Fov(const Engine::Ref<Engine::SceneObject>& cameraObj, float fov);
     STORED() Engine::Vector3 InitPos;
     STORED() float _ManualFov = 50;
     STORED() float _InitZ = -3.5f;

@@ -275,7 +275,8 @@ void OperateCgWallEvent::OnBeginDrag(const Ref<PointerEventData>& eventData) {
 void OperateCgWallEvent::OnDrag(const Ref<PointerEventData>& eventData) {
     if (!eventData) return;
     const Vector2 delta = (eventData->position - _clickPos) / ScaleFactor();
-    if (_OperateType == EOperateCgWallEvent::Move)
+    const int corner = static_cast<int>(_OperateType);
+    if (corner < 0 || corner > 3) // Move, or a value that names no corner
         Pan(delta);
     else
         Scale(delta);

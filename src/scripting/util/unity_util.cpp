@@ -5,6 +5,7 @@
 #include "engine/platform/device.h"
 #include "engine/scene/sequence.h"
 #include "engine/ui/canvas.h"
+#include "engine/virtual_camera/virtual_camera.h"
 #include "render/material/mat_helper.h"
 #include "scripting/util/util_host.h"
 #include "ui/widgets/cg_fitter.h"
@@ -130,6 +131,12 @@ void UnityUtil::SetPosition(Ref<Engine::Transform> t, float x, float y, float z)
 }
 void UnityUtil::SetLocalPosition(Ref<Engine::Transform> t, float x, float y, float z) {
     t->localPosition({x, y, z});
+}
+void UnityUtil::SetOrthographicSize(Ref<Engine::Transform> t, float size) {
+    auto rig = t->sceneObject()->GetComponent<Engine::VirtualCamera>();
+    if (!rig)
+        throw Engine::ArgumentError("SetOrthographicSize: '" + t->name() + "' carries no virtual camera");
+    rig->m_Lens.OrthographicSize = size;
 }
 void UnityUtil::SetRotation(Ref<Engine::Transform> t, float x, float y, float z) {
     t->rotation(Engine::Quaternion::Euler({x, y, z}));

@@ -45,6 +45,8 @@ public:
 
     EXTENSION static void SetPosition(Engine::Ref<Engine::Transform> t, float x, float y, float z);
     EXTENSION static void SetLocalPosition(Engine::Ref<Engine::Transform> t, float x, float y, float z);
+    /// The lens of the virtual camera on t; ArgumentError when it carries none.
+    EXTENSION static void SetOrthographicSize(Engine::Ref<Engine::Transform> t, float size);
     /// Euler angles in degrees.
     EXTENSION static void SetRotation(Engine::Ref<Engine::Transform> t, float x, float y, float z);
     EXTENSION static void SetLocalRotation(Engine::Ref<Engine::Transform> t, float x, float y, float z);
