@@ -3,7 +3,7 @@
 // camera tuning values that the hall's and rooms' objects carry for the Lua scripts. The
 // framework reads none of these values itself; the scripts read and write every field.
 //
-//     {"$type": "ExFurnituresMeshData",
+//     {"$type": "Game.Exhibition.ExFurnituresMeshData",
 //      "Furnitures": [{"Name": "sofa", "Size": {"x": 2, "y": 1, "z": 1}, "Height": 0.8}]}
 //
 // Assets belong to their bundle; components to their objects. Main thread only.
