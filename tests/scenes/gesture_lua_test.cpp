@@ -145,6 +145,27 @@ Frames(1)
 released = tostring(gesture.ExGestureProxy.Listener) .. " " .. tostring(gesture:GetComponent(X.ExGestureEventListener))
 )lua";
 
+// The mouse recogniser, stepped by hand: button 0 presses and clicks, the wheel zooms every frame.
+const char* kMouse = R"lua(
+local E = Native.Engine
+local X = Native.Game.Exhibition
+local I = E.Input
+local w = X.ExGestureWindow()
+local l = E.SceneObject.Create("Ears"):AddComponent(X.ExGestureEventListener)
+w.Listener = l
+w:SetCamera(E.SceneObject.Find("Camera"):GetComponent(E.Camera))
+local log = {}
+l.onPointDown = function(p, g) log[#log + 1] = "down " .. #g end
+l.onClick = function(p) log[#log + 1] = "click" end
+l.onPointUp = function(p) log[#log + 1] = "up" end
+l.onZoom = function(d) log[#log + 1] = string.format("zoom %.0f", d) end
+local function frame() Step() w:Update() end
+I.PressMouse(0, E.Vector2(W / 2, H / 2)) frame()
+I.ScrollMouse(1) frame()
+I.ReleaseMouse(0, E.Vector2(W / 2, H / 2)) frame()
+mouse = table.concat(log, "; ")
+)lua";
+
 class GestureLua : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -229,4 +250,10 @@ TEST_F(GestureLua, PlaneAndRoomCastsHitTheRightPoints) {
     EXPECT_EQ(Global("planeList"), "0.00,0.00,0.00 0.00,0.00,5.00 0.00,0.00,-20.00 0.00,0.00,-9.70");
     EXPECT_EQ(Global("room"), "7@0.00,0.00,0.00");
     EXPECT_EQ(Global("released"), "nil nil");
+}
+
+TEST_F(GestureLua, TheMouseRecogniserPressesClicksAndZoomsByTheWheel) {
+    env->DoString(kScript, "gesture");
+    env->DoString(kMouse, "mouse");
+    EXPECT_EQ(Global("mouse"), "down 2; zoom 0; zoom 20; click; up; zoom 0");
 }
