@@ -107,6 +107,21 @@ I.ReleaseTouch(1, E.Vector2(800, 500)) I.ReleaseTouch(0, E.Vector2(300, 500)) Fr
 d:ResetTransform(function() out[#out + 1] = "reset " .. f(t.eulerAngles.y) .. " " .. tostring(d.enabled) end)
 out[#out + 1] = "resetting " .. tostring(d.enabled)
 Frames(20)
+
+-- A finger that comes down over the UI panel (upper left) turns nothing while on it; once off it,
+-- it acts.
+d.is_scale = false
+d.is_rotation = true
+d.rotation_upmin = 0
+local H = E.Screen.height
+local y0 = t.eulerAngles.y
+I.PressTouch(0, E.Vector2(100, H - 100)) Frames(1)
+I.MoveTouch(0, E.Vector2(160, H - 100)) Frames(1)
+out[#out + 1] = "ui " .. f(t.eulerAngles.y - y0)
+I.MoveTouch(0, E.Vector2(400, H - 100)) Frames(1)
+I.MoveTouch(0, E.Vector2(420, H - 100)) Frames(1)
+I.ReleaseTouch(0, E.Vector2(420, H - 100)) Frames(2)
+out[#out + 1] = "off " .. f(t.eulerAngles.y - y0)
 result = table.concat(out, "; ")
 )lua";
 
@@ -194,6 +209,16 @@ protected:
         // A second part with another name: rays that meet it first do not pick the model up.
         auto stand = Place(Cube(), lit, {0, -3, 2}, "Stand");
         stand->transform()->localScale({4, 0.3f, 4});
+        // A UI panel in the upper left corner.
+        auto ui = SceneObject::Create("UI");
+        ui->AddComponent<Canvas>()->renderMode(RenderMode::ScreenSpaceOverlay);
+        ui->AddComponent<GraphicRaycaster>();
+        auto panel = UI::CreateObject("Panel", ui->transform());
+        panel->anchorMin({0, 1});
+        panel->anchorMax({0, 1});
+        panel->pivot({0, 1});
+        panel->sizeDelta({300, 300});
+        panel->sceneObject()->AddComponent<Image>();
     }
     // The UI camera with its canvas (scaled for 720 x 1280: 1.5 screen pixels a unit), a frame of
     // 400 x 300 units off the canvas's centre and in it a picture of 240 x 160 units whose sprite
@@ -244,7 +269,7 @@ TEST_F(Manipulation, TouchesDragTurnAndPinchAModelAndDropsKeepItsSize) {
     EXPECT_EQ(Run(kModel), "rest 1.500; up 1.470; moved 1.203,1.804,0.000; edge 1.203,1.804,0.000; "
                            "dropped 1.500; ten 1.500; turned 10.000 30.000; five 10.000; clamped 340.000; "
                            "band 340.000; pinched 2.000,2.000,2.000; refused 2.000; resetting false; "
-                           "reset 30.000 true");
+                           "reset 30.000 true; ui 0.000; off -20.000");
 }
 
 TEST_F(Manipulation, DraggingPansAndScalesAPictureInsideAnOffCentreFrame) {
