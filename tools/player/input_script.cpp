@@ -90,6 +90,15 @@ std::vector<InputEvent> LoadInputScript(const std::string& path) {
                 throw Engine::ArgumentError(
                     where() +
                     "key takes one of Backspace, Delete, Return, Escape, Tab, the arrows, Home, End");
+        } else if (e.kind == "scroll") {
+            float notches = 0;
+            if (e.args.size() != 1 || !ParseNumber(e.args[0], notches))
+                throw Engine::ArgumentError(where() + "scroll takes a number of notches");
+        } else if (e.kind == "gravity") {
+            float v = 0;
+            if (e.args.size() != 3 || !ParseNumber(e.args[0], v) || !ParseNumber(e.args[1], v) ||
+                !ParseNumber(e.args[2], v))
+                throw Engine::ArgumentError(where() + "gravity takes x y z");
         } else if (e.kind == "lowmemory" || e.kind == "quit") {
             if (!e.args.empty()) throw Engine::ArgumentError(where() + e.kind + " takes no arguments");
         } else {
@@ -126,6 +135,10 @@ void InputPlayer::Tick() {
         } else if (e.kind == "key") {
             Engine::Input::PressKey(KeyNamed(e.args[0]));
             Engine::Input::ReleaseKey(KeyNamed(e.args[0]));
+        } else if (e.kind == "scroll") {
+            Engine::Input::ScrollMouse(std::stof(e.args[0]));
+        } else if (e.kind == "gravity") {
+            Engine::Input::SetGravity({std::stof(e.args[0]), std::stof(e.args[1]), std::stof(e.args[2])});
         }
     }
 }

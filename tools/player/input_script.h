@@ -10,6 +10,8 @@
 //     2.2  touch 1 up 540 1200
 //     2.5  text 你好                 typed text (the rest of the line)
 //     2.6  key Return                Backspace, Delete, Return, Escape, Tab, arrows, Home, End
+//     2.7  scroll -2                 the mouse wheel turns two notches toward the user
+//     2.8  gravity 1 0 0             the gyroscope's gravity (g, screen frame): here landscape right
 //     3.0  quit
 // Times are seconds of unscaled game time since start.
 #pragma once
@@ -20,7 +22,7 @@ namespace Player {
 
 struct InputEvent {
     double time = 0;
-    std::string kind; // focus, pause, lowmemory, touch, text, key, quit
+    std::string kind; // focus, pause, lowmemory, touch, text, key, scroll, gravity, quit
     std::vector<std::string> args;
     int line = 0;
 };

@@ -147,8 +147,20 @@ Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
 }
 
 Ray Camera::ViewportPointToRay(Vector3 vp) const {
-    Vector3 a = ViewportToWorldPoint({vp.x, vp.y, near_ > 0 ? near_ : 0.0001f});
-    Vector3 b = ViewportToWorldPoint({vp.x, vp.y, (near_ > 0 ? near_ : 0.0001f) + 1});
+    // The two points of ViewportToWorldPoint at the near plane and one unit beyond, from one
+    // set of matrices (rays are cast by the thousand).
+    const Matrix4x4 view = worldToCameraMatrix();
+    const Matrix4x4 invVP = (projectionMatrix() * view).inverse();
+    const float nx = vp.x * 2 - 1, ny = vp.y * 2 - 1;
+    const Vector3 nearP = invVP.MultiplyPointPerspective({nx, ny, -1});
+    const Vector3 farP = invVP.MultiplyPointPerspective({nx, ny, 1});
+    const float dn = -view.MultiplyPoint(nearP).z, df = -view.MultiplyPoint(farP).z;
+    const float d = near_ > 0 ? near_ : 0.0001f;
+    auto at = [&](float depth) {
+        if (std::fabs(df - dn) < 1e-12f) return nearP;
+        return nearP + (farP - nearP) * ((depth - dn) / (df - dn));
+    };
+    const Vector3 a = at(d), b = at(d + 1);
     return {a, (b - a).normalized()};
 }
 

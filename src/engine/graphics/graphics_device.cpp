@@ -351,6 +351,11 @@ void ForwardInput(const SDL_Event& e) {
             Input::ReleaseTouch(id, p);
         return;
     }
+    case SDL_MOUSEWHEEL:
+        if (e.wheel.which == SDL_TOUCH_MOUSEID) return;
+        Input::ScrollMouse(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.preciseY
+                                                                       : e.wheel.preciseY);
+        return;
     case SDL_TEXTINPUT:
         Input::TypeText(e.text.text);
         return;

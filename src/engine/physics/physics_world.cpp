@@ -116,13 +116,18 @@ public:
     // what was moved earlier in the frame. A transform raises hasChanged when it moves; the world
     // lowers it on the transforms it follows once it has read them.
     void Sync() {
+        // Nothing moved since the last look: every shape is where its transform says.
         auto& objects = world_.getCollisionObjectArray();
+        const std::uint64_t changes = Transform::ChangeCount();
+        if (changes == syncedAt_ && objects.size() == syncedObjects_) return;
         for (int i = 0; i < objects.size(); ++i) {
             auto* link = PhysicsInternal::LinkOf(objects[i]);
             SceneObject* o = link ? link->owner->Owner() : nullptr;
             if (!o || !o->RawTransform()->hasChanged) continue;
             if (PhysicsInternal::Follow(objects[i])) world_.updateSingleAabb(objects[i]);
         }
+        syncedAt_ = Transform::ChangeCount();
+        syncedObjects_ = objects.size();
     }
 
     void Forget(Collider* c) {
@@ -139,6 +144,9 @@ public:
     int ContactCount() const { return static_cast<int>(pairs_.size()); }
 
 private:
+    std::uint64_t syncedAt_ = ~std::uint64_t{0};
+    int syncedObjects_ = -1;
+
     void PlaceAll(float dt) {
         auto& objects = world_.getCollisionObjectArray();
         for (int i = 0; i < objects.size(); ++i) {

@@ -329,6 +329,10 @@ DeviceProfile DeviceProfile::Parse(std::string_view text, std::string_view sourc
             {"arScript", Set(p.arScript)},
             {"batteryLevel", Set(p.batteryLevel)},
             {"batteryCharging", Set(p.batteryCharging)},
+            {"gravity",
+             [&](const Json& v, const Reader& r) {
+                 r.Each(v, {{"x", Set(p.gravity.x)}, {"y", Set(p.gravity.y)}, {"z", Set(p.gravity.z)}});
+             }},
             {"location",
              [&](const Json& v, const Reader& r) {
                  DeviceLocation& l = p.location;

@@ -45,6 +45,12 @@ struct SCRIPT() SafeInsets {
     float left = 0, top = 0, right = 0, bottom = 0;
 };
 
+/// The gravity that the gyroscope reports, in units of g in the device's frame: x to the right
+/// of the screen, y up it, z out of it toward the viewer. Upright in portrait it is (0, -1, 0).
+struct SCRIPT() DeviceGravity {
+    float x = 0, y = -1, z = 0;
+};
+
 struct SCRIPT() DeviceLocation {
     bool enabled = false;           ///< whether the user allows location
     bool hasFix = true;             ///< false: the location service starts but fails to find a position
@@ -102,6 +108,8 @@ struct SCRIPT() DeviceProfile {
     bool batteryCharging = false;
 
     DeviceLocation location;
+    /// Where gravity points at the start; Input::SetGravity changes it while the game runs.
+    DeviceGravity gravity;
 
     bool IsMobile() const noexcept {
         return platform == PlatformKind::Android || platform == PlatformKind::IOS;

@@ -158,6 +158,7 @@ bool Transform::IsChildOf(const Ref<Transform>& ancestor) const {
 }
 
 void Transform::Invalidate() {
+    ++changes_;
     if (dirty_) return; // the whole subtree is stale already
     dirty_ = true;
     hasChanged = true;

@@ -8,6 +8,7 @@
 #include "engine/math/matrix.h"
 #include "engine/scene/component.h"
 
+#include <cstdint>
 #include <string_view>
 
 namespace Engine {
@@ -77,6 +78,9 @@ public:
     /// Raised after the placement of this transform (or of one above it) changed; for the
     /// engine's subsystems (layout, renderers), not for game rules.
     bool hasChanged = false;
+    /// Grows whenever any transform's placement changes: a subsystem that remembers it can tell
+    /// at once that nothing moved since (the 3D world before a ray cast).
+    NOSCRIPT static std::uint64_t ChangeCount() noexcept { return changes_; }
 
 protected:
     /// Called when this transform's world placement may have changed.
@@ -101,6 +105,7 @@ private:
     mutable Matrix4x4 world_{};
     mutable Quaternion worldRotation_{};
     mutable bool dirty_ = true;
+    static inline std::uint64_t changes_ = 0;
 };
 
 } // namespace Engine

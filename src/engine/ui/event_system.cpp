@@ -203,6 +203,10 @@ Ref<SceneObject> ExecuteEvents::ExecuteHierarchy(Ref<SceneObject> root, Ref<Base
 
 // ---- raycasters ----
 
+static bool IsSceneHit(const RaycastResult& r) {
+    return r.module && r.module->IsAlive() && r.module->HitsScene();
+}
+
 void BaseRaycaster::OnEnable() {
     Raycasters().push_back(this);
 }
@@ -251,6 +255,7 @@ void GraphicRaycaster::Raycast(const PointerEventData& e, std::vector<RaycastRes
         r.sortingLayer = layer;
         r.sortingOrder = root->sortingOrder();
         r.screenPosition = e.position;
+        r.module = Ref<BaseRaycaster>(this);
         r.worldPosition = t->position();
         if (cam)
             r.distance = Vector3::Dot(r.worldPosition - cam->Owner()->RawTransform()->position(),
@@ -308,7 +313,9 @@ Ref<PointerEventData> EventSystem::GetPointerEventData(int id) const {
 
 bool EventSystem::IsPointerOverGameObject(int id) const {
     for (auto& p : pointers_)
-        if ((id < 0 || p.data->pointerId == id) && p.data->pointerCurrentRaycast.gameObject) return true;
+        if ((id < 0 || p.data->pointerId == id) && p.data->pointerCurrentRaycast.gameObject &&
+            !IsSceneHit(p.data->pointerCurrentRaycast))
+            return true;
     return false;
 }
 
@@ -319,6 +326,7 @@ void EventSystem::RaycastAll(const PointerEventData& e, std::vector<RaycastResul
         if (r->IsAlive() && r->isActiveAndEnabled()) r->Raycast(e, out);
     for (std::size_t i = 0; i < out.size(); ++i) out[i].index = static_cast<int>(i);
     std::sort(out.begin(), out.end(), [](const RaycastResult& a, const RaycastResult& b) {
+        if (IsSceneHit(a) != IsSceneHit(b)) return IsSceneHit(b);
         if (a.sortingLayer != b.sortingLayer) return a.sortingLayer > b.sortingLayer;
         if (a.sortingOrder != b.sortingOrder) return a.sortingOrder > b.sortingOrder;
         if (a.depth != b.depth) return a.depth > b.depth;

@@ -10,7 +10,8 @@
 // also be sent to a given object with ExecuteEvents. Without an EventSystem in the scene no UI
 // event is sent at all; Input still works.
 //
-// IsPointerOverGameObject is right from the frame in which a finger comes down.
+// IsPointerOverGameObject is right from the frame in which a finger comes down. A PhysicsRaycaster
+// on a camera adds the 3D world's colliders, behind every UI element.
 //
 // Event data is an object per finger, kept from its press to its release; scripts may hold it.
 // Main thread only.
@@ -25,6 +26,7 @@
 
 namespace Engine {
 
+class BaseRaycaster;
 class Camera;
 class EventSystem;
 struct Touch;
@@ -74,6 +76,10 @@ struct SCRIPT() RaycastResult {
     int sortingOrder = 0;
     Vector3 worldPosition;
     Vector2 screenPosition;
+    /// The raycaster that found it.
+    Ref<BaseRaycaster> module;
+    /// The surface's normal where a 3D ray met it; zero for UI elements.
+    Vector3 worldNormal;
     PROPERTY bool isValid() const noexcept { return static_cast<bool>(gameObject); }
 };
 
@@ -174,6 +180,9 @@ public:
     NOSCRIPT virtual Camera* eventCamera() const = 0;
     PROPERTY virtual int sortOrderPriority() const { return 0; }
     PROPERTY virtual int renderOrderPriority() const { return 0; }
+    /// Whether it finds objects of the 3D world rather than UI elements: those come after every
+    /// UI element and do not count as being over the UI.
+    NOSCRIPT virtual bool HitsScene() const noexcept { return false; }
 
 protected:
     BaseRaycaster() = default;
@@ -217,7 +226,7 @@ public:
     void ClearRaycastResults() { hits_.clear(); }
     PROPERTY bool alreadySelecting() const noexcept { return selecting_; }
 
-    /// Whether the finger (-1: any finger) is over an object that some raycaster hits.
+    /// Whether the finger (-1: any finger) is over a UI element (3D colliders do not count).
     bool IsPointerOverGameObject(int pointerId = -1) const;
     /// Everything under the pointer, front first, from every raycaster.
     std::vector<RaycastResult> RaycastAll(Ref<PointerEventData> eventData);

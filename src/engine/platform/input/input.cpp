@@ -1,10 +1,12 @@
 #include "engine/platform/input/input.h"
 
 #include "engine/base/error.h"
+#include "engine/platform/device.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/time.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace Engine {
 
@@ -21,11 +23,14 @@ struct Fed {
         MouseUp,
         Text,
         KeyDown,
-        KeyUp
+        KeyUp,
+        Scroll,
+        Gravity
     } kind;
     int id = 0;
     Vector2 position;
     std::string text;
+    Vector3 value{};
 };
 
 struct State {
@@ -39,6 +44,8 @@ struct State {
     std::string typed;
     bool ime = false;
     bool hooked = false;
+    float mouseX = 0, scroll = 0; // the axes of this frame
+    std::optional<Vector3> gravity;
 };
 
 State& S() {
@@ -127,6 +134,9 @@ void Input::BeginFrame() {
     s.keysDown.clear();
     s.keysUp.clear();
     s.typed.clear();
+    s.scroll = 0;
+    // The pointer's movement: moves count, a finger coming down elsewhere does not.
+    float moved = 0;
 
     std::vector<Fed> queue;
     queue.swap(s.queue);
@@ -142,16 +152,19 @@ void Input::BeginFrame() {
             break;
         case Fed::Kind::Move:
             ApplyMove(f.id, f.position);
+            moved += f.position.x - s.mouse.x;
             s.mouse = f.position;
             break;
         case Fed::Kind::Release:
             ApplyEnd(f.id, f.position, false, true);
+            moved += f.position.x - s.mouse.x;
             s.mouse = f.position;
             break;
         case Fed::Kind::Cancel:
             ApplyEnd(f.id, {}, true, false);
             break;
         case Fed::Kind::MouseMove:
+            moved += f.position.x - s.mouse.x;
             s.mouse = f.position;
             if (s.buttons[0]) ApplyMove(kMouseFinger, f.position);
             break;
@@ -180,8 +193,15 @@ void Input::BeginFrame() {
             s.keysUp.push_back(k);
             break;
         }
+        case Fed::Kind::Scroll:
+            s.scroll += f.value.x * 0.1f;
+            break;
+        case Fed::Kind::Gravity:
+            s.gravity = f.value;
+            break;
         }
     }
+    s.mouseX = moved * 0.1f;
     for (std::size_t i = 0; i < s.touches.size(); ++i) {
         Touch& t = s.touches[i];
         if (t.phase != TouchPhase::Stationary) {
@@ -234,6 +254,17 @@ bool Input::GetMouseButtonDown(int b) noexcept {
 bool Input::GetMouseButtonUp(int b) noexcept {
     return b >= 0 && b < 3 && S().up[b];
 }
+float Input::GetAxis(const std::string& name) {
+    if (name == "Mouse X") return S().mouseX;
+    if (name == "Mouse ScrollWheel") return S().scroll;
+    throw ArgumentError("GetAxis: there is no input axis named '" + name + "'");
+}
+Vector3 Input::gravity() noexcept {
+    State& s = S();
+    if (s.gravity) return *s.gravity;
+    const DeviceGravity& g = DeviceProfile::Current().gravity;
+    return {g.x, g.y, g.z};
+}
 bool Input::GetKey(KeyCode k) noexcept {
     const auto& v = S().keys;
     return std::find(v.begin(), v.end(), k) != v.end();
@@ -276,6 +307,16 @@ void Input::PressMouse(int button, Vector2 p) {
 }
 void Input::ReleaseMouse(int button, Vector2 p) {
     Feed({Fed::Kind::MouseUp, button, p, {}});
+}
+void Input::ScrollMouse(float notches) {
+    Fed f{Fed::Kind::Scroll, 0, {}, {}};
+    f.value.x = notches;
+    Feed(std::move(f));
+}
+void Input::SetGravity(Vector3 g) {
+    Fed f{Fed::Kind::Gravity, 0, {}, {}};
+    f.value = g;
+    Feed(std::move(f));
 }
 void Input::TypeText(std::string text) {
     Feed({Fed::Kind::Text, 0, {}, std::move(text)});

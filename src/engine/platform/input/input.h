@@ -9,6 +9,11 @@
 //     for (const Touch& t : Input::touches())
 //         if (t.phase == TouchPhase::Began) StartDrag(t.fingerId, t.position);
 //
+// Axes: "Mouse X" is the pointer's horizontal movement in this frame, in pixels × 0.1 (the mouse,
+// or the finger that moved; a finger coming down is no movement); "Mouse ScrollWheel" is 0.1 a notch of the
+// wheel turned in this frame, positive away from the user. The gyroscope's gravity comes from the device
+// profile until something sets it.
+//
 // Positions are screen pixels from the lower left. Main thread only.
 #pragma once
 #include "engine/math/vector.h"
@@ -70,6 +75,12 @@ public:
     static bool GetMouseButtonDown(int button) noexcept;
     static bool GetMouseButtonUp(int button) noexcept;
 
+    /// "Mouse X" or "Mouse ScrollWheel" in this frame; throws ArgumentError for another name.
+    static float GetAxis(const std::string& axisName);
+    /// The gravity that the gyroscope reports, in g, in the screen's frame (x right, y up, z out
+    /// of the screen): the device profile's until SetGravity.
+    PROPERTY static Vector3 gravity() noexcept;
+
     static bool GetKey(KeyCode key) noexcept;
     static bool GetKeyDown(KeyCode key) noexcept;
     static bool GetKeyUp(KeyCode key) noexcept;
@@ -90,6 +101,10 @@ public:
     static void MoveMouse(Vector2 position);
     static void PressMouse(int button, Vector2 position);
     static void ReleaseMouse(int button, Vector2 position);
+    /// The wheel turned by notches (positive away from the user; fractions for fine wheels).
+    static void ScrollMouse(float notches);
+    /// What the gyroscope reports from the next frame on.
+    static void SetGravity(Vector3 g);
     static void TypeText(std::string text);
     static void PressKey(KeyCode key);
     static void ReleaseKey(KeyCode key);
