@@ -61,6 +61,7 @@ void DebugPanel::OnStart() {
         }
     }
     _rt = GetComponent<Engine::RectTransform>();
+    _ui = GetComponent<UIBaseTool>();
     objects_ = PanelObjects(*self);
     if (auto it = objects_.find("Detail@"); it != objects_.end()) _detail = it->second;
     if (auto field = Part<Engine::InputField>(objects_, "IptGM@")) _cmdLine = field;
