@@ -60,7 +60,7 @@ private:
     void Show(Marquee item);
     void Pass();
     void Stop();
-    float Duration(float distance) const { return distance / m_speed; }
+    float Duration(float distance) const { return m_speed > 0 ? distance / m_speed : 0; }
     float Distance(float time) const { return m_speed * time; }
 
     Engine::Vector2 Pos{0, -145};

@@ -1,11 +1,15 @@
 # Packs samples/minimal (SOURCE) into WORK with the console test's LuaMain (LUA_MAIN_FILE), app.json
-# (APP_JSON) and, when given, its own channel description (CHANNEL_FILE), plays it headless for
+# (APP_JSON) and, when given, its own channel description (CHANNEL_FILE) and first scene
+# (FIRST_SCENE), plays it headless for
 # FRAMES frames at SIZE (WxH) with the frame step STEP, writes the last frame to SCREENSHOT when
 # given, and checks that the output holds EXPECT. CONSOLE_LANDSCAPE set passes it to the script.
 file(REMOVE_RECURSE ${WORK})
 file(COPY ${SOURCE}/ DESTINATION ${WORK}/src)
 file(COPY_FILE ${LUA_MAIN_FILE} ${WORK}/src/assets/lua/LuaMain.lua)
 configure_file(${APP_JSON} ${WORK}/src/app.json COPYONLY)
+if(FIRST_SCENE)
+  configure_file(${FIRST_SCENE} ${WORK}/src/resources/FirstScene.template.json COPYONLY)
+endif()
 if(CHANNEL_FILE)
   configure_file(${CHANNEL_FILE} ${WORK}/src/resources/PublishChannelInfo.json COPYONLY)
 endif()
