@@ -101,14 +101,25 @@ void ColorManager::OnDragValueChangedPos(Vector2 pos) {
     if (!colorToolsPanel) return;
     // The slider pictures made here still use the panel's previous colour: a single tap on the
     // square changes the result, not the sliders.
-    if (isDrag) colorToolsPanel->SetSliderValue(getColor);
+    // Inside a ring change the sliders are written again right after with this same colour (and
+    // the panel's colour set below), so writing them here too would change nothing that lasts.
+    if (isDrag && !inRingChange_) colorToolsPanel->SetSliderValue(getColor);
     colorToolsPanel->SetCurrentColor(getColor);
 }
 
 void ColorManager::OnCRGBValueChanged(Color c) {
     getColor = c;
     if (colorPanel) colorPanel->SetColorPanel(c);
-    if (colorCircle) colorCircle->UpdateColorByPos();
+    if (colorCircle) {
+        inRingChange_ = true;
+        try {
+            colorCircle->UpdateColorByPos();
+        } catch (...) {
+            inRingChange_ = false;
+            throw;
+        }
+        inRingChange_ = false;
+    }
     if (colorToolsPanel) colorToolsPanel->SetSliderValue(getColor);
 }
 

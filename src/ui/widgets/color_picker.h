@@ -67,6 +67,7 @@ protected:
 
 private:
     Engine::Event<Engine::Color> onCallbackDrag;
+    bool inRingChange_ = false;
 };
 
 class SCRIPT() ColorCircle final : public Engine::Component {
