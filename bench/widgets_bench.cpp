@@ -21,7 +21,6 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
-
 using namespace Engine;
 
 namespace {
@@ -48,8 +47,9 @@ std::vector<Ref<Texture2D>> Icons() {
         auto t = MakeRef<Texture2D>(64, 64, TextureFormat::RGBA32, false);
         std::vector<Color32> px(64 * 64);
         for (int p = 0; p < 64 * 64; ++p)
-            px[static_cast<std::size_t>(p)] = Color32(static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(p),
-                                                      static_cast<std::uint8_t>(p >> 6), 255);
+            px[static_cast<std::size_t>(p)] =
+                Color32(static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(p),
+                        static_cast<std::uint8_t>(p >> 6), 255);
         t->SetPixels32(px);
         t->Apply(false);
         icons.push_back(t);
@@ -109,7 +109,8 @@ struct PickerScreen {
         auto o = SceneObject::Create("Canvas");
         canvas = o->AddComponent<Canvas>();
         SceneObject::Create("EventSystem")->AddComponent<EventSystem>();
-        manager = StockTemplates::Load("ColorPicker")->Instantiate(o->transform())->GetComponent<ColorManager>();
+        manager =
+            StockTemplates::Load("ColorPicker")->Instantiate(o->transform())->GetComponent<ColorManager>();
         for (int i = 0; i < 3; ++i) FrameLoop::Step();
     }
     // The ring's colour at step i: one of 360 hues between red and blue.
@@ -157,9 +158,11 @@ void PickerDrag_Baseline(benchmark::State& state) {
     for (auto _ : state) {
         const Color end = PickerScreen::Hue(i++);
         for (int x = 0; x < 256; ++x) {
-            const Color top = Color{1, 1, 1, 1} + (end - Color{1, 1, 1, 1}) * (static_cast<float>(x) / 255.0f);
+            const Color top =
+                Color{1, 1, 1, 1} + (end - Color{1, 1, 1, 1}) * (static_cast<float>(x) / 255.0f);
             for (int y = 0; y < 256; ++y)
-                grid[static_cast<std::size_t>(y * 256 + x)] = Color32::FromColor(top * (static_cast<float>(y) / 255.0f));
+                grid[static_cast<std::size_t>(y * 256 + x)] =
+                    Color32::FromColor(top * (static_cast<float>(y) / 255.0f));
         }
         square->SetPixels32(grid);
         square->Apply();
