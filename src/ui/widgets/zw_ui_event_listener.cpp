@@ -19,8 +19,6 @@ using namespace Engine;
 namespace Yarlo {
 
 namespace {
-const std::vector<std::string> kScaleSprites = {"button",         "button_2",         "tip_3",
-                                                "array_btn_back", "array_btn_back_8", "tip_9"};
 float Sign(float v) {
     return v < 0 ? -1.0f : 1.0f;
 }
@@ -39,10 +37,10 @@ Ref<ZWUIEventListener> ZWUIEventListener::Get(const GO& go, std::int32_t animSta
             std::string cut = name.find("(Clone)") != std::string::npos && name.size() >= 7
                                   ? name.substr(0, name.size() - 7)
                                   : std::string();
-            bool listed =
-                std::find(kScaleSprites.begin(), kScaleSprites.end(), name) != kScaleSprites.end() ||
-                (!cut.empty() &&
-                 std::find(kScaleSprites.begin(), kScaleSprites.end(), cut) != kScaleSprites.end());
+            bool listed = std::find(_scaleAnimImageList.begin(), _scaleAnimImageList.end(), name) !=
+                              _scaleAnimImageList.end() ||
+                          (!cut.empty() && std::find(_scaleAnimImageList.begin(), _scaleAnimImageList.end(),
+                                                     cut) != _scaleAnimImageList.end());
             if (listed) animStatus = static_cast<int>(AnimStatus::Scale);
         }
     }
