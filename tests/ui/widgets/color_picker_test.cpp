@@ -84,4 +84,19 @@ TEST_F(Picker, AnglesHuesAndTheSquaresGradient) {
     EXPECT_EQ(square->GetColorByPosition({39.0625f, 1}).a, 1);
     // Not-a-number and huge positions stay on the texture.
     square->GetColorByPosition({std::nanf(""), 1e30f});
+
+    // A controller whose parts are missing or gone still takes every change; a cursor nobody
+    // listens to refuses to report.
+    auto lone = SceneObject::Create("Lone")->AddComponent<ColorManager>();
+    lone->colorPanel = square;
+    Frames(1);
+    SceneObject::DestroyImmediate(square->sceneObject());
+    lone->OnCRGBValueChanged({0, 1, 0, 1});
+    lone->OnCTPValueChanged({0, 0, 1, 1});
+    lone->OnDragValueChangedPos({std::nanf(""), 5});
+    auto circle = SceneObject::Create("Cursor")->AddComponent<ColorCircle>();
+    EXPECT_THROW(circle->UpdateColorByPos(), Error);
+    auto tools = SceneObject::Create("Tools")->AddComponent<ColorToolsPanel>();
+    tools->SetSliderValue({std::nanf(""), 2, -1, 1});
+    tools->Init(nullptr);
 }
