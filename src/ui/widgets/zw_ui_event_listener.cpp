@@ -129,7 +129,7 @@ void ZWUIEventListener::OnPointerExit(const Ref<PointerEventData>&) {
     if (!onExit.Empty()) onExit.Invoke(sceneObject());
     if (isDown) {
         isExit = true;
-        if (!onClick.Empty()) ClickAnim(sceneObject(), false);
+        if (!onClick.Empty()) (this->*clickAnim)(sceneObject(), false);
         isDown = false;
     }
 }
@@ -138,7 +138,7 @@ void ZWUIEventListener::OnPointerDown(const Ref<PointerEventData>& e) {
     if (!Gate()) return;
     onDownPointerPosition = e->position;
     if (!onDown.Empty()) onDown.Invoke(sceneObject());
-    if (!onClick.Empty() && Now() - clock_tick > 0.3) ClickAnim(sceneObject(), true);
+    if (!onClick.Empty() && Now() - clock_tick > 0.3) (this->*clickAnim)(sceneObject(), true);
     isDown = true;
 }
 
@@ -147,7 +147,7 @@ void ZWUIEventListener::OnPointerUp(const Ref<PointerEventData>& e) {
     onUpPointerPosition = e->position;
     if (!isDrag && !onUp.Empty()) onUp.Invoke(sceneObject());
     bool spaced = Now() - clock_tick > 0.3;
-    if (!onClick.Empty() && spaced) ClickAnim(sceneObject(), false);
+    if (!onClick.Empty() && spaced) (this->*clickAnim)(sceneObject(), false);
     isDown = false;
     bool near = std::fabs(onDownPointerPosition.x - onUpPointerPosition.x) < 22 &&
                 std::fabs(onDownPointerPosition.y - onUpPointerPosition.y) < 22;

@@ -94,6 +94,9 @@ protected:
 private:
     bool Gate();
     void ClickAnim(const GO& obj, bool isPress);
+    /// The press feedback: the one shared routine, held by every listener from the start.
+    using ClickDelegate = void (ZWUIEventListener::*)(const GO& obj, bool isPress);
+    ClickDelegate clickAnim = &ZWUIEventListener::ClickAnim;
     void PlaceClickMarker();
     void ScaleTween(const GO& target, float from, float to, float duration);
     static double Now();
