@@ -46,18 +46,19 @@ act(function()
           "where the finger lifted: " .. got.x .. "," .. got.y .. " for " .. want.x .. "," .. want.y)
     check(fx.isLoadedEffect, "the effect's template is asked for")
 end)
-local waited = 0
+-- The template loads on the asset service's own time: up to 60 s of the clock on the wall.
+local since
 local function arrived()
+    since = since or os.time()
     if holder.transform.childCount == 0 then
-        waited = waited + 1
-        check(waited < 120, "the effect comes in under the holder")
+        check(os.time() - since < 60, "the effect comes in under the holder")
         table.insert(steps, 1, arrived)
         return
     end
     check(holder.transform.childCount == 1, "one effect under the holder: " .. holder.transform.childCount)
 end
 act(arrived)
-waitFrames(30)
+waitFrames(45) -- past the half second it shows for
 act(function() check(not holder.activeSelf and not fx.isEffectShow and fx.curTime == 0, "the holder hides after its time") end)
 local second = E.Vector2(200, 300)
 act(function() E.Input.PressTouch(0, second) end)

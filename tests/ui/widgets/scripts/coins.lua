@@ -15,10 +15,12 @@ cam.transform.position = E.Vector3(0, 0, -10)
 cam.clearFlags = E.CameraClearFlags.SolidColor
 cam.backgroundColor = E.Color(0, 0, 0, 1)
 
+-- Seeded before the coins (and their paths) are made, so that every run flies the same paths.
+E.Random.InitState(11)
 local wallet = E.SceneObject.Create("Wallet")
-wallet.transform.position = E.Vector3(3, 6, 0)
+wallet.transform.position = E.Vector3(1, 4, 0)
 local holder = E.SceneObject.Create("Spawner")
-holder.transform.position = E.Vector3(-1, -5, 0)
+holder.transform.position = E.Vector3(0, -2, 0)
 holder:SetActive(false)
 local spawner = holder:AddComponent(Native.FlyingCoinSpawner)
 spawner.prefab = coinTemplate
@@ -63,25 +65,22 @@ local function script()
     check(#spawner.coins == 6, "the pool holds the amount: " .. #spawner.coins)
     check(allHidden(), "coins wait hidden")
     local first = spawner.coins
-    E.Random.InitState(11)
     flyAndLand("first burst")
     for i, c in ipairs(spawner.coins) do
         local path = spawner:PathOf(i - 1)
         local last = path.wayPoints[3]
         local p = c.transform.position
         check(math.abs(p.x - last.x) < 1e-3 and math.abs(p.y - last.y) < 1e-3, "coin " .. i .. " ends on its path")
-        check(math.abs(last.x - 3) <= 0.05 + 1e-5 and math.abs(last.y - 6) <= 0.05 + 1e-5, "within the wallet's scatter")
+        check(math.abs(last.x - 1) <= 0.05 + 1e-5 and math.abs(last.y - 4) <= 0.05 + 1e-5, "within the wallet's scatter")
         local burst = path.wayPoints[1]
-        local dx, dy = burst.x + 1, burst.y + 5
+        local dx, dy = burst.x, burst.y + 2
         local d = math.sqrt(dx * dx + dy * dy)
         local a = math.deg(math.atan(dy, math.abs(dx)))
         check(d >= 1 - 1e-4 and d <= 3 + 1e-4 and a >= 5 - 1e-3 and a <= 30 + 1e-3,
               "coin " .. i .. " bursts upwards at " .. a .. "° and " .. d)
         check(path.duration >= 0.6 and path.duration <= 1, "its flight time")
     end
-    -- The same coins fly again; the same seed gives the same paths.
-    E.Random.InitState(11)
-    local again = Native.FlyingCoinSpawner
+    -- The same coins fly again.
     flyAndLand("second burst")
     for i, c in ipairs(spawner.coins) do check(c == first[i], "the burst reuses coin " .. i) end
 
