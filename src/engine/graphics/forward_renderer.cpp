@@ -112,6 +112,7 @@ void InsertionSort(std::vector<T>& v, Less less) {
 }
 
 int g_drawCalls = 0;
+int g_batches = 0; // state set-ups: a new program, material, property block or pass
 std::int64_t g_frame = 0;
 
 // ---- draw items ----
@@ -183,6 +184,7 @@ void DrawList(std::vector<DrawItem>& items, bool shadowPass = false) {
         if (!p) continue;
         bool blockChanged = it.block != lastBlock || (it.block && it.block->version() != lastBlockVersion);
         if (p != lastProgram || it.material != lastMaterial || blockChanged || it.pass != lastPass) {
+            ++g_batches;
             Gl::UseProgram(p->id);
             Internal::ApplyProperties(*p, *it.shader, it.material, &it.material->values(), it.block);
             if (p != lastProgram || it.material != lastMaterial || it.pass != lastPass)
@@ -1392,6 +1394,7 @@ namespace Internal {
 
 void CountDraw() noexcept {
     ++g_drawCalls;
+    ++g_batches; // a draw outside the lists sets its own state up
 }
 
 void SetViewGlobals(const Matrix4x4& view, const Matrix4x4& projection, Vector3 cameraPos, int width,
@@ -1421,6 +1424,7 @@ void RenderSingleCamera(Camera& camera) {
 void Graphics::RenderFrame() {
     if (!Internal::DeviceReady()) return;
     g_drawCalls = 0;
+    g_batches = 0;
     g_frame = Time::frameCount();
     ScriptableRenderContext ctx;
     try {
@@ -1462,6 +1466,10 @@ void Graphics::RenderFrame() {
 
 int Graphics::drawCalls() noexcept {
     return g_drawCalls;
+}
+
+int Graphics::batches() noexcept {
+    return g_batches;
 }
 
 } // namespace Engine

@@ -33,6 +33,9 @@ public:
     NOSCRIPT static void RenderFrame();
     /// How many draw calls the last RenderFrame made (tests and benchmarks).
     PROPERTY static int drawCalls() noexcept;
+    /// How many times the last RenderFrame set up a program, material, property block or pass:
+    /// the draws that could not join the one before.
+    PROPERTY static int batches() noexcept;
 };
 
 } // namespace Engine

@@ -192,8 +192,27 @@ void RepeatImage::sprite(const Ref<Sprite>& s) {
     bool sameTexture = (s ? s->texture().Get() : nullptr) == (m_Sprite ? m_Sprite->texture().Get() : nullptr);
     m_Sprite = s;
     if (!sameSize) SetLayoutDirty();
-    if (!sameTexture) SetMaterialDirty();
+    if (!sameTexture) {
+        UpdateAlphaSplit();
+        SetMaterialDirty();
+    }
     SetVerticesDirty();
+}
+
+void RepeatImage::UpdateAlphaSplit() {
+    Ref<Texture> alpha = m_Sprite ? m_Sprite->associatedAlphaSplitTexture() : nullptr;
+    if (!m_Sprite) {
+        if (alphaSplit_ && material() == alphaSplit_) material(nullptr);
+        alphaSplit_ = nullptr;
+        return;
+    }
+    if (!alpha) return; // a sprite without one leaves the alpha texture as it was
+    if (!alphaSplit_) {
+        alphaSplit_ = MakeRef<Material>(Shader::Find("Kalvet/UI Alpha Split"));
+        alphaSplit_->name("UI Alpha Split");
+    }
+    alphaSplit_->SetTexture("_AlphaTex", alpha);
+    if (material() != alphaSplit_) material(alphaSplit_);
 }
 
 Ref<Texture> RepeatImage::mainTexture() const {

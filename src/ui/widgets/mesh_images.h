@@ -68,7 +68,12 @@ public:
     NOSCRIPT void OnPopulateMesh(Engine::VertexHelper& vh) override;
 
 private:
+    /// Sprites with an alpha-split texture draw through a material of their own that reads the
+    /// alpha from it ("Kalvet/UI Alpha Split"); a sprite without one leaves it as it is, none
+    /// takes it away.
+    void UpdateAlphaSplit();
     Engine::Ref<Engine::Sprite> m_Sprite;
+    Engine::Ref<Engine::Material> alphaSplit_;
     std::int32_t m_Count = 1;
     mutable float m_CachedReferencePixelsPerUnit = 100;
 };

@@ -9,7 +9,7 @@
 // - InputHelper.CheckInput: whether typed text holds only ASCII, common CJK ideographs and
 //   punctuation (names, chat).
 // - SliderText: shows a slider's value with two decimals.
-// - Yarlo.ZWBehaviour, ImageAnim: data for the scripts.
+// - Yarlo.ZWBehaviour, Yarlo.ZWInspectorShow, ImageAnim: data for the scripts.
 // Each component belongs to its object. Main thread only.
 #pragma once
 #include "engine/tween/tween.h"
@@ -96,6 +96,14 @@ protected:
 class SCRIPT() ZWBehaviour final : public Engine::Component {
 public:
     STORED() std::string abName;
+};
+
+/// A caption for a field as an inspector would show it; nothing at run time reads it.
+class SCRIPT() ZWInspectorShow final : public Engine::Object {
+public:
+    explicit ZWInspectorShow(std::string label)
+        : label(std::move(label)) {}
+    std::string label;
 };
 
 } // namespace Yarlo

@@ -1,5 +1,7 @@
 // The framework's own templates, carried inside the library: the hub's scenes ("Yarlo",
-// "YarloAppStart", "YarloDemoStart") and the alerts ("ZWAlertsPrefabs/ZWAlertBox", ...). Their
+// "YarloAppStart", "YarloDemoStart"), the alerts ("ZWAlertsPrefabs/ZWAlertBox", ...), the debug
+// tools ("DebugPanel", "DebugLogCanvas", "URPRenderPipelineDebug", "RemoteDebugServer"), the
+// colour picker ("ColorPicker") and the marquee banner ("MarqueePanel"). Their
 // sources are the JSON files under content/templates, embedded at build time, so an app ships
 // nothing to show them; an app that packs a template of the same name uses its own instead (the
 // callers look at the app's packaged resources first).

@@ -76,6 +76,13 @@ float UIRefreshHelper::GetTextPreferSize(const Ref<Text>& text, bool isWidth,
     return isWidth ? text->preferredWidth() : text->preferredHeight();
 }
 
+float UIRefreshHelper::GetTMPUGUIPreferSize(const Ref<DistanceFieldText>& tmp, bool isWidth,
+                                            std::optional<std::string> str) {
+    if (str) tmp->text(std::move(*str));
+    Vector2 size = tmp->GetPreferredValues();
+    return isWidth ? size.x : size.y;
+}
+
 void UIRefreshHelper::SetFitterFit(const Ref<RectTransform>& rect, bool isHorizontal, bool PreferredSize,
                                    float sizeValue) {
     if (!rect) return;

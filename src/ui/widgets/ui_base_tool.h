@@ -18,6 +18,7 @@
 #include "engine/graphics/render_texture.h"
 #include "engine/scene/component.h"
 #include "engine/scene/scene_object.h"
+#include "engine/ui/distance_field_text.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -92,6 +93,10 @@ public:
     /// The text's preferred width (or height); str, when given, becomes its text first.
     static float GetTextPreferSize(const Engine::Ref<Engine::Text>& text, bool isWidth = true,
                                    std::optional<std::string> str = std::nullopt);
+    /// The same for a distance-field text: the longest line's width, or the height at its
+    /// rectangle's width.
+    static float GetTMPUGUIPreferSize(const Engine::Ref<Engine::DistanceFieldText>& tmp, bool isWidth = true,
+                                      std::optional<std::string> str = std::nullopt);
     /// Switches the content-size fitter on rect along one axis: preferred size, or unconstrained
     /// with that axis set to sizeValue; then rebuilds its layout. Nothing without a fitter.
     static void SetFitterFit(const Engine::Ref<Engine::RectTransform>& rect, bool isHorizontal = true,

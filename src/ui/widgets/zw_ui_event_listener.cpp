@@ -19,8 +19,6 @@ using namespace Engine;
 namespace Yarlo {
 
 namespace {
-const std::vector<std::string> kScaleSprites = {"button",         "button_2",         "tip_3",
-                                                "array_btn_back", "array_btn_back_8", "tip_9"};
 float Sign(float v) {
     return v < 0 ? -1.0f : 1.0f;
 }
@@ -39,10 +37,10 @@ Ref<ZWUIEventListener> ZWUIEventListener::Get(const GO& go, std::int32_t animSta
             std::string cut = name.find("(Clone)") != std::string::npos && name.size() >= 7
                                   ? name.substr(0, name.size() - 7)
                                   : std::string();
-            bool listed =
-                std::find(kScaleSprites.begin(), kScaleSprites.end(), name) != kScaleSprites.end() ||
-                (!cut.empty() &&
-                 std::find(kScaleSprites.begin(), kScaleSprites.end(), cut) != kScaleSprites.end());
+            bool listed = std::find(_scaleAnimImageList.begin(), _scaleAnimImageList.end(), name) !=
+                              _scaleAnimImageList.end() ||
+                          (!cut.empty() && std::find(_scaleAnimImageList.begin(), _scaleAnimImageList.end(),
+                                                     cut) != _scaleAnimImageList.end());
             if (listed) animStatus = static_cast<int>(AnimStatus::Scale);
         }
     }
@@ -131,7 +129,7 @@ void ZWUIEventListener::OnPointerExit(const Ref<PointerEventData>&) {
     if (!onExit.Empty()) onExit.Invoke(sceneObject());
     if (isDown) {
         isExit = true;
-        if (!onClick.Empty()) ClickAnim(sceneObject(), false);
+        if (!onClick.Empty()) (this->*clickAnim)(sceneObject(), false);
         isDown = false;
     }
 }
@@ -140,7 +138,7 @@ void ZWUIEventListener::OnPointerDown(const Ref<PointerEventData>& e) {
     if (!Gate()) return;
     onDownPointerPosition = e->position;
     if (!onDown.Empty()) onDown.Invoke(sceneObject());
-    if (!onClick.Empty() && Now() - clock_tick > 0.3) ClickAnim(sceneObject(), true);
+    if (!onClick.Empty() && Now() - clock_tick > 0.3) (this->*clickAnim)(sceneObject(), true);
     isDown = true;
 }
 
@@ -149,7 +147,7 @@ void ZWUIEventListener::OnPointerUp(const Ref<PointerEventData>& e) {
     onUpPointerPosition = e->position;
     if (!isDrag && !onUp.Empty()) onUp.Invoke(sceneObject());
     bool spaced = Now() - clock_tick > 0.3;
-    if (!onClick.Empty() && spaced) ClickAnim(sceneObject(), false);
+    if (!onClick.Empty() && spaced) (this->*clickAnim)(sceneObject(), false);
     isDown = false;
     bool near = std::fabs(onDownPointerPosition.x - onUpPointerPosition.x) < 22 &&
                 std::fabs(onDownPointerPosition.y - onUpPointerPosition.y) < 22;

@@ -27,16 +27,28 @@ public:
     enum class SCRIPT() AnimStatus { Nor = 0, MoveY = 1, Scale = 2, ScaleAndEffect = 3, OnlyClick = 4 };
 
     using GO = Engine::Ref<Engine::SceneObject>;
-    Engine::Event<GO> onClick;
+    // The handlers' kinds: go; go -> allowed; go, the event, the world point under the pointer and
+    // dragDiffPos (the move since the last step, in pixels); go, the event, a flick to the right
+    // (pageUp) or to the left (pageDown); go and the toggle's value.
+    using VoidDelegate = Engine::Event<GO>;
+    using BoolDelegate = Engine::Callback<bool(GO)>;
+    using VectorDelegate =
+        Engine::Event<GO, Engine::Ref<Engine::PointerEventData>, Engine::Vector3, Engine::Vector3>;
+    using DragDelegate = Engine::Event<GO, Engine::Ref<Engine::PointerEventData>, bool, bool>;
+    using OnToggle = Engine::Event<GO, bool>;
+
+    VoidDelegate onClick;
     /// Asked at pointer down and up; none set: allowed.
-    Engine::Callback<bool(GO)> judgeCanClick;
-    Engine::Event<GO> onDown, onEnter, onExit, onUp, onSelect, onUpdateSelect, onDragStart;
-    /// go, the event, the world point under the pointer, the move since the last step (pixels).
-    Engine::Event<GO, Engine::Ref<Engine::PointerEventData>, Engine::Vector3, Engine::Vector3> onDrag;
-    /// go, the event, a flick to the right (pageUp) or to the left (pageDown).
-    Engine::Event<GO, Engine::Ref<Engine::PointerEventData>, bool, bool> onDragEnd;
+    BoolDelegate judgeCanClick;
+    VoidDelegate onDown, onEnter, onExit, onUp, onSelect, onUpdateSelect, onDragStart;
+    VectorDelegate onDrag;
+    DragDelegate onDragEnd;
     /// The value of the object's toggle changed (see GetToggle).
-    Engine::Event<GO, bool> onChange;
+    OnToggle onChange;
+    /// The sprite names that choose the Scale press mode on their own.
+    NOSCRIPT static inline const std::vector<std::string>& _scaleAnimImageList =
+        *new std::vector<std::string>{"button",         "button_2",         "tip_3",
+                                      "array_btn_back", "array_btn_back_8", "tip_9"};
     Engine::Vector2 onDownPointerPosition, onUpPointerPosition;
     /// Also pass drags to the scroll view when the listener has drag handlers of its own.
     bool forceAdjustScrollDrag = false;
@@ -82,6 +94,9 @@ protected:
 private:
     bool Gate();
     void ClickAnim(const GO& obj, bool isPress);
+    /// The press feedback: the one shared routine, held by every listener from the start.
+    using ClickDelegate = void (ZWUIEventListener::*)(const GO& obj, bool isPress);
+    ClickDelegate clickAnim = &ZWUIEventListener::ClickAnim;
     void PlaceClickMarker();
     void ScaleTween(const GO& target, float from, float to, float duration);
     static double Now();

@@ -115,6 +115,25 @@ TEST_F(BaseTool, FitterSwitchingSetsOneAxis) {
     UIRefreshHelper::ForceRebuildLayoutImmediate(nullptr, true);
 }
 
+TEST_F(BaseTool, DistanceFieldTextPreferredSizes) {
+    auto canvas = MakeCanvas();
+    auto rt = UI::CreateObject("Title", canvas->transform());
+    rt->sizeDelta({200, 60});
+    auto tmp = rt->sceneObject()->AddComponent<DistanceFieldText>();
+    tmp->fontSize(36);
+    tmp->text("Hi");
+    float shortWidth = UIRefreshHelper::GetTMPUGUIPreferSize(tmp);
+    EXPECT_GT(shortWidth, 0);
+    float oneLine = UIRefreshHelper::GetTMPUGUIPreferSize(tmp, false);
+    // A given text replaces the shown one; a longer one wraps at the rectangle's 200 units.
+    float longWidth =
+        UIRefreshHelper::GetTMPUGUIPreferSize(tmp, true, std::string("你好 hello world 你好 hello world"));
+    EXPECT_EQ(tmp->text(), "你好 hello world 你好 hello world");
+    EXPECT_GT(longWidth, shortWidth * 4);
+    EXPECT_GT(UIRefreshHelper::GetTMPUGUIPreferSize(tmp, false), oneLine * 1.5f);
+    EXPECT_EQ(UIRefreshHelper::GetTMPUGUIPreferSize(tmp, true), tmp->GetPreferredValues().x);
+}
+
 TEST_F(BaseTool, OneTemporaryTextureAtATime) {
     auto first = UIRefreshHelper::GetRenderTex(64, 32);
     ASSERT_TRUE(first);

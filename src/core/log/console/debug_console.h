@@ -7,4 +7,9 @@ namespace Util::DebugTools {
 
 void ConnectDebugConsole();
 
+/// Makes one of the debug tools ("DebugLogCanvas", "DebugPanel", "URPRenderPipelineDebug",
+/// "RemoteDebugServer"): the app's own packaged asset of that name, loaded asynchronously,
+/// else the framework's stock template, made now.
+void InstantiateTool(const char* name);
+
 } // namespace Util::DebugTools

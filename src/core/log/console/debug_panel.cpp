@@ -1,6 +1,7 @@
 #include "core/log/console/debug_panel.h"
 
 #include "core/app/game_start.h"
+#include "core/log/console/debug_console.h"
 #include "core/log/console/gm_command.h"
 #include "core/log/console/log_console.h"
 #include "core/log/console/read_outs.h"
@@ -60,6 +61,7 @@ void DebugPanel::OnStart() {
         }
     }
     _rt = GetComponent<Engine::RectTransform>();
+    _ui = GetComponent<UIBaseTool>();
     objects_ = PanelObjects(*self);
     if (auto it = objects_.find("Detail@"); it != objects_.end()) _detail = it->second;
     if (auto field = Part<Engine::InputField>(objects_, "IptGM@")) _cmdLine = field;
@@ -140,14 +142,11 @@ void DebugPanel::ChangeURP() {
         Engine::SceneObject::Destroy(o);
         return;
     }
-    Util::Resource::ResourceHelper::LoadGameObjectAsync("URPRenderPipelineDebug", nullptr, nullptr, nullptr,
-                                                        false);
+    InstantiateTool("URPRenderPipelineDebug");
 }
 
 void DebugPanel::ChangeHDG() {
-    if (!FindObject("RemoteDebugServer"))
-        Util::Resource::ResourceHelper::LoadGameObjectAsync("RemoteDebugServer", nullptr, nullptr, nullptr,
-                                                            false);
+    if (!FindObject("RemoteDebugServer")) InstantiateTool("RemoteDebugServer");
     Colour("btnHDG@", true);
 }
 

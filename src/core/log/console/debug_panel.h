@@ -13,6 +13,7 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
+#include "ui/widgets/ui_base_tool.h"
 
 #include <map>
 #include <string>
@@ -25,6 +26,8 @@ public:
     Engine::Callback<void(bool)> enableDialogueSkip;
     Engine::Ref<Engine::SceneObject> _detail;
     Engine::Ref<Engine::InputField> _cmdLine;
+    /// The panel's object table (none for a panel template without one).
+    Engine::Ref<UIBaseTool> _ui;
     Engine::Ref<Engine::Toggle> _btnGM;
     Engine::Ref<Engine::RectTransform> _GMRect;
     Engine::Ref<Engine::RectTransform> _rt;

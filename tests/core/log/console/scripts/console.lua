@@ -117,10 +117,14 @@ local function script(round)
     act(function() check(E.Preferences.GetInt("battleguide", 0) == 1, "battleguide 1 stores 1") end)
     command("editugc")
     act(function() check(opened == "UGCEditorPanel", "editugc opens the UGC editor panel") end)
+    local errorsBefore
+    act(function() errorsBefore = D.DebugLogConsole.Instance.m_errorCount end)
     command("#this is not lua")
     act(function()
         check(part("IptGM@"):GetComponent(E.InputField).text == "#this is not lua",
               "a failing command keeps its text")
+        check(D.DebugLogConsole.Instance.m_errorCount == errorsBefore + 1,
+              "a failing command logs one exception: " .. D.DebugLogConsole.Instance.m_errorCount - errorsBefore)
     end)
     act(function() part("IptGM@"):GetComponent(E.InputField).text = "" end)
     -- Its error raised the pop-up over the panel: Close takes it away.
