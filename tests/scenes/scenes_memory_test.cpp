@@ -1,8 +1,11 @@
-// A scene with bodies, rigs, gestures and manipulated models, entered and left 100 times, leaves
-// memory flat; destroyed cameras, targets and bodies under the parts give clear errors or
+// A scene with bodies, agents, rigs, AR, gestures and manipulated models, entered and left 100
+// times, leaves memory flat; destroyed cameras, targets and bodies under the parts give clear errors or
 // nothing, never a crash.
+#include "engine/ar/ar.h"
 #include "engine/base/log.h"
+#include "engine/camera/virtual_camera.h"
 #include "engine/graphics/camera.h"
+#include "engine/navigation/navigation.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_raycaster.h"
 #include "engine/physics/rigidbody.h"
@@ -11,7 +14,6 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/time.h"
 #include "engine/ui/event_system.h"
-#include "engine/camera/virtual_camera.h"
 #include "scenes/camera/screen_components.h"
 #include "scenes/camera/virtual_camera_parts.h"
 #include "scenes/exhibition/ex_gesture.h"
@@ -42,6 +44,21 @@ Visit Build() {
     auto floor = SceneObject::Create("Floor");
     floor->transform()->position({0, -3, 0});
     floor->AddComponent<BoxCollider>()->size({6, 1, 6});
+    floor->AddComponent<NavMeshSource>();
+    floor->AddComponent<NavMeshBuilder>()->Bake();
+    auto walker = SceneObject::Create("Walker");
+    walker->transform()->position({-2, -2.5f, 0});
+    walker->AddComponent<NavMeshAgent>()->SetDestination({2, -2.5f, 1});
+    // AR on a device that has it: a session that tracks, a plane found and a ray cast on it.
+    auto ar = SceneObject::Create("AR");
+    ar->AddComponent<ARSession>();
+    ar->AddComponent<ARPlaneManager>();
+    ar->AddComponent<ARRaycastManager>();
+    auto arCamera = SceneObject::Create("AR Camera");
+    arCamera->transform()->SetParent(ar->transform(), false);
+    arCamera->AddComponent<Camera>()->enabled(false);
+    arCamera->AddComponent<ARCameraManager>();
+    ARSession::CheckAvailability();
     v.ball = SceneObject::Create("Ball");
     v.ball->AddComponent<SphereCollider>()->radius(0.3f);
     v.ball->AddComponent<Rigidbody>();
@@ -105,15 +122,25 @@ TEST_F(ScenesMemory, ARoundOfTheSceneLeavesMemoryFlat) {
         TapAndSwipe({at.x, at.y});
         v.ball->GetComponent<JumpPlayer>()->Jump({1, 0, 0}, 0.5f);
         for (int i = 0; i < 10; ++i) FrameLoop::Step();
+        auto hits = SceneObject::Find("AR")->GetComponent<ARRaycastManager>()->RaycastAll({50, 10});
+        if (hits.empty() ||
+            SceneObject::Find("Walker")->GetComponent<NavMeshAgent>()->remainingDistance() <= 0)
+            ADD_FAILURE() << "the AR ray hits the plane and the walker walks";
         SceneManager::CloseScene(scene);
         FrameLoop::Step();
     };
+    ARProvider::Reset();
+    ARProvider::SetSupport(ARSessionState::Ready, true, 0);
+    ARProvider::SetCameraPose({0, 1.5f, -3}, Quaternion::Euler(30, 0, 0));
+    ARProvider::SetPlane({"floor", {0, 0, 0}, Quaternion::identity(), {{-5, -5}, {5, -5}, {5, 5}, {-5, 5}}});
     for (int i = 0; i < 10; ++i) round();
     const long before = ::Testing::LiveAllocations();
     for (int i = 0; i < 100; ++i) round();
     EXPECT_LE(::Testing::LiveAllocations() - before, 10);
     EXPECT_EQ(Physics::bodyCount(), 0);
     EXPECT_TRUE(VirtualCameraBase::TopLevel().empty());
+    EXPECT_EQ(ARSession::state(), ARSessionState::Ready) << "the sessions went with their scenes";
+    ARProvider::Reset();
 }
 
 TEST_F(ScenesMemory, DestroyedCamerasTargetsAndBodiesNeverCrash) {
