@@ -1,6 +1,7 @@
 // Baking marked shapes and walking the mesh: an agent goes round a wall and arrives, stops and
 // resumes, and a builder without sources says so.
 #include "engine/base/error.h"
+#include "engine/base/log.h"
 #include "engine/navigation/navigation.h"
 #include "engine/physics/collider.h"
 #include "engine/scene/scene_fixture.h"
@@ -8,6 +9,9 @@
 #include "engine/scene/transform.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 using namespace Engine;
 
@@ -97,6 +101,56 @@ TEST_F(NavigationTest, ABuilderWithoutSourcesAndAnAgentOffTheMeshSaySo) {
     EXPECT_EQ(agent->remainingDistance(), 0);
     SceneObject::DestroyImmediate(lost);
     Frames(2);
+}
+
+// A bake on a worker comes in at a later navigation step; one that fails is logged and leaves the
+// mesh in place; one begun before a bake at once is dropped when it finishes.
+TEST_F(NavigationTest, BackgroundBakesComeInLaterAndFailuresAreLogged) {
+    std::vector<std::string> lines;
+    Callback<void(const std::string&, const std::string&, LogLevel)> note =
+        [&](const std::string& t, const std::string&, LogLevel) { lines.push_back(t); };
+    Log::Notice().Add(note);
+    Block("Floor", {0, -0.5f, 0}, {6, 1, 6});
+    auto builder = world->AddComponent<NavMeshBuilder>();
+    builder->Bake();
+    Vector3 on;
+    EXPECT_FALSE(NavMesh::SamplePosition({9, 0, 0}, on, 0.5f));
+    auto far = Block("Far", {9, -0.5f, 0}, {2, 1, 2});
+    builder->BakeAsync();
+    EXPECT_TRUE(builder->bakePending());
+    EXPECT_FALSE(NavMesh::SamplePosition({9, 0, 0}, on, 0.5f)) << "the old mesh until the new one is in";
+    for (int i = 0; i < 4000 && builder->bakePending(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Frames(1);
+    }
+    EXPECT_FALSE(builder->bakePending());
+    EXPECT_TRUE(NavMesh::SamplePosition({9, 0, 0}, on, 0.5f)) << "swapped in";
+
+    // Too many cells for the worker: logged, and the mesh stays.
+    builder->cellSize(0.0005f);
+    builder->BakeAsync();
+    for (int i = 0; i < 4000 && builder->bakePending(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Frames(1);
+    }
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& l) {
+                               return l.find("too large for a cell size") != std::string::npos;
+                           }),
+              lines.end());
+    EXPECT_TRUE(NavMesh::SamplePosition({9, 0, 0}, on, 0.5f));
+
+    // A bake at once after a background one: the later one wins.
+    builder->cellSize(0.1f);
+    builder->BakeAsync();
+    SceneObject::DestroyImmediate(far);
+    builder->Bake();
+    for (int i = 0; i < 4000 && builder->bakePending(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Frames(1);
+    }
+    EXPECT_FALSE(NavMesh::SamplePosition({9, 0, 0}, on, 0.5f)) << "the older background bake was dropped";
+    Log::Notice().Remove(note);
 }
 
 } // namespace
