@@ -48,7 +48,7 @@ ArfoundationController& Need() {
 }
 
 template <class T>
-T& Part(const Ref<T>& p, const char* what) {
+T& Member(const Ref<T>& p, const char* what) {
     if (!p) throw StateError(std::string("ARHelper: the AR controller has no ") + what);
     return *p;
 }
@@ -146,18 +146,18 @@ Ref<ArfoundationController> ARHelper::_ArfoundationController() {
 
 void ARHelper::CheckARSupport(Callback<void(int)> onCallBack) {
     auto& c = Need();
-    Part(c._ARSession, "session").enabled(true);
+    Member(c._ARSession, "session").enabled(true);
     Runner()->StartSequence(SupportCheck(onCallBack));
 }
 
 void ARHelper::CheckARInstall(Callback<void(int)> onCallBack) {
     auto& c = Need();
-    Part(c._ARSession, "session").enabled(true);
+    Member(c._ARSession, "session").enabled(true);
     Runner()->StartSequence(InstallCheck(onCallBack));
 }
 
 Ref<Transform> ARHelper::GetARCameraTrans() {
-    return Part(Need()._ARCameraManager, "camera").transform();
+    return Member(Need()._ARCameraManager, "camera").transform();
 }
 
 void ARHelper::EnableAR(bool bEnable) {
@@ -169,55 +169,55 @@ void ARHelper::EnableAR(bool bEnable) {
         return;
     }
     c.sceneObject()->SetActive(true);
-    auto& camera = Part(c._ARCameraManager, "camera");
+    auto& camera = Member(c._ARCameraManager, "camera");
     camera.enabled(true);
     if (auto cam = camera.camera()) cam->enabled(true);
-    Part(c._ARSession, "session").enabled(true);
+    Member(c._ARSession, "session").enabled(true);
 }
 
 void ARHelper::ResetAR() {
     EnableAR_Plane(true);
     auto& c = Need();
-    Part(c._ARSession, "session").Reset();
-    Part(c._ARPlaneManager, "plane manager").DestroyAll();
-    Part(c._ARPointCloudManager, "point-cloud manager").DestroyAll();
+    Member(c._ARSession, "session").Reset();
+    Member(c._ARPlaneManager, "plane manager").DestroyAll();
+    Member(c._ARPointCloudManager, "point-cloud manager").DestroyAll();
 }
 
 void ARHelper::EnableAR_Plane(bool enable) {
     auto& c = Need();
-    Part(c._ARPlaneManager, "plane manager").enabled(enable);
-    Part(c._ARPointCloudManager, "point-cloud manager").enabled(enable);
+    Member(c._ARPlaneManager, "plane manager").enabled(enable);
+    Member(c._ARPointCloudManager, "point-cloud manager").enabled(enable);
 }
 
 void ARHelper::ShowAR_Plane(bool enable) {
     auto& c = Need();
-    for (auto& p : Part(c._ARPlaneManager, "plane manager").trackables())
+    for (auto& p : Member(c._ARPlaneManager, "plane manager").trackables())
         p->sceneObject()->SetActive(enable && p->trackingState() == TrackingState::Tracking);
-    for (auto& p : Part(c._ARPointCloudManager, "point-cloud manager").trackables())
+    for (auto& p : Member(c._ARPointCloudManager, "point-cloud manager").trackables())
         p->sceneObject()->SetActive(enable && p->trackingState() == TrackingState::Tracking);
 }
 
 bool ARHelper::IsHaveAR_Plane() {
-    auto planes = Part(Need()._ARPlaneManager, "plane manager").trackables();
+    auto planes = Member(Need()._ARPlaneManager, "plane manager").trackables();
     return std::any_of(planes.begin(), planes.end(),
                        [](const Ref<ARPlane>& p) { return p->trackingState() == TrackingState::Tracking; });
 }
 
 void ARHelper::ChangeCurrentARPlaneMaterial(const std::string& materialName) {
     auto& c = Need();
-    auto mat = Part(c._ResourceObserver, "resource observer").LoadMat(materialName);
-    for (auto& p : Part(c._ARPlaneManager, "plane manager").trackables())
+    auto mat = Member(c._ResourceObserver, "resource observer").LoadMat(materialName);
+    for (auto& p : Member(c._ARPlaneManager, "plane manager").trackables())
         if (auto r = p->sceneObject()->GetComponent<MeshRenderer>()) r->sharedMaterial(mat);
-    for (auto& p : Part(c._ARPointCloudManager, "point-cloud manager").trackables())
+    for (auto& p : Member(c._ARPointCloudManager, "point-cloud manager").trackables())
         if (auto r = p->sceneObject()->GetComponent<MeshRenderer>()) r->sharedMaterial(mat);
 }
 
 void ARHelper::AddEvent_TouchPlane(Callback<void(Vector3, Quaternion)> onTouchPlane) {
-    Part(Need()._PlaceOnPlane, "place-on-plane component").onTouchPlane = std::move(onTouchPlane);
+    Member(Need()._PlaceOnPlane, "place-on-plane component").onTouchPlane = std::move(onTouchPlane);
 }
 
 void ARHelper::AddEvent_TrackImage(Callback<void(std::string, Vector3, Quaternion)> onTrackImage) {
-    Part(Need()._ARTrackedImageManager, "tracked-image component").onTrackImage = std::move(onTrackImage);
+    Member(Need()._ARTrackedImageManager, "tracked-image component").onTrackImage = std::move(onTrackImage);
 }
 
 void ARHelper::FaceCamera(Transform& t) {
