@@ -52,6 +52,8 @@ public:
     PROPERTY PlayState state() const noexcept { return playing_ ? PlayState::Playing : PlayState::Paused; }
     /// Whether a graph is built.
     PROPERTY bool playableGraphValid() const noexcept { return built_; }
+    /// Whether it is inside an evaluation (a seek made now takes effect after it).
+    NOSCRIPT bool IsEvaluating() const noexcept { return evaluating_; }
 
     void Play();
     void Play(const Ref<TimelineAsset>& asset);

@@ -4,6 +4,8 @@
 #include "engine/math/quaternion.h"
 #include "resources/asset/resource_manager.h"
 #include "scripting/lua/lua_manager.h"
+#include "story/dialogue/tracks/dialogue_tracks.h"
+#include "story/dialogue/tracks/time_ctrl_track.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,6 +63,47 @@ void DialogueManager::OpenTimelinePanel(const std::string& timelineRes, int diaI
         LuaManager::Instance()->GetLuaFunc("EditorOpenTimelinePanel", editorOpenTimelinePanel);
     }
     if (editorOpenTimelinePanel) editorOpenTimelinePanel(timelineRes, diaId);
+}
+
+namespace {
+void Relayer(Engine::Transform& t, int layer) {
+    if (t.Owner()) t.Owner()->layer(layer);
+    for (const auto& c : t.Children())
+        if (c && c->Owner() && c->Owner()->activeSelf()) Relayer(*c, layer);
+}
+} // namespace
+
+void DialogueManager::ChangeLayer(const Engine::Ref<Engine::Transform>& trans, const std::string& layerName) {
+    const int layer = Engine::Layers::NameToLayer(layerName);
+    if (layer < 0 || !trans) return;
+    Relayer(*trans, layer);
+}
+
+std::vector<std::string> DialogueManager::GetTimeCtrlClipNames(
+    const Engine::Ref<Util::TimelinePlayer::TimeLineDirector>& timeLineDir) {
+    std::vector<std::string> names;
+    auto track = timeLineDir ? timeLineDir->GetTrack<TimeCtrlTrack>("Ctrl") : nullptr;
+    if (!track) return names;
+    for (const auto& c : track->clips) {
+        auto a = c ? Engine::Cast<TimeCtrlClip>(c->asset) : nullptr;
+        if (!a || !a->template_) continue;
+        if (a->template_->goTo == TimeCtrlClipBehaviour::goToType::Self || a->template_->name.empty())
+            continue;
+        names.push_back(a->template_->name);
+    }
+    return names;
+}
+
+std::vector<Engine::Ref<DiaTimelineCtrlData>>
+DialogueManager::GetTimelineDataList(const Engine::Ref<Util::TimelinePlayer::TimeLineDirector>& timeLineDir) {
+    std::vector<Engine::Ref<DiaTimelineCtrlData>> list;
+    auto track = timeLineDir ? timeLineDir->GetTrack<DialogueTimeline::DialogueCtrlTrack>("Ctrl") : nullptr;
+    if (!track) return list;
+    for (const auto& c : track->clips) {
+        auto a = c ? Engine::Cast<DialogueTimeline::DialogueCtrlClip>(c->asset) : nullptr;
+        if (a && a->clipBehaviour) list.push_back(a->clipBehaviour->data);
+    }
+    return list;
 }
 
 bool DialogueManager::CheckEndsWith(const std::string& str, const std::string& endStr) {
