@@ -1,8 +1,14 @@
 // Dialogue timelines played from Lua in the packed game: the tracks' reports reach the dialogue
 // globals once each, in order, across a jump made from a report, a scrub back, a loop and a
 // reset of the game; time-control sections loop until Lua jumps.
+#include "engine/media/audio_system.h"
 #include "game_fixture.h"
+#include "resources/bundle/asset_bundle_handle.h"
 #include "story/dialogue/dialogue_manager.h"
+#include "story/dialogue/tracks/dialogue_tracks.h"
+
+#include <cmath>
+#include <fstream>
 
 namespace {
 
@@ -62,6 +68,38 @@ const char* kHeard = "0.0 ctrl 120000 true\n"
                      "0.2 sub click true 0.05\n"
                      "0.5 cg true cg1 0.3";
 
+/// A second of mono 16-bit PCM at one level, as a WAV file.
+void WriteLevel(const fs::path& path, float level) {
+    const int rate = Engine::AudioSystem::LoopbackRate;
+    std::vector<std::int16_t> pcm(static_cast<std::size_t>(rate), static_cast<std::int16_t>(level * 32767));
+    auto u32 = [](std::ofstream& o, std::uint32_t v) { o.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [](std::ofstream& o, std::uint16_t v) { o.write(reinterpret_cast<const char*>(&v), 2); };
+    fs::create_directories(path.parent_path());
+    std::ofstream o(path, std::ios::binary);
+    const auto bytes = static_cast<std::uint32_t>(pcm.size() * 2);
+    o.write("RIFF", 4);
+    u32(o, 36 + bytes);
+    o.write("WAVEfmt ", 8);
+    u32(o, 16);
+    u16(o, 1);
+    u16(o, 1);
+    u32(o, static_cast<std::uint32_t>(rate));
+    u32(o, static_cast<std::uint32_t>(rate * 2));
+    u16(o, 2);
+    u16(o, 16);
+    o.write("data", 4);
+    u32(o, bytes);
+    o.write(reinterpret_cast<const char*>(pcm.data()), bytes);
+}
+
+/// The count on the bundle that holds the asset.
+int BundleCount(const std::string& asset) {
+    auto info = Util::Resource::AssetInfoStorage::Instance()->FindAssetBundleInfo(asset);
+    Engine::Ref<Util::Resource::AssetBundleHandle> h;
+    if (!info || !Util::Resource::AssetBundleHandleStroage::TryGetHandle(info->Path(), h) || !h) return 0;
+    return h->Number();
+}
+
 class DialogueTimelineTest : public GameTest {
 protected:
     void Stage() {
@@ -104,4 +142,118 @@ TEST_F(DialogueTimelineTest, LuaHearsEachClipOnceInOrder) {
         [] { return GameStart::Instance()->ResetCount() >= 1 && !LuaResult("done").IsNone(); }, 400));
     EXPECT_EQ(LuaResult("log").AsString(), log);
     EXPECT_EQ(LuaResult("sections").AsString(), sections);
+}
+
+TEST_F(DialogueTimelineTest, ADirectorBindsACharacterAndItsClipsActOnTime) {
+    Write("assets/lua/LuaMain.lua", Engine::ReadFile(Data() / "Binding.lua"));
+    Write("assets/story/Fight.asset.json", Engine::ReadFile(Data() / "Fight.asset.json"));
+    Write("assets/characters/Placeholder.clip.json", R"({"length": 1,
+        "bones": [{"path": "Leg", "property": 0, "times": [0], "values": [7, 7, 7]}]})");
+    Write("assets/characters/Walk.clip.json", R"({"loop": true, "length": 1,
+        "bones": [{"path": "Leg", "property": 0, "times": [0, 1], "values": [0, 0, 0, 1, 0, 0]}]})");
+    Write("assets/characters/HeroController.asset.json", R"({"$type": "Engine.AnimatorController",
+        "layers": [{"name": "Base", "defaultState": "Walk", "states": [{"name": "Walk", "clip": {"$asset": "Walk"}}]}]})");
+    Write("assets/characters/HeroBase.asset.json", R"({"$type": "Engine.AnimatorOverrideController",
+        "runtimeController": {"$asset": "HeroController"}})");
+    WriteLevel(work / "src/assets/audio/quarter_en.wav", 0.25f);
+    WriteLevel(work / "src/assets/audio/half_jp.wav", 0.5f);
+    Engine::AudioSystem::Open(Engine::AudioOutput::Loopback);
+    GameStart::_IsApplicationPlaying = true;
+    Play();
+    std::vector<float> levels;
+    auto mean = [] {
+        auto mixed = Engine::AudioSystem::TakeMixed();
+        double sum = 0;
+        for (std::size_t i = 0; i < mixed.size(); i += 2) sum += mixed[i];
+        return mixed.empty() ? 0.0f : static_cast<float>(sum / (mixed.size() / 2));
+    };
+    ASSERT_TRUE(StepUntil([] { return !LuaResult("started").IsNone(); }));
+    mean();
+    ASSERT_TRUE(StepUntil([&] {
+        levels.push_back(mean());
+        return !LuaResult("done").IsNone();
+    }));
+    Engine::AudioSystem::Close();
+
+    EXPECT_TRUE(LuaResult("controlAdded").AsBool());
+    EXPECT_TRUE(LuaResult("haveBoom").AsBool());
+    EXPECT_FALSE(LuaResult("haveNone").AsBool());
+    EXPECT_TRUE(LuaResult("haveHero").AsBool());
+    EXPECT_NEAR(LuaResult("length").AsFloat(), 3.0, 1e-6);
+    // Walk is the hero's own clip (the leg walks); Bow has no match and keeps the placeholder.
+    EXPECT_EQ(LuaResult("walkLeg").AsString(), "0.20,0.00,0.00");
+    EXPECT_EQ(LuaResult("bowLeg").AsString(), "7.00,7.00,7.00");
+    // Only the Japanese dub sounds: half level while the clips play, then silence.
+    ASSERT_GE(levels.size(), 12u);
+    EXPECT_NEAR(levels[2], 0.5f, 0.02f);
+    EXPECT_NEAR(levels[11], 0.0f, 0.02f);
+    // At 1.0: the move is halfway (linear over m_time 2), the dash ended one past its end
+    // facing +z, the dart arrived at the foe's head, the hat sits on the hero's head.
+    EXPECT_EQ(LuaResult("fly1").AsString(), "2.00,0.00,0.00");
+    EXPECT_EQ(LuaResult("fly2").AsString(), "4.00,0.00,0.00");
+    EXPECT_EQ(LuaResult("dash1").AsString(), "0.00,0.00,5.00");
+    EXPECT_EQ(LuaResult("dashForward").AsString(), "0.00,0.00,1.00");
+    // The dart flies from the hero's hand to the foe's head through a point 0.8 of the way,
+    // raised by 0.2 of the distance d and moved sideways by d * 0.4 * (r - 0.2) for r in 0..1.
+    const std::string arc = LuaResult("arc").AsString();
+    EXPECT_EQ(arc.substr(0, 30), "1.00,1.00,0.00 10.00,2.00,0.00") << arc;
+    const double d = std::sqrt(82.0), x = std::stod(arc.substr(31));
+    EXPECT_GE(x, 1 + 0.8 * 9 - 0.08 * d - 0.01);
+    EXPECT_LE(x, 1 + 0.8 * 9 + 0.32 * d + 0.01);
+    EXPECT_EQ(arc.substr(arc.rfind(',') - 4), "3.61,0.00") << arc;
+    EXPECT_LT(LuaResult("dartOff").AsFloat(), 1e-4);
+    EXPECT_EQ(LuaResult("hatParent").AsString(), "Head");
+    EXPECT_EQ(LuaResult("hatLocal").AsString(), "0.00,0.00,0.00");
+    EXPECT_EQ(LuaResult("heard").AsString(), "1.0 action,1.5 late");
+    EXPECT_NEAR(LuaResult("remain").AsFloat(), 1.0, 1e-4);
+    EXPECT_TRUE(LuaResult("cur").AsBool());
+    EXPECT_EQ(LuaResult("aPlaying").AsInt(), 0) << "the first director stopped at the end of the frame";
+    EXPECT_EQ(LuaResult("bPlaying").AsInt(), 1);
+    EXPECT_NEAR(LuaResult("skipped").AsFloat(), 2.9, 1e-4);
+    // Each director gave back its own count: the player's load still holds the timeline, until
+    // the player goes.
+    StepUntil([] { return false; }, 2);
+    EXPECT_EQ(BundleCount("Fight"), 1);
+    Util::Lua::LuaManager::Instance()->DoString("finish = true");
+    StepUntil([] { return false; }, 2);
+    EXPECT_EQ(BundleCount("Fight"), 0);
+}
+
+TEST_F(DialogueTimelineTest, StepsOfOneStartTakeTheirIdsInTrackOrder) {
+    using namespace Engine;
+    using namespace DialogueTimeline;
+    Pack();
+    auto make = [](const std::vector<double>& starts) {
+        auto track = MakeRef<DialogueCtrlTrack>();
+        track->DialogueChapterID = 1;
+        for (double s : starts) {
+            auto c = MakeRef<TimelineClip>();
+            c->start = s;
+            c->duration = 0.5;
+            c->asset = MakeRef<DialogueCtrlClip>();
+            track->clips.push_back(c);
+        }
+        auto timeline = MakeRef<TimelineAsset>();
+        timeline->tracks.push_back(track);
+        auto d = SceneObject::Create("Stage")->AddComponent<PlayableDirector>();
+        d->Play(timeline);
+        std::vector<int> ids;
+        for (const auto& c : track->clips)
+            ids.push_back(Cast<DialogueCtrlClip>(c->asset)->clipBehaviour->data->dialogueId);
+        SceneObject::Destroy(Ref<SceneObject>(d->Owner()));
+        return std::make_pair(track, ids);
+    };
+    // By start time: the clip at 0 s first, then 2 s, then 4 s.
+    auto [three, ids] = make({4, 0, 2});
+    EXPECT_EQ(ids, (std::vector<int>{10002, 10000, 10001}));
+    EXPECT_EQ(three->name, "Ctrl");
+    EXPECT_EQ(Cast<DialogueCtrlClip>(three->clips[0]->asset)->clipBehaviour->data->clipLength, 0.5);
+    // Forty steps at two start times, alternating in the track: each time keeps its track order.
+    std::vector<double> starts;
+    std::vector<int> want(40);
+    for (int i = 0; i < 40; ++i) {
+        starts.push_back(i % 2);
+        want[static_cast<std::size_t>(i)] = 10000 + (i % 2) * 20 + i / 2;
+    }
+    EXPECT_EQ(make(starts).second, want);
 }
