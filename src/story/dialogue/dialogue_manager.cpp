@@ -2,6 +2,7 @@
 
 #include "core/seams/service_seams.h"
 #include "engine/math/quaternion.h"
+#include "resources/asset/resource_info.h"
 #include "resources/asset/resource_manager.h"
 #include "scripting/lua/lua_manager.h"
 #include "story/dialogue/tracks/dialogue_tracks.h"
@@ -19,6 +20,18 @@ bool Fetch(const char* name, F& f) {
     if (!f) LuaManager::Instance()->GetLuaFunc(name, f);
     return static_cast<bool>(f);
 }
+} // namespace
+
+namespace {
+// The sound player's subtitled lines reach the "CVSubtitle" global under their names without the
+// language suffix.
+[[maybe_unused]] const bool kSubtitles = [] {
+    Util::Seams::Dialogue::Subtitle() = [](std::string clip, bool show, float length) {
+        DialogueManager::Instance()->AudioSubtitleFunc(Util::Resource::ResourceInfo::GetLangSourceName(clip),
+                                                       show, length);
+    };
+    return true;
+}();
 } // namespace
 
 DialogueManager::DialogueManager() {

@@ -1,6 +1,7 @@
 // Dialogue timelines played from Lua in the packed game: the tracks' reports reach the dialogue
 // globals once each, in order, across a jump made from a report, a scrub back, a loop and a
 // reset of the game; time-control sections loop until Lua jumps.
+#include "core/audio/audio_manager.h"
 #include "engine/media/audio_system.h"
 #include "game_fixture.h"
 #include "resources/bundle/asset_bundle_handle.h"
@@ -256,4 +257,37 @@ TEST_F(DialogueTimelineTest, StepsOfOneStartTakeTheirIdsInTrackOrder) {
         want[static_cast<std::size_t>(i)] = 10000 + (i % 2) * 20 + i / 2;
     }
     EXPECT_EQ(make(starts).second, want);
+}
+
+TEST_F(DialogueTimelineTest, ASubtitledSoundReachesTheSubtitleGlobal) {
+    Write("assets/lua/LuaMain.lua", R"(
+results = { heard = "" }
+local heard = {}
+function CVSubtitle(key, show, length) heard[#heard + 1] = string.format("%s %s %.2f", key, tostring(show), length) end
+function Start()
+    local A = Native.Util.Audio.AudioManager.Instance
+    A:Init()
+    A:PlaySoundWithMixer("line7_jp", "Voice", false, 0, true)
+    A:PlaySoundWithMixer("click", "Voice", false, 0, false)
+    local RH = Native.Util.Resource.ResourceHelper
+    RH.UnSafeLoadPlayableAsync("Sections", function(t) results.playable = t.name .. " " .. t.duration end, 0, nil)
+end
+function Update() results.heard = table.concat(heard, ",") end
+)");
+    Write("assets/story/Sections.asset.json", Engine::ReadFile(Data() / "Sections.asset.json"));
+    Write("assets/audio/main.mixer.json", R"({
+        "groups": { "name": "Master", "children": [ { "name": "Voice" } ] }, "exposed": {} })");
+    fs::copy_file(work / "src/assets/audio/click.wav", work / "src/assets/audio/line7_jp.wav");
+    Engine::AudioSystem::Open(Engine::AudioOutput::Loopback);
+    GameStart::_IsApplicationPlaying = true;
+    Play();
+    // The line (0.05 s) starts at its first step and ends a few frames later.
+    EXPECT_TRUE(StepUntil([] {
+        const Engine::Value v = LuaResult("heard");
+        return !v.IsNone() && v.AsString().find("false") != std::string::npos;
+    }));
+    EXPECT_EQ(LuaResult("heard").AsString(), "line7 true 0.05,line7 false 0.00");
+    EXPECT_EQ(LuaResult("playable").AsString(), "Sections 3.5");
+    if (Util::Audio::AudioManager::s_instance) Util::Audio::AudioManager::s_instance->Release();
+    Engine::AudioSystem::Close();
 }
