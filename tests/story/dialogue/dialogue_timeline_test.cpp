@@ -291,3 +291,29 @@ function Update() results.heard = table.concat(heard, ",") end
     if (Util::Audio::AudioManager::s_instance) Util::Audio::AudioManager::s_instance->Release();
     Engine::AudioSystem::Close();
 }
+
+TEST_F(DialogueTimelineTest, DrawTenEventsPostProcessClipsAndTimelinesInTurn) {
+    Write("assets/lua/LuaMain.lua", Engine::ReadFile(Data() / "Effects.lua"));
+    for (const char* name : {"Draw", "Len1", "Len2", "Len3"})
+        Write(std::string("assets/story/") + name + ".asset.json",
+              Engine::ReadFile(Data() / (std::string(name) + ".asset.json")));
+    Play();
+    Engine::Time::UseSteppedClock(0.125f); // frames that add up to whole seconds exactly
+    ASSERT_TRUE(StepUntil([] { return !LuaResult("done").IsNone(); }, 300));
+    EXPECT_TRUE(LuaResult("managerFirst").AsBool());
+    EXPECT_EQ(LuaResult("events").AsString(),
+              "0.250 enter open,0.750 exit open,0.750 enter reveal,1.250 exit reveal");
+    EXPECT_EQ(LuaResult("wrap").AsInt(), 1) << "the draw-ten track loops its director";
+    // The default curve: the volume's weight is the clip's normalized time.
+    EXPECT_EQ(LuaResult("drawTime").AsFloat(), 1.0);
+    EXPECT_NEAR(LuaResult("weightAt1").AsFloat(), 0.5, 1e-6);
+    EXPECT_EQ(LuaResult("volumeLayer").AsInt(), 3);
+    EXPECT_TRUE(LuaResult("volumeGlobal").AsBool());
+    EXPECT_EQ(LuaResult("volumePriority").AsFloat(), 1.0);
+    EXPECT_TRUE(LuaResult("volumeAfter").AsBool()) << "the volume went with the clip's end";
+    // Directors of 1, 2 and 3 s, 2 s apart: they start at 2, 5 and 9 s after Begin; the
+    // sequence ends at 14 s. With no interval the first starts at once.
+    EXPECT_EQ(LuaResult("starts").AsString(), "2.000,5.000,9.000");
+    EXPECT_EQ(LuaResult("seqEnd").AsString(), "14.000");
+    EXPECT_EQ(LuaResult("quickStart").AsString(), "0.125");
+}
