@@ -4,6 +4,7 @@
 #include "engine/reflect/value_call.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace DialogueTimeline {
 
@@ -17,23 +18,40 @@ void WatchingTrackBehaviour::ProcessFrame(const Ref<Playable>& playable, const F
     carry_ = false;
     BeginStep();
     clipCount = playable->inputCount();
-    for (int i = 0; i < clipCount && playable->IsAlive(); ++i) {
-        input = playable->GetInput(i);
-        weight = playable->GetInputWeight(i);
-        clip = Cast<WatchedClipBehaviour>(input->behaviour());
-        if (!clip) continue;
-        const Ref<WatchedClipBehaviour> b = clip;
-        const float w = weight;
-        SeeInput(b, w);
-        if (w == 0 && b->weightLastFrame > 0) {
-            if (!_jumped) b->ExitClip(input, info);
-            b->weightLastFrame = 0;
-        } else if (w > 0 && b->weightLastFrame == 0) {
-            b->EnterClip(input, info);
-            b->weightLastFrame = w;
-        } else {
-            b->weightLastFrame = w;
+    if (watchedOf_ != playable.Get() || watched_.size() != static_cast<std::size_t>(clipCount)) {
+        watchedOf_ = playable.Get();
+        watched_.clear();
+        hot_.clear();
+        for (int i = 0; i < clipCount; ++i)
+            watched_.push_back(Cast<WatchedClipBehaviour>(playable->GetInput(i)->behaviour()));
+        hot_.reserve(watched_.size());
+        visit_.reserve(watched_.size() * 2);
+    }
+    // Only clips in play now or left above 0 by the last step can start or end: every other
+    // input weighs 0 and was left at 0. Both lists ascend, so the reports go in input order.
+    const std::vector<std::size_t>& inPlay = playable->InputsInPlay();
+    visit_.clear();
+    std::merge(inPlay.begin(), inPlay.end(), hot_.begin(), hot_.end(), std::back_inserter(visit_));
+    visit_.erase(std::unique(visit_.begin(), visit_.end()), visit_.end());
+    hot_.clear();
+    const std::vector<float>& weights = playable->InputWeights();
+    for (const std::size_t i : visit_) {
+        if (!playable->IsAlive() || i >= watched_.size()) break;
+        const Ref<WatchedClipBehaviour>& b = watched_[i];
+        if (!b) continue;
+        const float w = weights[i];
+        if (w > 0) {
+            weight = w;
+            SeeInput(b, w);
         }
+        const float last = b->weightLastFrame;
+        if (w == 0 && last > 0) {
+            if (!_jumped) Report(playable, static_cast<int>(i), b, false, info);
+        } else if (w > 0 && last == 0) {
+            Report(playable, static_cast<int>(i), b, true, info);
+        }
+        b->weightLastFrame = w; // after the report, as the clip saw it
+        if (w > 0) hot_.push_back(i);
     }
     input = nullptr;
     clip = nullptr;
@@ -42,6 +60,17 @@ void WatchingTrackBehaviour::ProcessFrame(const Ref<Playable>& playable, const F
     if (!_jumped) awaitSeek_ = false;
     carry_ = false;
     stepping_ = false;
+}
+
+void WatchingTrackBehaviour::Report(const Ref<Playable>& playable, int i, const Ref<WatchedClipBehaviour>& b,
+                                    bool start, const FrameData& info) {
+    input = playable->GetInput(i);
+    clip = b;
+    const Ref<WatchedClipBehaviour> keep = b; // the report may end the graph
+    if (start)
+        keep->EnterClip(input, info);
+    else
+        keep->ExitClip(input, info);
 }
 
 void WatchingTrackBehaviour::Jumped(const Ref<PlayableDirector>& by) {

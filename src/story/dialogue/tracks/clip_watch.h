@@ -16,7 +16,7 @@ namespace DialogueTimeline {
 /// A clip behaviour told of its clip's start and end by its track's mixer.
 class SCRIPT(Lua) WatchedClipBehaviour : public Engine::PlayableBehaviour {
 public:
-    /// The weight seen in the last evaluated frame (0 before the first).
+    /// The weight seen in the last evaluated frame (0 before the first): the mixer's record.
     float weightLastFrame = 0;
 
     virtual void EnterClip(const Engine::Ref<Engine::Playable>& playable, const Engine::FrameData& info) {}
@@ -28,7 +28,7 @@ class SCRIPT(Lua) WatchingTrackBehaviour : public Engine::PlayableBehaviour {
 public:
     /// A jump is being made: ends are not reported in the step that follows it.
     bool _jumped = false;
-    /// The input and clip behaviour being looked at, and the input's weight.
+    /// The input and clip behaviour last reported, and the weight of the last input in play.
     Engine::Ref<Engine::Playable> input;
     Engine::Ref<WatchedClipBehaviour> clip;
     float weight = 0;
@@ -44,10 +44,20 @@ protected:
     virtual bool Reports() const { return true; }
     /// Before the inputs are walked.
     virtual void BeginStep() {}
-    /// Each input before its start or end is looked at.
+    /// Each input of a weight above 0, before its start is looked at.
     virtual void SeeInput(const Engine::Ref<WatchedClipBehaviour>& b, float w) {}
 
 private:
+    void Report(const Engine::Ref<Engine::Playable>& playable, int i,
+                const Engine::Ref<WatchedClipBehaviour>& b, bool start, const Engine::FrameData& info);
+
+private:
+    /// The inputs' behaviours as watched ones (none for others), found once a graph: a graph's
+    /// inputs never change.
+    std::vector<Engine::Ref<WatchedClipBehaviour>> watched_;
+    const Engine::Playable* watchedOf_ = nullptr;
+    /// The inputs left above 0 by the last step, ascending; the inputs this step looks at.
+    std::vector<std::size_t> hot_, visit_;
     bool stepping_ = false;
     bool carry_ = false;     ///< jumped inside this step
     bool awaitSeek_ = false; ///< jumped inside an evaluation: holds until the seek's step
