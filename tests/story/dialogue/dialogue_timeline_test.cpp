@@ -317,3 +317,74 @@ TEST_F(DialogueTimelineTest, DrawTenEventsPostProcessClipsAndTimelinesInTurn) {
     EXPECT_EQ(LuaResult("seqEnd").AsString(), "14.000");
     EXPECT_EQ(LuaResult("quickStart").AsString(), "0.125");
 }
+
+TEST_F(DialogueTimelineTest, BadTimelinesBindingsAndDestroyedObjectsGiveClearErrors) {
+    Write("assets/lua/LuaMain.lua", R"(
+results = {}
+local TP = Native.Util.TimelinePlayer.TimeLinePlayer
+local E = Native.Engine
+local player, d, ball
+local frames = 0
+local function err(f) local ok, e = pcall(f) return ok and "ok" or tostring(e) end
+function PlayTimeline(data, isStart)
+    -- the director's own object goes from inside its report
+    if isStart then E.SceneObject.Destroy(d.sceneObject); results.destroyedInCallback = true end
+end
+function Start()
+    player = TP.CreatePlayer(2)
+    local bad = player:GetNextDirector()
+    bad:ChangeTimeLineData(player:LoadResource("Bad"))
+    results.wrongClip = err(function() bad:Play(0) end)
+    results.badIndex = err(function() bad:SetBinding(9, nil) end)
+    results.badMode = err(function() bad:SetMode(7) end)
+    results.unknownName = err(function() bad:SetBinding("Nope", bad.sceneObject) end)
+    results.noCtrl = err(function() bad:GoTo("Intro") end)
+    results.missing = player:LoadResource("NoSuchTimeline") == nil
+    d = player:GetNextDirector()
+    d:ChangeTimeLineData(player:LoadResource("Seq01_0001"))
+    d:Play(0)
+end
+function Update()
+    frames = frames + 1
+    if frames == 5 then
+        results.alive = not pcall(function() return d.sceneObject end)
+        results.done = true
+    end
+end
+)");
+    Write("assets/story/Seq01_0001.asset.json", Engine::ReadFile(Data() / "Seq01_0001.asset.json"));
+    fs::copy_file(work / "src/assets/audio/click.wav", work / "src/assets/audio/line7_jp.wav");
+    Write("assets/story/Bad.asset.json", R"({"$type": "Engine.TimelineAsset", "tracks": [
+        {"$type": "DialogueTimeline.DialogueCtrlTrack", "name": "Ctrl", "clips": [
+          {"$type": "Engine.TimelineClip", "start": 0, "duration": 1, "displayName": "Oops",
+           "asset": {"$type": "DialogueTimeline.DialogueCGClip"}}]}]})");
+    GameStart::_IsApplicationPlaying = true;
+    Play();
+    ASSERT_TRUE(StepUntil([] { return !LuaResult("done").IsNone(); }));
+    EXPECT_NE(LuaResult("wrongClip").AsString().find(
+                  "track \"Ctrl\" (DialogueCtrlTrack) takes only DialogueCtrlClip clips; clip \"Oops\" has DialogueCGClip"),
+              std::string::npos)
+        << LuaResult("wrongClip").AsString();
+    EXPECT_NE(LuaResult("badIndex").AsString().find("track index 9 of 1"), std::string::npos);
+    EXPECT_NE(LuaResult("badMode").AsString().find("wrap mode 7"), std::string::npos);
+    EXPECT_EQ(LuaResult("unknownName").AsString(), "ok");
+    EXPECT_EQ(LuaResult("noCtrl").AsString(), "ok") << "logged, not thrown";
+    EXPECT_TRUE(LuaResult("missing").AsBool());
+    EXPECT_TRUE(LuaResult("destroyedInCallback").AsBool());
+    EXPECT_TRUE(LuaResult("alive").AsBool()) << "the director is gone, its handle throws, and the game went on";
+}
+
+TEST_F(DialogueTimelineTest, AnUnknownTrackClassIsNamedWithItsPlace) {
+    for (const char* bad : {R"({"$type": "Engine.TimelineAsset", "tracks": [{"$type": "DialogueTimeline.NoSuchTrack"}]})",
+                            R"({"$type": "Engine.TimelineAsset", "tracks": [{"$type": "DialogueTimeline.DialogueCGTrack",
+                                "clips": [{"$type": "Engine.TimelineClip", "asset": {"$type": "NoSuchClip"}}]}]})",
+                            R"({"$type": "Engine.TimelineAsset", "tracks": [{"$type": "TimeCtrlTrack", "clips": 3}]})",
+                            R"({"$type": "Engine.TimelineAsset", "tracks": [)"}) {
+        try {
+            Engine::Template::ParseAsset(bad, "Bad.asset.json", nullptr);
+            ADD_FAILURE() << "read: " << bad;
+        } catch (const Engine::Error& e) {
+            EXPECT_NE(std::string(e.what()).find("Bad.asset.json"), std::string::npos) << e.what();
+        }
+    }
+}
