@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -361,8 +362,10 @@ end
     GameStart::_IsApplicationPlaying = true;
     Play();
     ASSERT_TRUE(StepUntil([] { return !LuaResult("done").IsNone(); }));
-    EXPECT_NE(LuaResult("wrongClip").AsString().find(
-                  "track \"Ctrl\" (DialogueCtrlTrack) takes only DialogueCtrlClip clips; clip \"Oops\" has DialogueCGClip"),
+    EXPECT_NE(LuaResult("wrongClip")
+                  .AsString()
+                  .find("track \"Ctrl\" (DialogueCtrlTrack) takes only DialogueCtrlClip clips; clip \"Oops\" "
+                        "has DialogueCGClip"),
               std::string::npos)
         << LuaResult("wrongClip").AsString();
     EXPECT_NE(LuaResult("badIndex").AsString().find("track index 9 of 1"), std::string::npos);
@@ -371,15 +374,17 @@ end
     EXPECT_EQ(LuaResult("noCtrl").AsString(), "ok") << "logged, not thrown";
     EXPECT_TRUE(LuaResult("missing").AsBool());
     EXPECT_TRUE(LuaResult("destroyedInCallback").AsBool());
-    EXPECT_TRUE(LuaResult("alive").AsBool()) << "the director is gone, its handle throws, and the game went on";
+    EXPECT_TRUE(LuaResult("alive").AsBool())
+        << "the director is gone, its handle throws, and the game went on";
 }
 
 TEST_F(DialogueTimelineTest, AnUnknownTrackClassIsNamedWithItsPlace) {
-    for (const char* bad : {R"({"$type": "Engine.TimelineAsset", "tracks": [{"$type": "DialogueTimeline.NoSuchTrack"}]})",
-                            R"({"$type": "Engine.TimelineAsset", "tracks": [{"$type": "DialogueTimeline.DialogueCGTrack",
+    for (const char* bad :
+         {R"({"$type": "Engine.TimelineAsset", "tracks": [{"$type": "DialogueTimeline.NoSuchTrack"}]})",
+          R"({"$type": "Engine.TimelineAsset", "tracks": [{"$type": "DialogueTimeline.DialogueCGTrack",
                                 "clips": [{"$type": "Engine.TimelineClip", "asset": {"$type": "NoSuchClip"}}]}]})",
-                            R"({"$type": "Engine.TimelineAsset", "tracks": [{"$type": "TimeCtrlTrack", "clips": 3}]})",
-                            R"({"$type": "Engine.TimelineAsset", "tracks": [)"}) {
+          R"({"$type": "Engine.TimelineAsset", "tracks": [{"$type": "TimeCtrlTrack", "clips": 3}]})",
+          R"({"$type": "Engine.TimelineAsset", "tracks": [)"}) {
         try {
             Engine::Template::ParseAsset(bad, "Bad.asset.json", nullptr);
             ADD_FAILURE() << "read: " << bad;
@@ -387,4 +392,77 @@ TEST_F(DialogueTimelineTest, AnUnknownTrackClassIsNamedWithItsPlace) {
             EXPECT_NE(std::string(e.what()).find("Bad.asset.json"), std::string::npos) << e.what();
         }
     }
+}
+
+TEST_F(DialogueTimelineTest, ARoleFadesThroughItsAlphaAndABlushComesAndGoesOnTime) {
+    Write("assets/lua/LuaMain.lua", R"(
+results = {}
+local E = Native.Engine
+local role, body, fade, face, shy
+local frames, log, fades = 0, {}, {}
+local function alpha()
+    local b = E.MaterialPropertyBlock()
+    body:GetPropertyBlock(b)
+    return b:GetFloat("GlobalAlpha")
+end
+function Start()
+    role = E.SceneObject.Create("Role")
+    local mesh = E.SceneObject.Create("Body")
+    mesh.transform:SetParent(role.transform, false)
+    body = mesh:AddComponent(E.SkinnedMeshRenderer)
+    fade = role:AddComponent(Native.DialogueRoleMatCtrl)
+    results.first = alpha()
+    fade:SetAlphaDuration(0.5)
+    fade:PlayFadeIn(function() fades[#fades + 1] = "in" end)
+    local f = E.SceneObject.Create("Face")
+    f.transform:SetParent(role.transform, false)
+    face = f:AddComponent(Native.DialogueFaceControl)
+    local list = {}
+    for i = 1, 2 do
+        local o = E.SceneObject.Create("Shy" .. i)
+        o.transform:SetParent(f.transform, false)
+        local r = o:AddComponent(E.MeshRenderer)
+        r.sharedMaterial = E.Material()
+        list[i] = r
+    end
+    face.LookShy = list
+    shy = list[2]
+    face:PlayShyAnim(1, 0.5, 0.3, 2, 0.4)
+end
+function Update()
+    frames = frames + 1
+    if frames == 3 then results.mid = alpha() end
+    if frames == 8 then
+        results.full = alpha()
+        fade:PlayFadeOut(function() fades[#fades + 1] = "out" end)
+    end
+    if frames == 10 then fade:PlayFadeIn(function() fades[#fades + 1] = "never" end) end
+    if frames == 11 then results.after = alpha() end
+    log[#log + 1] = string.format("%d %s %.2f", face.LookShyType, tostring(shy.sceneObject.activeSelf), shy.sharedMaterial.color.a)
+    if frames == 36 then
+        results.fades = table.concat(fades, ",")
+        results.blush = table.concat(log, ",")
+        results.done = true
+    end
+end
+)");
+    Play();
+    ASSERT_TRUE(StepUntil([] { return !LuaResult("done").IsNone(); }));
+    EXPECT_FLOAT_EQ(static_cast<float>(LuaResult("first").AsFloat()), 1.0f) << "applied when enabled";
+    EXPECT_GT(LuaResult("mid").AsFloat(), 0.0);
+    EXPECT_LT(LuaResult("mid").AsFloat(), 1.0) << "on its way, a frame behind the tween";
+    EXPECT_FLOAT_EQ(static_cast<float>(LuaResult("full").AsFloat()), 1.0f);
+    // The fade-in asked for during the fade-out completes that fade (transparent) instead.
+    EXPECT_FLOAT_EQ(static_cast<float>(LuaResult("after").AsFloat()), 0.0f);
+    EXPECT_EQ(LuaResult("fades").AsString(), "in,out");
+    // Blush 1: 0.5 s of delay, in over 0.3 s, 2 s of stay, out over 0.4 s, then hidden.
+    std::vector<std::string> blush;
+    std::stringstream in(LuaResult("blush").AsString());
+    for (std::string f; std::getline(in, f, ',');) blush.push_back(f);
+    ASSERT_EQ(blush.size(), 36u);
+    EXPECT_EQ(blush[4], "1 true 0.00") << "still waiting at 0.5 s";
+    EXPECT_NE(blush[5], "1 true 0.00") << "fading in";
+    for (std::size_t i = 7; i <= 26; ++i) EXPECT_EQ(blush[i], "1 true 1.00") << "staying, frame " << i + 1;
+    EXPECT_NE(blush[28], "1 true 1.00") << "fading out";
+    for (std::size_t i = 31; i < 36; ++i) EXPECT_EQ(blush[i], "-1 false 0.00") << "gone, frame " << i + 1;
 }
