@@ -428,10 +428,35 @@ function Start()
     face.LookShy = list
     shy = list[2]
     face:PlayShyAnim(1, 0.5, 0.3, 2, 0.4)
+    -- the small-model pictures
+    local nor = E.SceneObject.Create("NorFace")
+    nor.transform:SetParent(f.transform, false)
+    face.norFace = nor
+    for _, n in ipairs({"Q_Face", "Q_Head"}) do
+        local o = E.SceneObject.Create(n)
+        o.transform:SetParent(f.transform, false)
+        o:SetActive(false)
+        local r = o:AddComponent(E.MeshRenderer)
+        r.sharedMaterial = E.Material()
+        face[n] = r
+    end
+    face:PlayQModel("wall", "wall")
+    results.qBefore = tostring(face.Q_Face.sceneObject.activeSelf) .. " " .. tostring(nor.activeSelf)
 end
 function Update()
     frames = frames + 1
     if frames == 3 then results.mid = alpha() end
+    if frames == 4 then
+        local q = face.Q_Face
+        results.qAfter = string.format("%s %s %s %s", tostring(q.sceneObject.activeSelf),
+            tostring(face.norFace.activeSelf), q.material.mainTexture.name, face.Q_Head.material.mainTexture.name)
+        face:ResetQModel()
+        results.qReset = tostring(q.sceneObject.activeSelf) .. " " .. tostring(face.norFace.activeSelf)
+        face:PlayQModel("wall", "nothing")  -- the face at once (already shown); the head is missing
+    end
+    if frames == 6 then
+        results.qAgain = tostring(face.Q_Face.sceneObject.activeSelf) .. " " .. face.Q_Head.material.mainTexture.name
+    end
     if frames == 8 then
         results.full = alpha()
         fade:PlayFadeOut(function() fades[#fades + 1] = "out" end)
@@ -455,6 +480,12 @@ end
     // The fade-in asked for during the fade-out completes that fade (transparent) instead.
     EXPECT_FLOAT_EQ(static_cast<float>(LuaResult("after").AsFloat()), 0.0f);
     EXPECT_EQ(LuaResult("fades").AsString(), "in,out");
+    // The small-model pictures arrive, then the normal face comes back; a missing picture keeps
+    // the one before.
+    EXPECT_EQ(LuaResult("qBefore").AsString(), "false true") << "the pictures load first";
+    EXPECT_EQ(LuaResult("qAfter").AsString(), "true false wall wall");
+    EXPECT_EQ(LuaResult("qReset").AsString(), "false true");
+    EXPECT_EQ(LuaResult("qAgain").AsString(), "true wall");
     // Blush 1: 0.5 s of delay, in over 0.3 s, 2 s of stay, out over 0.4 s, then hidden.
     std::vector<std::string> blush;
     std::stringstream in(LuaResult("blush").AsString());
