@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Engine::MemoryAssets assets;
     Engine::Ref<Engine::TimelineAsset> timeline;
     try {
-        timeline = Engine::Cast<Engine::TimelineAsset>(Engine::Template::ParseAsset(text, "fuzz.asset.json", &assets));
+        timeline = Engine::Cast<Engine::TimelineAsset>(
+            Engine::Template::ParseAsset(text, "fuzz.asset.json", &assets));
     } catch (const Engine::Error&) {
         return 0;
     }
