@@ -73,7 +73,11 @@ public:
     static std::string GetDiaAssetById(DialogueType type, int id) {
         return DialogueDefine::GetDiaAssetById(type, id);
     }
-    static int CalculateIndex(int trackIndex, int clipIndex) { return clipIndex + trackIndex * 10000; }
+    /// clipIndex + trackIndex * 10000, wrapping as 32-bit integers do.
+    static int CalculateIndex(int trackIndex, int clipIndex) {
+        return static_cast<int>(static_cast<std::uint32_t>(clipIndex) +
+                                static_cast<std::uint32_t>(trackIndex) * 10000u);
+    }
     /// The level that holds the dialogue, as JSON; "" when the resource service does not know it.
     std::string GetDialogueItemJson(DialogueType type, int id);
 

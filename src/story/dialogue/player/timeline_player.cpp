@@ -59,7 +59,7 @@ Ref<TimelineAsset> TimeLinePlayer::LoadResource(const std::string& assName) {
 
 Ref<TimeLineDirector> TimeLinePlayer::GetNextDirector() {
     Ref<TimeLineDirector> d = m_directors[Slot(m_index)];
-    ++m_index;
+    m_index = static_cast<std::int32_t>(static_cast<std::uint32_t>(m_index) + 1u); // wraps
     return d;
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 using namespace Engine;
 
@@ -144,7 +145,7 @@ void PlayTimeLine::OnUpdate() {
     if (m_CurIndex >= 0 && static_cast<std::size_t>(m_CurIndex) < m_Directors.size())
         if (const auto& d = m_Directors[static_cast<std::size_t>(m_CurIndex)]; d && d->Owner())
             d->Owner()->SetActive(false);
-    ++m_CurIndex;
+    if (m_CurIndex < INT32_MAX) ++m_CurIndex; // at the top no director is there: the sequence ends
     if (static_cast<std::size_t>(m_CurIndex) < m_Directors.size() &&
         m_Directors[static_cast<std::size_t>(m_CurIndex)]) {
         const Ref<PlayableDirector> d = m_Directors[static_cast<std::size_t>(m_CurIndex)];
