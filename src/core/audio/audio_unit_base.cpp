@@ -2,6 +2,7 @@
 
 #include "core/audio/audio_manager.h"
 #include "core/log/debug_helper.h"
+#include "core/seams/service_seams.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/time.h"
 
@@ -103,6 +104,7 @@ void SoundPlayer::OnUpdate() {
             _delayPlay = 0;
             bPlayed = true;
             Play(false);
+            if (needSubtitle) Subtitle(true);
         }
         return;
     }
@@ -112,6 +114,14 @@ void SoundPlayer::OnUpdate() {
 
 void SoundPlayer::OnDisable() {
     if (auto manager = AudioManager::s_instance) manager->StopSoundByRef(Ref<SoundPlayer>(this));
+    if (needSubtitle) Subtitle(false);
+}
+
+void SoundPlayer::Subtitle(bool show) {
+    Ref<Engine::AudioClip> clip = m_audioSource ? m_audioSource->clip() : nullptr;
+    auto& seam = Seams::Dialogue::Subtitle();
+    if (!clip || !seam) return;
+    seam(clip->name(), show, show ? clip->length() : 0.0f);
 }
 
 } // namespace Util::Audio

@@ -74,6 +74,10 @@ public:
 
 protected:
     void OnDisable() override;
+
+private:
+    /// Tells the dialogue's subtitles that the line starts or ends.
+    void Subtitle(bool show);
 };
 
 } // namespace Util::Audio

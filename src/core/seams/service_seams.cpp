@@ -25,6 +25,7 @@ KALVET_SEAM(HotUpdate, AssetPackPath, std::string(const std::string&))
 KALVET_SEAM(Video, PlayerState, int(const Engine::Ref<Engine::Object>&))
 KALVET_SEAM(Ui, MainCanvas, Engine::Ref<Engine::Object>())
 KALVET_SEAM(Debug, DebugManagerInit, void())
+KALVET_SEAM(Dialogue, Subtitle, void(std::string, bool, float))
 
 #undef KALVET_SEAM
 

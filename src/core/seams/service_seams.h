@@ -70,4 +70,11 @@ struct Debug {
     static Engine::Callback<void()>& DebugManagerInit();
 };
 
+/// The dialogue service.
+struct Dialogue {
+    /// A subtitled voice line starts (true, its length in seconds) or ends (false, 0): the
+    /// sound's clip name (the dialogue service takes its language suffix off).
+    static Engine::Callback<void(std::string, bool, float)>& Subtitle();
+};
+
 } // namespace Util::Seams

@@ -509,6 +509,12 @@ private:
         for (const auto& [key, value] : j.Members()) {
             if (key == "$type") continue;
             TemplateField f = Field(type, key, value, Join(path, key));
+            // A checking lookup's stand-ins name assets that are not loaded: such a field is
+            // left unset, as on a template's scratch instance.
+            if (f.refs)
+                TemplateDetail::Remap(f.value, [](Object* o) -> Object* {
+                    return dynamic_cast<AssetStandIn*>(o) ? nullptr : o;
+                });
             try {
                 Reflect::ValueCall call(std::span<const Value>(&f.value, 1), made.Get(), type);
                 f.property->set(call);

@@ -137,7 +137,7 @@ void PlayableDirector::Evaluate() {
     if (!asset_) return;
     if (!built_) Build();
     seekPending_ = false;
-    EvaluateAt(time_, 0, true);
+    EvaluateAt(time_, 0, true, duration());
 }
 
 void PlayableDirector::RebuildGraph() {
@@ -202,7 +202,8 @@ Ref<Playable> PlayableDirector::GetTrackMixer(const Ref<TrackAsset>& track) cons
 
 // ---- the graph ----
 
-void PlayableDirector::Call(const char* what, const std::function<void()>& f) {
+template <class F>
+void PlayableDirector::Call(const char* what, F&& f) {
     try {
         f();
     } catch (...) {
@@ -238,17 +239,19 @@ void PlayableDirector::Build() {
             t.mixer->weights_.push_back(0);
         }
         // Clips by start time; equal starts keep their track order.
-        t.order.resize(t.mixer->inputs_.size());
-        for (std::size_t i = 0; i < t.order.size(); ++i) t.order[i] = i;
-        std::sort(t.order.begin(), t.order.end(), [&](std::size_t a, std::size_t b) {
-            const double sa = t.mixer->inputs_[a]->clip_->start, sb = t.mixer->inputs_[b]->clip_->start;
-            return sa < sb || (sa == sb && a < b);
+        for (std::size_t i = 0; i < t.mixer->inputs_.size(); ++i)
+            t.byStart.push_back({t.mixer->inputs_[i]->clip_.Get(), t.mixer->inputs_[i].Get(), i, false});
+        std::sort(t.byStart.begin(), t.byStart.end(), [](const Slot& a, const Slot& b) {
+            const double sa = a.clip->start, sb = b.clip->start;
+            return sa < sb || (sa == sb && a.input < b.input);
         });
+        t.mixer->inPlay_.reserve(t.byStart.size());
         graph.push_back(std::move(t));
     }
     graph_ = std::move(graph);
     built_ = true;
     everEvaluated_ = false;
+    graphEnd_ = -1;
     for (const Track& t : graph_) {
         Call("mixer created", [&] { t.mixer->behaviour_->OnPlayableCreate(t.mixer); });
         for (const auto& in : t.mixer->inputs_)
@@ -280,44 +283,56 @@ void PlayableDirector::DestroyGraph() {
     }
 }
 
-void PlayableDirector::EvaluateAt(double t, double dt, bool seek) {
+void PlayableDirector::EvaluateAt(double t, double dt, bool seek, double total) {
     const Ref<PlayableDirector> self(this); // a callback may destroy the director
     evaluating_ = true;
-    const double total = duration();
     const bool holdEnd = wrap_ == DirectorWrapMode::Hold && total > 0 && t >= total;
     ends_.clear();
     starts_.clear();
     std::size_t seq = 0;
+    double graphEnd = 0;
     for (Track& tr : graph_) {
         Playable& mixer = *tr.mixer;
         const bool muted = tr.asset->muted;
-        const std::size_t n = mixer.inputs_.size();
+        const std::size_t n = tr.byStart.size();
+        float* weights = mixer.weights_.data();
+        std::vector<std::size_t>& inPlay = mixer.inPlay_;
+        inPlay.clear();
         for (std::size_t k = 0; k < n; ++k) {
-            const std::size_t i = tr.order[k];
-            Playable& p = *mixer.inputs_[i];
-            const TimelineClip& c = *p.clip_;
+            Slot& slot = tr.byStart[k];
+            const std::size_t i = slot.input;
+            const TimelineClip& c = *slot.clip;
+            graphEnd = std::max(graphEnd, c.end());
             // The cover: the clip, widened by extrapolation up to its neighbours.
             double from = c.start, to = c.end();
             if (c.preExtrapolationMode != ClipExtrapolation::None)
-                from = k == 0 ? 0.0 : mixer.inputs_[tr.order[k - 1]]->clip_->end();
+                from = k == 0 ? 0.0 : tr.byStart[k - 1].clip->end();
             if (c.postExtrapolationMode != ClipExtrapolation::None)
-                to = k + 1 == n ? kInf : mixer.inputs_[tr.order[k + 1]]->clip_->start;
+                to = k + 1 == n ? kInf : tr.byStart[k + 1].clip->start;
             from = std::min(from, c.start);
             to = std::max(to, c.end());
             // Hold at the end keeps the clips that reach it, at their last moment.
             const bool held = holdEnd && c.end() >= total && c.start < total;
             const double at = held ? std::nextafter(std::min(t, c.end()), -kInf) : t;
             const bool active = !muted && at >= from && at < to;
-            mixer.weights_[i] = active ? c.WeightAt(at, from, to) : 0.0f;
-            p.time_ = c.LocalTime(active ? at : std::clamp(at, c.start, c.end()));
-            if (active != p.playing_) {
-                p.playing_ = active;
-                // A muted track's clips fall silent without a report.
-                if (!muted) (active ? starts_ : ends_).push_back({active ? c.start : c.end(), seq, p.clip_});
+            weights[i] = active ? c.WeightAt(at, from, to) : 0.0f;
+            if (active) inPlay.push_back(i);
+            // A clip that stays out of play keeps the time it was left at (a seek sets it anew).
+            if (active || active != slot.playing || seek) {
+                Playable& p = *slot.playable;
+                p.time_ = c.LocalTime(active ? at : std::clamp(at, c.start, c.end()));
+                if (active != slot.playing) {
+                    slot.playing = p.playing_ = active;
+                    // A muted track's clips fall silent without a report.
+                    if (!muted) (active ? starts_ : ends_).push_back({active ? c.start : c.end(), seq, &p});
+                }
             }
             ++seq;
         }
     }
+    graphEnd_ = graphEnd;
+    // The clips in play in input order (few: sorting them costs little).
+    for (Track& tr : graph_) std::sort(tr.mixer->inPlay_.begin(), tr.mixer->inPlay_.end());
     // Ends first (by end time), then starts (by start time); ties in track order.
     auto byTime = [](const Notice& a, const Notice& b) {
         return a.at < b.at || (a.at == b.at && a.seq < b.seq);
@@ -329,7 +344,7 @@ void PlayableDirector::EvaluateAt(double t, double dt, bool seek) {
     // Behaviours hear their own play and pause before the director's listeners.
     auto tell = [&](const std::vector<Notice>& list, bool start) {
         for (const Notice& no : list) {
-            Ref<Playable> p = GetClipPlayable(no.clip);
+            const Ref<Playable> p(no.playable);
             if (!p) continue;
             FrameData f = base;
             if (start)
@@ -337,7 +352,7 @@ void PlayableDirector::EvaluateAt(double t, double dt, bool seek) {
             else
                 Call("clip pause", [&] { p->behaviour_->OnBehaviourPause(p, f); });
             if (destroyPending_ || stopPending_) continue;
-            (start ? clipStarted : clipEnded).Invoke(self, no.clip);
+            (start ? clipStarted : clipEnded).Invoke(self, p->clip_);
         }
     };
     tell(ends_, false);
@@ -348,14 +363,14 @@ void PlayableDirector::EvaluateAt(double t, double dt, bool seek) {
         FrameData f = base;
         f.weight = 1;
         Call("prepare frame", [&] { mixer.behaviour_->PrepareFrame(tr.mixer, f); });
-        for (std::size_t i = 0; i < mixer.inputs_.size(); ++i) {
+        for (const std::size_t i : mixer.inPlay_) {
             Ref<Playable>& p = mixer.inputs_[i];
             if (!p->playing_) continue;
             FrameData fi = base;
             fi.weight = mixer.weights_[i];
             Call("prepare frame", [&] { p->behaviour_->PrepareFrame(p, fi); });
         }
-        for (std::size_t i = 0; i < mixer.inputs_.size(); ++i) {
+        for (const std::size_t i : mixer.inPlay_) {
             Ref<Playable>& p = mixer.inputs_[i];
             if (!p->playing_) continue;
             FrameData fi = base;
@@ -391,12 +406,12 @@ void PlayableDirector::AfterEvaluation() {
 
 void PlayableDirector::Step(double dt) {
     if (!built_) Build();
+    const double total = asset_->fixedDuration > 0 || graphEnd_ < 0 ? duration() : graphEnd_;
     if (seekPending_) {
         seekPending_ = false;
-        EvaluateAt(time_, 0, true); // exactly the time sought
+        EvaluateAt(time_, 0, true, total); // exactly the time sought
         return;
     }
-    const double total = duration();
     double t = time_ + dt;
     bool wrapped = false;
     if (t >= total) {
@@ -410,13 +425,13 @@ void PlayableDirector::Step(double dt) {
             break;
         case DirectorWrapMode::None:
             time_ = total;
-            EvaluateAt(total, dt, false);
+            EvaluateAt(total, dt, false, total);
             if (built_) Stop();
             return;
         }
     }
     time_ = t;
-    EvaluateAt(t, dt, wrapped);
+    EvaluateAt(t, dt, wrapped, total);
 }
 
 void PlayableDirector::UpdateAll() {

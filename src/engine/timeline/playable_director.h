@@ -52,6 +52,8 @@ public:
     PROPERTY PlayState state() const noexcept { return playing_ ? PlayState::Playing : PlayState::Paused; }
     /// Whether a graph is built.
     PROPERTY bool playableGraphValid() const noexcept { return built_; }
+    /// Whether it is inside an evaluation (a seek made now takes effect after it).
+    NOSCRIPT bool IsEvaluating() const noexcept { return evaluating_; }
 
     void Play();
     void Play(const Ref<TimelineAsset>& asset);
@@ -96,10 +98,17 @@ protected:
     void OnDestroy() override;
 
 private:
+    /// An input as the evaluation walks them: what it reads every frame side by side.
+    struct Slot {
+        const TimelineClip* clip; ///< held by the playable
+        Playable* playable;       ///< held by the mixer's inputs
+        std::size_t input;
+        bool playing; ///< the playable's isPlaying, kept here too
+    };
     struct Track {
         Ref<TrackAsset> asset;
         Ref<Playable> mixer;
-        std::vector<std::size_t> order; ///< inputs by start, stable
+        std::vector<Slot> byStart; ///< the inputs by start, stable
     };
     Ref<TimelineAsset> asset_;
     DirectorWrapMode wrap_ = DirectorWrapMode::Hold;
@@ -114,23 +123,28 @@ private:
     bool stopPending_ = false;
     bool destroyPending_ = false;
     bool everEvaluated_ = false;
+    /// The end of the graph's last clip, as its last evaluation read it (the timeline's length
+    /// without a fixed duration, found without a second walk over the clips).
+    double graphEnd_ = -1;
     std::vector<Track> graph_;
     std::unordered_map<const TrackAsset*, Ref<Object>> bindings_;
     std::map<std::string, Ref<Object>> references_;
     struct Notice {
         double at;
         std::size_t seq;
-        Ref<TimelineClip> clip;
+        Playable* playable; ///< of the graph being evaluated, which outlives the evaluation
     };
     std::vector<Notice> ends_, starts_;
     int registryIndex_ = -1;
 
     void Build();
     void DestroyGraph();
-    void EvaluateAt(double t, double dt, bool seek);
+    void EvaluateAt(double t, double dt, bool seek, double total);
     void Step(double dt);
     void AfterEvaluation();
-    void Call(const char* what, const std::function<void()>& f);
+    /// Runs f, logging what fails (a template, so that evaluating allocates nothing).
+    template <class F>
+    void Call(const char* what, F&& f);
 };
 
 } // namespace Engine

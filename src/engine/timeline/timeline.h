@@ -95,6 +95,11 @@ public:
     /// Inputs in track order; throws IndexError out of range.
     Ref<Playable> GetInput(int index) const;
     float GetInputWeight(int index) const;
+    /// The inputs' weights, one an input (for mixers that walk them all).
+    NOSCRIPT const std::vector<float>& InputWeights() const noexcept { return weights_; }
+    /// The indexes of the inputs whose clips are in play at this evaluation, ascending (every
+    /// other input weighs exactly 0).
+    NOSCRIPT const std::vector<std::size_t>& InputsInPlay() const noexcept { return inPlay_; }
 
     NOSCRIPT void Destroy();
 
@@ -105,6 +110,7 @@ private:
     Ref<TimelineClip> clip_;
     std::vector<Ref<Playable>> inputs_;
     std::vector<float> weights_;
+    std::vector<std::size_t> inPlay_;
     double time_ = 0;
     double duration_ = 0;
     bool playing_ = false;

@@ -50,7 +50,7 @@ std::map<VariantKey, VariantCopy>& Variants() {
 }
 
 // Stencil settings, in the numbering of the shader's state fields.
-constexpr int kAlways = 8, kEqual = 3, kLEqual = 4;
+constexpr int kAlways = 8, kEqual = 3, kLEqual = 4, kNotEqual = 6;
 constexpr int kKeep = 0, kZero = 1, kReplace = 2, kIncrSat = 3, kDecrSat = 4;
 
 Material* Variant(Material* base, int ztest, int ref, int comp, int op, bool hidden) {
@@ -189,7 +189,7 @@ void CanvasBuilder::Emit(Graphic* g, const State& st, int maskMode) {
         comp = d == 0 ? kAlways : kEqual, ref = d + 1, op = d == 0 ? kZero : kDecrSat;
         hidden = true;
     } else if (d > 0 && maskable) {
-        ref = d, comp = kEqual;
+        ref = d, comp = mg && mg->DrawnOutsideMasks() ? kNotEqual : kEqual;
     }
     Material* m = Variant(base, ztest_, ref, comp, op, hidden);
     Ref<Texture> tex = g->mainTexture();

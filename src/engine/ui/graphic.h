@@ -178,6 +178,9 @@ public:
     PROPERTY void maskable(bool on);
     /// Whether this graphic is the shape of a stencil mask.
     PROPERTY bool isMaskingGraphic() const noexcept { return isMasking_; }
+    /// Inside masks, whether it is drawn outside their shapes instead of inside (a cut-out); a
+    /// subclass decides.
+    NOSCRIPT virtual bool DrawnOutsideMasks() const { return false; }
 
 protected:
     MaskableGraphic() = default;

@@ -7,7 +7,8 @@
 
 namespace Engine {
 
-class SCRIPT() Mask final : public UIBehaviour, public ICanvasRaycastFilter {
+/// Not final: a subclass may filter pointers over its subtree its own way (IsRaycastLocationValid).
+class SCRIPT() Mask : public UIBehaviour, public ICanvasRaycastFilter {
 public:
     using Requires = std::tuple<RectTransform>;
     /// Whether the mask's own graphic is drawn (the children are masked either way).

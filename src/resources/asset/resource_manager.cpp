@@ -390,6 +390,14 @@ ResourceHelper::UnSafeLoadAOCAsync(const std::string& name,
         name, std::move(onComplete), priority, std::move(onProgress));
 }
 
+Ref<ResHander>
+ResourceHelper::UnSafeLoadPlayableAsync(const std::string& name,
+                                        Engine::Callback<void(Ref<Engine::TimelineAsset>)> onComplete,
+                                        int priority, Engine::Callback<void(float)> onProgress) {
+    return ResourceManager::Instance()->LoadResourceAsync<Engine::TimelineAsset>(
+        name, std::move(onComplete), priority, std::move(onProgress));
+}
+
 void ResourceHelper::UnSafeReleaseResource(const std::string& name) {
     ResourceManager::Instance()->ReleaseResource(name);
 }

@@ -24,6 +24,7 @@
 #include "engine/graphics/material.h"
 #include "engine/graphics/sprite.h"
 #include "engine/graphics/texture.h"
+#include "engine/timeline/timeline.h"
 #include "resources/asset/asset_info.h"
 #include "resources/bundle/asset_type.h"
 
@@ -198,6 +199,11 @@ public:
     UnSafeLoadAOCAsync(const std::string& name,
                        Engine::Callback<void(Engine::Ref<Engine::AnimatorOverrideController>)> onComplete,
                        int priority, Engine::Callback<void(float)> onProgress);
+    /// A timeline.
+    static Engine::Ref<ResHander>
+    UnSafeLoadPlayableAsync(const std::string& name,
+                            Engine::Callback<void(Engine::Ref<Engine::TimelineAsset>)> onComplete,
+                            int priority, Engine::Callback<void(float)> onProgress);
     /// onComplete gets the text, or none when there is no such asset.
     static Engine::Ref<ResHander>
     UnSafeLoadStringAsync(const std::string& name,

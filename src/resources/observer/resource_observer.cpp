@@ -100,6 +100,12 @@ void ResourceObserver::LoadAOCAsync(
                                                           std::move(onProgress));
 }
 
+void ResourceObserver::LoadPlayableAsync(const std::string& name,
+                                         Engine::Callback<void(Ref<Engine::TimelineAsset>)> onComplete,
+                                         int priority, Engine::Callback<void(float)> onProgress) {
+    LoadResourceAsync<Engine::TimelineAsset>(name, std::move(onComplete), priority, std::move(onProgress));
+}
+
 Ref<Engine::MaterialPropertyBlock> ResourceObserver::TryGetMatPro(Ref<Engine::Renderer> renderer) {
     if (!renderer) throw Engine::ArgumentNullError("TryGetMatPro: no renderer");
     Ref<Engine::MaterialPropertyBlock>& block = _materialPropertyBlockDict[renderer];

@@ -60,6 +60,10 @@ public:
     void LoadAOCAsync(const std::string& name,
                       Engine::Callback<void(Engine::Ref<Engine::AnimatorOverrideController>)> onComplete,
                       int priority, Engine::Callback<void(float)> onProgress);
+    /// A timeline.
+    void LoadPlayableAsync(const std::string& name,
+                           Engine::Callback<void(Engine::Ref<Engine::TimelineAsset>)> onComplete,
+                           int priority, Engine::Callback<void(float)> onProgress);
 
     /// Sets the texture tetName (loaded through this observer) as shaderTexName for one material
     /// slot of the renderer, through the renderer's property block: the materials stay as they are.

@@ -2,8 +2,11 @@
 
 #include "core/seams/service_seams.h"
 #include "engine/math/quaternion.h"
+#include "resources/asset/resource_info.h"
 #include "resources/asset/resource_manager.h"
 #include "scripting/lua/lua_manager.h"
+#include "story/dialogue/tracks/dialogue_tracks.h"
+#include "story/dialogue/tracks/time_ctrl_track.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +20,18 @@ bool Fetch(const char* name, F& f) {
     if (!f) LuaManager::Instance()->GetLuaFunc(name, f);
     return static_cast<bool>(f);
 }
+} // namespace
+
+namespace {
+// The sound player's subtitled lines reach the "CVSubtitle" global under their names without the
+// language suffix.
+[[maybe_unused]] const bool kSubtitles = [] {
+    Util::Seams::Dialogue::Subtitle() = [](std::string clip, bool show, float length) {
+        DialogueManager::Instance()->AudioSubtitleFunc(Util::Resource::ResourceInfo::GetLangSourceName(clip),
+                                                       show, length);
+    };
+    return true;
+}();
 } // namespace
 
 DialogueManager::DialogueManager() {
@@ -61,6 +76,47 @@ void DialogueManager::OpenTimelinePanel(const std::string& timelineRes, int diaI
         LuaManager::Instance()->GetLuaFunc("EditorOpenTimelinePanel", editorOpenTimelinePanel);
     }
     if (editorOpenTimelinePanel) editorOpenTimelinePanel(timelineRes, diaId);
+}
+
+namespace {
+void Relayer(Engine::Transform& t, int layer) {
+    if (t.Owner()) t.Owner()->layer(layer);
+    for (const auto& c : t.Children())
+        if (c && c->Owner() && c->Owner()->activeSelf()) Relayer(*c, layer);
+}
+} // namespace
+
+void DialogueManager::ChangeLayer(const Engine::Ref<Engine::Transform>& trans, const std::string& layerName) {
+    const int layer = Engine::Layers::NameToLayer(layerName);
+    if (layer < 0 || !trans) return;
+    Relayer(*trans, layer);
+}
+
+std::vector<std::string> DialogueManager::GetTimeCtrlClipNames(
+    const Engine::Ref<Util::TimelinePlayer::TimeLineDirector>& timeLineDir) {
+    std::vector<std::string> names;
+    auto track = timeLineDir ? timeLineDir->GetTrack<TimeCtrlTrack>("Ctrl") : nullptr;
+    if (!track) return names;
+    for (const auto& c : track->clips) {
+        auto a = c ? Engine::Cast<TimeCtrlClip>(c->asset) : nullptr;
+        if (!a || !a->template_) continue;
+        if (a->template_->goTo == TimeCtrlClipBehaviour::goToType::Self || a->template_->name.empty())
+            continue;
+        names.push_back(a->template_->name);
+    }
+    return names;
+}
+
+std::vector<Engine::Ref<DiaTimelineCtrlData>>
+DialogueManager::GetTimelineDataList(const Engine::Ref<Util::TimelinePlayer::TimeLineDirector>& timeLineDir) {
+    std::vector<Engine::Ref<DiaTimelineCtrlData>> list;
+    auto track = timeLineDir ? timeLineDir->GetTrack<DialogueTimeline::DialogueCtrlTrack>("Ctrl") : nullptr;
+    if (!track) return list;
+    for (const auto& c : track->clips) {
+        auto a = c ? Engine::Cast<DialogueTimeline::DialogueCtrlClip>(c->asset) : nullptr;
+        if (a && a->clipBehaviour) list.push_back(a->clipBehaviour->data);
+    }
+    return list;
 }
 
 bool DialogueManager::CheckEndsWith(const std::string& str, const std::string& endStr) {

@@ -22,6 +22,7 @@
 #include "engine/reflect/annotations.h"
 #include "engine/scene/transform.h"
 #include "story/dialogue/dialogue_data.h"
+#include "story/dialogue/player/timeline_director.h"
 
 #include <string>
 #include <vector>
@@ -50,6 +51,16 @@ public:
     void OpenDialoguePanel(DialogueType type, int id);
     void OpenTimelinePanel(const std::string& timelineRes, int diaId);
 
+    /// Puts trans and its active descendants on the named layer (an unknown name: nothing).
+    static void ChangeLayer(const Engine::Ref<Engine::Transform>& trans, const std::string& layerName);
+    /// The section names of the director's time-control track "Ctrl", in clip order, without
+    /// loop sections and empty names; empty for any other kind of "Ctrl" or none.
+    static std::vector<std::string>
+    GetTimeCtrlClipNames(const Engine::Ref<Util::TimelinePlayer::TimeLineDirector>& timeLineDir);
+    /// The data records of the director's dialogue control track "Ctrl" (the clips' own), in
+    /// clip order; empty for any other kind of "Ctrl" or none.
+    static std::vector<Engine::Ref<DiaTimelineCtrlData>>
+    GetTimelineDataList(const Engine::Ref<Util::TimelinePlayer::TimeLineDirector>& timeLineDir);
     static bool CheckEndsWith(const std::string& str, const std::string& endStr);
     /// The local rotation's Euler angles in degrees.
     static void GetTransEulerAngles(const Engine::Ref<Engine::Transform>& trans, float& x, float& y,
@@ -62,7 +73,11 @@ public:
     static std::string GetDiaAssetById(DialogueType type, int id) {
         return DialogueDefine::GetDiaAssetById(type, id);
     }
-    static int CalculateIndex(int trackIndex, int clipIndex) { return clipIndex + trackIndex * 10000; }
+    /// clipIndex + trackIndex * 10000, wrapping as 32-bit integers do.
+    static int CalculateIndex(int trackIndex, int clipIndex) {
+        return static_cast<int>(static_cast<std::uint32_t>(clipIndex) +
+                                static_cast<std::uint32_t>(trackIndex) * 10000u);
+    }
     /// The level that holds the dialogue, as JSON; "" when the resource service does not know it.
     std::string GetDialogueItemJson(DialogueType type, int id);
 
