@@ -3,6 +3,7 @@
 // controller of a state-driven rig sets targets and restarts children; screenshots are kept for
 // a person to look at (KALVET_TEST_PICTURES).
 #include "engine/base/log.h"
+#include "engine/camera/virtual_camera.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/graphics_device.h"
 #include "engine/graphics/screen.h"
@@ -12,7 +13,6 @@
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/time.h"
-#include "engine/camera/virtual_camera.h"
 #include "render/device/game_render_settings.h"
 #include "scenes/camera/virtual_camera_parts.h"
 #include "support/pictures.h"

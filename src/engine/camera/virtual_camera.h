@@ -15,8 +15,8 @@
 //
 // A StateDrivenCamera is a rig whose children carry rigs of their own: the child that its
 // animator's current state names is live (by an instruction for the state, else the child named
-// like the state, else the first enabled child). Children without targets of their own take their parent's. Only
-// rigs that are not such children take part in the brain's choice.
+// like the state, else the first enabled child). Children without targets of their own take their parent's.
+// Only rigs that are not such children take part in the brain's choice.
 //
 // Main thread only. A destroyed target is as no target.
 #pragma once

@@ -103,7 +103,7 @@ protected:
 };
 
 /// On the AR camera: relays a touch on an object with an ARTouchListener.
-class SCRIPT(Lua) TouchOnCollider final : public Engine::Component {
+class SCRIPT(Stored) TouchOnCollider final : public Engine::Component {
 public:
     NOSCRIPT Engine::Ref<Engine::Camera> m_camera;
 

@@ -18,12 +18,12 @@
 //
 // Components of their objects; main thread only.
 #pragma once
-#include "story/character/late_update_constrain.h"
 #include "engine/base/callback.h"
 #include "engine/graphics/camera.h"
 #include "engine/math/vector.h"
 #include "engine/scene/component.h"
 #include "engine/ui/rect_transform.h"
+#include "story/character/late_update_constrain.h"
 
 #include <tuple>
 

@@ -10,8 +10,8 @@
 //
 // Components of their objects; main thread only.
 #pragma once
-#include "engine/scene/component.h"
 #include "engine/camera/virtual_camera.h"
+#include "engine/scene/component.h"
 
 #include <map>
 #include <string>

@@ -27,12 +27,12 @@
 #include <string>
 #include <vector>
 
-class SCRIPT() CameraCapture final : public Engine::Component {
+class SCRIPT(Lua) CameraCapture final : public Engine::Component {
 public:
-    enum class SCRIPT() CaptureSize { CameraSize = 0, ScreenResolution = 1, FixedSize = 2 };
+    enum class SCRIPT(Lua) CaptureSize { CameraSize = 0, ScreenResolution = 1, FixedSize = 2 };
 
     /// One view of a sheet: where the target goes and the cell it is drawn into.
-    struct SCRIPT() RenderValue {
+    struct SCRIPT(Lua) RenderValue {
         Engine::Vector3 pos{};   ///< world position given to the target
         Engine::Vector3 rotat{}; ///< local Euler angles given to it
         int width = 0;

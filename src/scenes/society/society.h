@@ -103,7 +103,7 @@ protected:
     void OnCreate() override;
 };
 
-class SCRIPT(Lua) SocietyEditMap final : public Engine::Component {
+class SCRIPT(Stored) SocietyEditMap final : public Engine::Component {
 public:
     ~SocietyEditMap() override;
 

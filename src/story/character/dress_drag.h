@@ -15,10 +15,10 @@
 #include "engine/scene/component.h"
 #include "engine/ui/event_system.h"
 
-class SCRIPT() DrawClothDragMove final : public Engine::Component,
-                                         public Engine::IPointerDownHandler,
-                                         public Engine::IDragHandler,
-                                         public Engine::IPointerUpHandler {
+class SCRIPT(Lua) DrawClothDragMove final : public Engine::Component,
+                                            public Engine::IPointerDownHandler,
+                                            public Engine::IDragHandler,
+                                            public Engine::IPointerUpHandler {
 public:
     /// The main camera's screen position of the object when pressed; z is the depth kept while
     /// it is dragged.
@@ -41,7 +41,7 @@ protected:
     void OnStart() override;
 };
 
-class SCRIPT() DrawClothOnTrigger final : public Engine::Component, public Engine::ContactHandler {
+class SCRIPT(Lua) DrawClothOnTrigger final : public Engine::Component, public Engine::ContactHandler {
 public:
     Engine::Callback<void()> OnTrigger;
     Engine::Callback<void()> OnTriggerOut;
