@@ -1,0 +1,174 @@
+#include "engine/cpu_particles/particle_system_renderer.h"
+
+#include "engine/cpu_particles/particle_system.h"
+#include "engine/graphics/shader.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Engine {
+
+namespace {
+
+constexpr float kDegrees = 3.14159265358979f / 180.0f;
+
+// How the vertex shader places a corner (cpu_particles.glsl): 0 where it stands, 1 facing the
+// camera, 2 facing it about the world's y, 3 stretched along the velocity, 4 across a ribbon.
+float ModeOf(ParticleSystemRenderMode m) {
+    switch (m) {
+    case ParticleSystemRenderMode::Billboard:
+        return 1;
+    case ParticleSystemRenderMode::Stretch:
+        return 3;
+    case ParticleSystemRenderMode::VerticalBillboard:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+constexpr Vector2 kCorners[4] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {-0.5f, 0.5f}, {0.5f, 0.5f}};
+
+} // namespace
+
+ParticleSystemRenderer::ParticleSystemRenderer() {
+    static Ref<Material> shared = [] {
+        auto m = MakeRef<Material>(Shader::Find("Kalvet/Particles"));
+        m->name("Particles-Default");
+        return m;
+    }();
+    sharedMaterial(shared);
+    shadowCastingMode(ShadowCastingMode::Off);
+    receiveShadows(false);
+}
+
+void ParticleSystemRenderer::Rebuild(const ParticleSystem& system) {
+    positions_.clear(), velocities_.clear(), colors_.clear();
+    uv_.clear(), corners_.clear(), modes_.clear(), indices_.clear();
+    bounds_ = Bounds();
+    if (renderMode == ParticleSystemRenderMode::Mesh)
+        PutMeshes(system);
+    else
+        PutQuads(system);
+    changed_ = true;
+}
+
+void ParticleSystemRenderer::PutQuads(const ParticleSystem& system) {
+    const int n = system.particleCount();
+    if (n == 0 || !Owner()) return;
+    const CpuParticle* ps = system.particles();
+    const Matrix4x4 toLocal = system.SimulationToLocal();
+    const Transform& t = *Owner()->RawTransform();
+    const Matrix4x4 worldToLocal = t.worldToLocalMatrix();
+    const Matrix4x4& localToWorld = t.localToWorldMatrix();
+    const bool world = system.simulationSpace == ParticleSystemSimulationSpace::World;
+    const float mode = ModeOf(renderMode);
+    const int tx = std::clamp(system.tilesX, 1, 1024), ty = std::clamp(system.tilesY, 1, 1024);
+    const bool sheet = system.textureSheetAnimationEnabled;
+    Vector3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    for (int i = 0; i < n; ++i) {
+        const CpuParticle& p = ps[i];
+        const Vector3 centre = toLocal.MultiplyPoint(p.position);
+        const float size = system.SizeOf(p);
+        const Color color = system.ColorOf(p);
+        const Vector3 velocity = world ? p.velocity : localToWorld.MultiplyVector(p.velocity);
+        const float c = std::cos(p.rotation * kDegrees), s = std::sin(p.rotation * kDegrees);
+        float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
+        if (sheet) {
+            const int f = system.FrameOf(p), col = f % tx, row = f / tx;
+            u0 = static_cast<float>(col) / static_cast<float>(tx),
+            u1 = static_cast<float>(col + 1) / static_cast<float>(tx);
+            v1 = 1 - static_cast<float>(row) / static_cast<float>(ty),
+            v0 = 1 - static_cast<float>(row + 1) / static_cast<float>(ty);
+        }
+        const float length = size * lengthScale + velocity.magnitude() * velocityScale;
+        float reach = std::abs(size);
+        const auto base = static_cast<int>(positions_.size());
+        for (int k = 0; k < 4; ++k) {
+            const Vector2 q = kCorners[k];
+            Vector2 corner{(q.x * c - q.y * s) * size, (q.x * s + q.y * c) * size};
+            Vector3 at = centre;
+            if (renderMode == ParticleSystemRenderMode::HorizontalBillboard) {
+                at = centre + worldToLocal.MultiplyVector(Vector3(corner.x, 0, corner.y));
+                corner = {};
+            } else if (renderMode == ParticleSystemRenderMode::Stretch) {
+                corner = {(q.y - 0.5f) * length, q.x * size}; // along the flight, head at the particle
+                reach = std::max(reach, std::abs(length));
+            }
+            positions_.push_back(at);
+            velocities_.push_back(velocity);
+            colors_.push_back(color);
+            uv_.push_back({q.x < 0 ? u0 : u1, q.y < 0 ? v0 : v1});
+            corners_.push_back(corner);
+            modes_.push_back({mode, 0});
+        }
+        for (int k : {0, 2, 1, 1, 2, 3}) indices_.push_back(base + k);
+        lo = {std::min(lo.x, centre.x - reach), std::min(lo.y, centre.y - reach),
+              std::min(lo.z, centre.z - reach)};
+        hi = {std::max(hi.x, centre.x + reach), std::max(hi.y, centre.y + reach),
+              std::max(hi.z, centre.z + reach)};
+    }
+    bounds_ = Bounds::FromMinMax(lo, hi);
+}
+
+void ParticleSystemRenderer::PutMeshes(const ParticleSystem& system) {
+    const int n = system.particleCount();
+    if (n == 0 || !mesh || !Owner() || !mesh->isReadable()) return;
+    const std::vector<Vector3>& shape = mesh->vertices();
+    const std::vector<Color>& shapeColors = mesh->colors();
+    const std::vector<Vector2>& shapeUv = mesh->uv();
+    if (meshVersion_ != mesh->version() || meshSeen_ != mesh.Get()) {
+        meshIndices_ = mesh->triangles();
+        meshVersion_ = mesh->version(), meshSeen_ = mesh.Get();
+    }
+    const CpuParticle* ps = system.particles();
+    const Matrix4x4 toLocal = system.SimulationToLocal();
+    Vector3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    for (int i = 0; i < n; ++i) {
+        const CpuParticle& p = ps[i];
+        const Vector3 centre = toLocal.MultiplyPoint(p.position);
+        const float size = system.SizeOf(p);
+        const Color color = system.ColorOf(p);
+        const float c = std::cos(p.rotation * kDegrees), s = std::sin(p.rotation * kDegrees);
+        const auto base = static_cast<int>(positions_.size());
+        for (std::size_t k = 0; k < shape.size(); ++k) {
+            const Vector3 v = shape[k];
+            const Vector3 at = centre + Vector3(v.x * c - v.y * s, v.x * s + v.y * c, v.z) * size;
+            positions_.push_back(at);
+            velocities_.push_back(p.velocity);
+            colors_.push_back(k < shapeColors.size() ? color * shapeColors[k] : color);
+            uv_.push_back(k < shapeUv.size() ? shapeUv[k] : Vector2());
+            corners_.push_back({});
+            modes_.push_back({0, 0});
+            lo = {std::min(lo.x, at.x), std::min(lo.y, at.y), std::min(lo.z, at.z)};
+            hi = {std::max(hi.x, at.x), std::max(hi.y, at.y), std::max(hi.z, at.z)};
+        }
+        for (int k : meshIndices_) indices_.push_back(base + k);
+    }
+    if (!positions_.empty()) bounds_ = Bounds::FromMinMax(lo, hi);
+}
+
+Mesh* ParticleSystemRenderer::DrawnMesh() {
+    if (positions_.empty() || indices_.empty()) return nullptr;
+    if (changed_) {
+        changed_ = false;
+        if (!drawn_) {
+            drawn_ = MakeRef<Mesh>();
+            drawn_->name("Particles");
+            drawn_->indexFormat(IndexFormat::UInt32);
+        }
+        drawn_->vertices(positions_);
+        drawn_->normals(velocities_);
+        drawn_->colors(colors_);
+        drawn_->uv(uv_);
+        drawn_->uv2(corners_);
+        drawn_->uv3(modes_);
+        drawn_->triangles(indices_);
+        drawn_->bounds(bounds_);
+    }
+    return drawn_.Get();
+}
+
+} // namespace Engine
