@@ -45,6 +45,10 @@ void ParticleSystem::ForSelfAndChildren(bool withChildren, F&& f) {
 }
 
 void ParticleSystem::OnEnable() {
+    // Scripts add components by type, and the type table does not know what a class requires:
+    // a system added that way gets its renderer here.
+    if (SceneObject* o = Owner(); o && !o->GetComponent<ParticleSystemRenderer>())
+        o->AddComponent<ParticleSystemRenderer>();
     if (playOnAwake) {
         StartPlayback();
         Step(0);

@@ -119,11 +119,13 @@ TEST_F(ParticleScripts, JavaScriptDrawsAFountainASortedPairAndATrail) {
     EXPECT_LT(at(shot, 0, -3.5f).r, 0.1f);
     EXPECT_LT(at(shot, -4, 4).g, 0.05f) << "outside the cone";
     EXPECT_GT(env.Eval<int>("fountainCount()"), 50);
-    // Twice the speed: the same particles live half as long, so the top of the plume empties.
+    // Retimed to a quarter of a second: once the older particles are gone, the plume stays low.
     env.Eval("faster()");
-    frames(60);
+    frames(130);
     shot = Shot(rt, "js_fountain_fast");
-    EXPECT_LT(env.Eval<int>("fountainCount()"), 50);
+    EXPECT_LT(env.Eval<int>("fountainCount()"), 20);
+    EXPECT_GT(at(shot, 0, -3.7f).g, 0.3f) << "near the nozzle";
+    EXPECT_LT(at(shot, 0, -1).g, 0.05f) << "above the new reach";
     env.Eval("clearAll()");
 
     // Two systems at one place: the higher sorting order draws on top, swapped at once.

@@ -32,6 +32,7 @@ local function single(name, color, particleSize)
   o:SetActive(false)
   local ps = o:AddComponent(E.ParticleSystem)
   ps.playOnAwake = false
+  ps.shapeEnabled = false
   ps.rateOverTime = E.MinMaxCurve(0)
   ps.startSpeed = E.MinMaxCurve(0)
   ps.startLifetime = E.MinMaxCurve(100)
@@ -95,20 +96,21 @@ do
   ps:Play()
   Frames(60)
   assert(ps.particleCount >= 70 and ps.particleCount <= 90, "steady at rate x life: " .. ps.particleCount)
-  -- Retimed as the effect tools do: speed = life / wanted life.
+  -- Retimed as the effect tools do (speed = life / wanted life): a life of 2 s ends within 1 s.
   ps.simulationSpeed = 2
-  Frames(60)
-  assert(ps.particleCount >= 35 and ps.particleCount <= 45, "twice as fast, half as many: " .. ps.particleCount)
   ps:Stop()
-  assert(not ps.isPlaying, "stopped")
-  Frames(61)
-  assert(ps.isStopped and ps.particleCount == 0, "lived out")
+  assert(not ps.isPlaying and ps.particleCount > 0, "stopped: the particles live out their lives")
+  Frames(58)
+  assert(ps.particleCount > 0, "not yet")
+  Frames(4)
+  assert(ps.isStopped and ps.particleCount == 0, "lived out at twice the speed")
   gone(o)
 end
 
 -- Draw modes: stretched along the flight, horizontal (edge-on to this camera), vertical, a mesh.
 do
   local ps, r, o = single("Modes", red, 1)
+  ps.shapeEnabled = true
   ps.shapeType = E.ParticleSystemShapeType.Edge
   ps.radius = 0
   ps.startSpeed = E.MinMaxCurve(0.001)

@@ -17,6 +17,19 @@ function system(name, x, y, color, size) {
     return ps;
 }
 
+function colorKey(color, time) {
+    const k = new E.GradientColorKey();
+    k.color = color;
+    k.time = time;
+    return k;
+}
+function alphaKey(alpha, time) {
+    const k = new E.GradientAlphaKey();
+    k.alpha = alpha;
+    k.time = time;
+    return k;
+}
+
 globalThis.fountain = () => {
     const ps = system("Fountain", 0, -4, new E.Color(0, 1, 0, 1), 0.5);
     ps.shapeType = E.ParticleSystemShapeType.Edge;
@@ -26,8 +39,7 @@ globalThis.fountain = () => {
     ps.rateOverTime = new E.MinMaxCurve(60);
     ps.colorOverLifetimeEnabled = true;
     const fade = new E.Gradient();
-    fade.SetKeys([new E.GradientColorKey(new E.Color(1, 1, 1, 1), 0)],
-                 [new E.GradientAlphaKey(1, 0), new E.GradientAlphaKey(0, 1)]);
+    fade.SetKeys([colorKey(new E.Color(1, 1, 1, 1), 0)], [alphaKey(1, 0), alphaKey(0, 1)]);
     ps.colorOverLifetime = new E.MinMaxGradient(fade);
     ps.sceneObject.SetActive(true);
     fountainSystem = ps;
@@ -40,6 +52,7 @@ globalThis.pair = (redOrder, blueOrder) => {
     if (!red) {
         for (const [name, color] of [["Red", new E.Color(1, 0, 0, 1)], ["Blue", new E.Color(0, 0, 1, 1)]]) {
             const ps = system(name, 0, 0, color, 3);
+            ps.shapeEnabled = false;
             ps.rateOverTime = new E.MinMaxCurve(0);
             ps.startSpeed = new E.MinMaxCurve(0);
             ps.startLifetime = new E.MinMaxCurve(100);
@@ -60,7 +73,7 @@ globalThis.trail = () => {
     t.minVertexDistance = 0.1;
     t.widthMultiplier = 1;
     const g = new E.Gradient();
-    g.SetKeys([new E.GradientColorKey(new E.Color(1, 0.2, 0.2, 1), 0)], [new E.GradientAlphaKey(1, 0)]);
+    g.SetKeys([colorKey(new E.Color(1, 0.2, 0.2, 1), 0)], [alphaKey(1, 0)]);
     t.colorGradient = g;
     made.push(dot);
 };
