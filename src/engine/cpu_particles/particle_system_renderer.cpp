@@ -30,6 +30,7 @@ float ModeOf(ParticleSystemRenderMode m) {
 }
 
 constexpr Vector2 kCorners[4] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {-0.5f, 0.5f}, {0.5f, 0.5f}};
+constexpr int kOrder[6] = {0, 2, 1, 1, 2, 3};
 
 } // namespace
 
@@ -45,66 +46,88 @@ ParticleSystemRenderer::ParticleSystemRenderer() {
 }
 
 void ParticleSystemRenderer::Rebuild(const ParticleSystem& system) {
-    positions_.clear(), velocities_.clear(), colors_.clear();
-    uv_.clear(), corners_.clear(), modes_.clear(), indices_.clear();
     bounds_ = Bounds();
-    if (renderMode == ParticleSystemRenderMode::Mesh)
+    if (renderMode == ParticleSystemRenderMode::Mesh) {
+        positions_.clear(), velocities_.clear(), colors_.clear();
+        uv_.clear(), corners_.clear(), modes_.clear(), indices_.clear();
+        quadIndices_ = 0;
         PutMeshes(system);
-    else
+    } else {
         PutQuads(system);
+    }
     changed_ = true;
 }
 
 void ParticleSystemRenderer::PutQuads(const ParticleSystem& system) {
-    const int n = system.particleCount();
-    if (n == 0 || !Owner()) return;
+    const int n = Owner() ? system.particleCount() : 0;
+    const auto vertices = static_cast<std::size_t>(n) * 4;
+    // Same-sized arrays are overwritten in place; the index pattern depends on the count only.
+    for (auto* v : {&positions_, &velocities_}) v->resize(vertices);
+    colors_.resize(vertices);
+    for (auto* v : {&uv_, &corners_, &modes_}) v->resize(vertices);
+    if (quadIndices_ != n) {
+        indices_.resize(static_cast<std::size_t>(n) * 6);
+        for (int i = std::min(quadIndices_, n); i < n; ++i)
+            for (int k = 0; k < 6; ++k)
+                indices_[static_cast<std::size_t>(i) * 6 + static_cast<std::size_t>(k)] = i * 4 + kOrder[k];
+        quadIndices_ = n;
+    }
+    if (n == 0) return;
     const CpuParticle* ps = system.particles();
-    const Matrix4x4 toLocal = system.SimulationToLocal();
-    const Transform& t = *Owner()->RawTransform();
-    const Matrix4x4 worldToLocal = t.worldToLocalMatrix();
-    const Matrix4x4& localToWorld = t.localToWorldMatrix();
     const bool world = system.simulationSpace == ParticleSystemSimulationSpace::World;
-    const float mode = ModeOf(renderMode);
+    const Transform& t = *Owner()->RawTransform();
+    const Matrix4x4 worldToLocal = world || renderMode == ParticleSystemRenderMode::HorizontalBillboard
+                                       ? t.worldToLocalMatrix()
+                                       : Matrix4x4::identity();
+    const Matrix4x4& localToWorld = t.localToWorldMatrix();
+    const bool stretch = renderMode == ParticleSystemRenderMode::Stretch;
+    const bool horizontal = renderMode == ParticleSystemRenderMode::HorizontalBillboard;
+    const Vector2 mode{ModeOf(renderMode), 0};
     const int tx = std::clamp(system.tilesX, 1, 1024), ty = std::clamp(system.tilesY, 1, 1024);
     const bool sheet = system.textureSheetAnimationEnabled;
+    Vector3* pos = positions_.data();
+    Vector3* vel = velocities_.data();
+    Color* col = colors_.data();
+    Vector2 *uv = uv_.data(), *corner = corners_.data(), *modes = modes_.data();
     Vector3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
     for (int i = 0; i < n; ++i) {
         const CpuParticle& p = ps[i];
-        const Vector3 centre = toLocal.MultiplyPoint(p.position);
+        const Vector3 centre = world ? worldToLocal.MultiplyPoint(p.position) : p.position;
         const float size = system.SizeOf(p);
         const Color color = system.ColorOf(p);
-        const Vector3 velocity = world ? p.velocity : localToWorld.MultiplyVector(p.velocity);
         const float c = std::cos(p.rotation * kDegrees), s = std::sin(p.rotation * kDegrees);
         float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
         if (sheet) {
-            const int f = system.FrameOf(p), col = f % tx, row = f / tx;
-            u0 = static_cast<float>(col) / static_cast<float>(tx),
-            u1 = static_cast<float>(col + 1) / static_cast<float>(tx);
-            v1 = 1 - static_cast<float>(row) / static_cast<float>(ty),
-            v0 = 1 - static_cast<float>(row + 1) / static_cast<float>(ty);
+            const int f = system.FrameOf(p), column = f % tx, row = f / tx;
+            const float w = 1.0f / static_cast<float>(tx), h = 1.0f / static_cast<float>(ty);
+            u0 = static_cast<float>(column) * w, u1 = u0 + w;
+            v1 = 1 - static_cast<float>(row) * h, v0 = v1 - h;
         }
-        const float length = size * lengthScale + velocity.magnitude() * velocityScale;
-        float reach = std::abs(size);
-        const auto base = static_cast<int>(positions_.size());
+        float reach = std::abs(size), length = 0;
+        Vector3 velocity;
+        if (stretch) {
+            velocity = world ? p.velocity : localToWorld.MultiplyVector(p.velocity);
+            length = size * lengthScale + velocity.magnitude() * velocityScale;
+            reach = std::max(reach, std::abs(length));
+        }
+        const std::size_t base = static_cast<std::size_t>(i) * 4;
         for (int k = 0; k < 4; ++k) {
             const Vector2 q = kCorners[k];
-            Vector2 corner{(q.x * c - q.y * s) * size, (q.x * s + q.y * c) * size};
-            Vector3 at = centre;
-            if (renderMode == ParticleSystemRenderMode::HorizontalBillboard) {
-                at = centre + worldToLocal.MultiplyVector(Vector3(corner.x, 0, corner.y));
-                corner = {};
-            } else if (renderMode == ParticleSystemRenderMode::Stretch) {
-                corner = {(q.y - 0.5f) * length, q.x * size}; // along the flight, head at the particle
-                reach = std::max(reach, std::abs(length));
+            const std::size_t v = base + static_cast<std::size_t>(k);
+            Vector2 at{(q.x * c - q.y * s) * size, (q.x * s + q.y * c) * size};
+            pos[v] = centre;
+            if (horizontal) {
+                pos[v] = centre + worldToLocal.MultiplyVector(Vector3(at.x, 0, at.y));
+                at = {};
+            } else if (stretch) {
+                at = {(q.y - 0.5f) * length, q.x * size}; // along the flight, head at the particle
+                vel[v] = velocity;
             }
-            positions_.push_back(at);
-            velocities_.push_back(velocity);
-            colors_.push_back(color);
-            uv_.push_back({q.x < 0 ? u0 : u1, q.y < 0 ? v0 : v1});
-            corners_.push_back(corner);
-            modes_.push_back({mode, 0});
+            col[v] = color;
+            uv[v] = {q.x < 0 ? u0 : u1, q.y < 0 ? v0 : v1};
+            corner[v] = at;
+            modes[v] = mode;
         }
-        for (int k : {0, 2, 1, 1, 2, 3}) indices_.push_back(base + k);
         lo = {std::min(lo.x, centre.x - reach), std::min(lo.y, centre.y - reach),
               std::min(lo.z, centre.z - reach)};
         hi = {std::max(hi.x, centre.x + reach), std::max(hi.y, centre.y + reach),

@@ -53,6 +53,7 @@ private:
     std::vector<int> indices_, meshIndices_;
     const Mesh* meshSeen_ = nullptr;
     std::uint64_t meshVersion_ = 0;
+    int quadIndices_ = 0; ///< particles whose quads indices_ holds
     Bounds bounds_;
     bool changed_ = false;
     Ref<Mesh> drawn_;
