@@ -1,6 +1,7 @@
 // The processor's particle systems: the emission cycle (rate, distance, bursts, delay, loop),
 // playback (play, stop, pause, clear, restart, children, speed), seeds, shapes and the values
 // over life, and settings that scripts can set to anything.
+#include "engine/assets/template.h"
 #include "engine/base/log.h"
 #include "engine/cpu_particles/particle_system.h"
 #include "engine/cpu_particles/particle_system_renderer.h"
@@ -343,6 +344,41 @@ TEST_F(CpuParticles, TrailsKeepTheirTimeSpacingAndClear) {
     trail->Clear();
     EXPECT_EQ(trail->positionCount(), 0);
     EXPECT_EQ(trail->DrawnMesh(), nullptr);
+}
+
+TEST_F(CpuParticles, ATemplateSetsTheSettingsAndAClonePlaysTheSame) {
+    auto t = Template::Parse(R"({"roots": [{"name": "Sparks", "components": [
+        {"$type": "Engine.ParticleSystem", "duration": 2, "looping": false, "useAutoRandomSeed": false,
+         "randomSeed": 9, "maxParticles": 40, "startSize": {"mode": "TwoConstants", "constantMin": 0.5,
+         "constantMax": 1.5}, "startColor": {"color": [1, 0, 0, 0.5]}, "shapeType": "Box",
+         "rateOverTime": {"constantMax": 0}, "bursts": [{"time": 0, "minCount": 25, "maxCount": 25}],
+         "sizeOverLifetimeEnabled": true, "sizeOverLifetime": {"mode": "Curve", "curveMax": {"keys": [
+             {"time": 0, "value": 1}, {"time": 1, "value": 0}]}}},
+        {"$type": "Engine.ParticleSystemRenderer", "renderMode": "Stretch", "lengthScale": 4, "sortingOrder": 3},
+        {"$type": "Engine.TrailRenderer", "time": 0.25, "minVertexDistance": 0.5}]}]})",
+                             "sparks.json");
+    auto roots = t->InstantiateAll();
+    ASSERT_EQ(roots.size(), 1u);
+    auto ps = roots[0]->GetComponent<ParticleSystem>();
+    ASSERT_TRUE(ps);
+    EXPECT_EQ(roots[0]->GetComponents<ParticleSystemRenderer>().size(), 1u)
+        << "the template's renderer, no second";
+    auto r = roots[0]->GetComponent<ParticleSystemRenderer>();
+    EXPECT_EQ(r->renderMode, ParticleSystemRenderMode::Stretch);
+    EXPECT_EQ(r->sortingOrder(), 3);
+    EXPECT_FLOAT_EQ(roots[0]->GetComponent<TrailRenderer>()->time, 0.25f);
+    EXPECT_FALSE(ps->looping);
+    EXPECT_EQ(ps->shapeType, ParticleSystemShapeType::Box);
+    EXPECT_EQ(ps->startColor.color, Color(1, 0, 0, 0.5f));
+    EXPECT_EQ(ps->sizeOverLifetime.curveMax.length(), 2);
+    EXPECT_EQ(ps->particleCount(), 25);
+
+    auto copy = Template::Clone(roots[0])->GetComponent<ParticleSystem>();
+    Frames(10);
+    ASSERT_EQ(copy->particleCount(), 25);
+    EXPECT_EQ(copy->bursts, ps->bursts);
+    EXPECT_EQ(copy->startSize, ps->startSize);
+    for (int i = 0; i < 25; ++i) EXPECT_EQ(copy->particles()[i].position, ps->particles()[i].position) << i;
 }
 
 } // namespace
