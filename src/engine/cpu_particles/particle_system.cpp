@@ -58,6 +58,9 @@ void ParticleSystem::OnEnable() {
 void ParticleSystem::OnDisable() {
     playing_ = paused_ = emitting_ = false;
     count_ = 0;
+    // A renderer left enabled must not keep drawing the last frame's particles.
+    if (SceneObject* o = Owner())
+        if (auto* r = o->GetComponent<ParticleSystemRenderer>().Get()) r->Rebuild(*this);
 }
 
 void ParticleSystem::OnUpdate() {

@@ -16,6 +16,7 @@
 //     ps->Pause();  ps->Restart();  ps->particleCount();
 // From Lua: local ps = obj:GetComponent(Native.Engine.ParticleSystem); ps:Stop(); ps.mainStartColor
 #pragma once
+#include "engine/cpu_particles/particle_system_renderer.h"
 #include "engine/cpu_particles/particle_values.h"
 #include "engine/math/matrix.h"
 #include "engine/math/random.h"
@@ -25,8 +26,6 @@
 #include <vector>
 
 namespace Engine {
-
-class ParticleSystemRenderer;
 
 enum class SCRIPT() ParticleSystemSimulationSpace { Local = 0, World = 1 };
 /// Where particles are born; the cone opens along the object's z, the circle and the edge lie in

@@ -373,12 +373,18 @@ TEST_F(CpuParticles, ATemplateSetsTheSettingsAndAClonePlaysTheSame) {
     EXPECT_EQ(ps->sizeOverLifetime.curveMax.length(), 2);
     EXPECT_EQ(ps->particleCount(), 25);
 
-    auto copy = Template::Clone(roots[0])->GetComponent<ParticleSystem>();
+    auto copyObject = Template::Clone(roots[0]);
+    auto copy = copyObject->GetComponent<ParticleSystem>();
+    EXPECT_EQ(copyObject->GetComponents<ParticleSystemRenderer>().size(), 1u);
     Frames(10);
     ASSERT_EQ(copy->particleCount(), 25);
     EXPECT_EQ(copy->bursts, ps->bursts);
     EXPECT_EQ(copy->startSize, ps->startSize);
     for (int i = 0; i < 25; ++i) EXPECT_EQ(copy->particles()[i].position, ps->particles()[i].position) << i;
+
+    // Switched off alone, the system leaves its renderer nothing to draw.
+    ps->enabled(false);
+    EXPECT_EQ(r->DrawnMesh(), nullptr);
 }
 
 } // namespace
