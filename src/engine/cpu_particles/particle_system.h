@@ -145,6 +145,8 @@ public:
 
     // For the renderer and the benchmark.
     NOSCRIPT const CpuParticle* particles() const noexcept { return pool_.data(); }
+    /// The size of the pool: the most particles that can live until playback starts again.
+    NOSCRIPT int capacity() const noexcept { return static_cast<int>(pool_.size()); }
     /// From simulation space to the object's own space (identity in Local space).
     NOSCRIPT Matrix4x4 SimulationToLocal() const;
     /// One step of the system alone (no children), as a frame does.

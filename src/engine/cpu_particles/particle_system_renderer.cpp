@@ -47,6 +47,17 @@ ParticleSystemRenderer::ParticleSystemRenderer() {
 
 void ParticleSystemRenderer::Rebuild(const ParticleSystem& system) {
     bounds_ = Bounds();
+    // Room for a full pool at once, so that a playing system never grows its arrays.
+    const bool meshes = renderMode == ParticleSystemRenderMode::Mesh;
+    const std::size_t per = meshes ? (mesh && mesh->isReadable() ? mesh->vertices().size() : 0) : 4;
+    const std::size_t most = static_cast<std::size_t>(system.capacity()) * per;
+    if (positions_.capacity() < most) {
+        for (auto* v : {&positions_, &velocities_}) v->reserve(most);
+        colors_.reserve(most);
+        for (auto* v : {&uv_, &corners_, &modes_}) v->reserve(most);
+        indices_.reserve(meshes ? static_cast<std::size_t>(system.capacity()) * meshIndexCount()
+                                : most / 4 * 6);
+    }
     if (renderMode == ParticleSystemRenderMode::Mesh) {
         positions_.clear(), velocities_.clear(), colors_.clear();
         uv_.clear(), corners_.clear(), modes_.clear(), indices_.clear();
@@ -171,6 +182,13 @@ void ParticleSystemRenderer::PutMeshes(const ParticleSystem& system) {
         for (int k : meshIndices_) indices_.push_back(base + k);
     }
     if (!positions_.empty()) bounds_ = Bounds::FromMinMax(lo, hi);
+}
+
+std::size_t ParticleSystemRenderer::meshIndexCount() const {
+    if (!mesh || !mesh->isReadable()) return 0;
+    std::size_t n = 0;
+    for (int i = 0; i < mesh->subMeshCount(); ++i) n += mesh->GetIndices(i).size();
+    return n;
 }
 
 Mesh* ParticleSystemRenderer::DrawnMesh() {

@@ -47,6 +47,7 @@ public:
 private:
     void PutQuads(const ParticleSystem& system);
     void PutMeshes(const ParticleSystem& system);
+    std::size_t meshIndexCount() const;
     std::vector<Vector3> positions_, velocities_;
     std::vector<Color> colors_;
     std::vector<Vector2> uv_, corners_, modes_;

@@ -1,5 +1,6 @@
-// A playing particle system allocates nothing: 500 live particles with every value over life,
-// born and dying every frame, simulated and meshed in each draw mode.
+// A playing particle system allocates nothing: from a few frames after Play up to 500 live
+// particles with every value over life, born and dying every frame, simulated and meshed in each
+// draw mode.
 #include "engine/base/log.h"
 #include "engine/cpu_particles/particle_system.h"
 #include "engine/cpu_particles/particle_system_renderer.h"
@@ -48,9 +49,10 @@ TEST(CpuParticleCost, APlayingSystemAllocatesNothing) {
         r->renderMode = mode;
         r->mesh = quad;
         obj->SetActive(true);
-        for (int i = 0; i < 120; ++i) FrameLoop::Step();
+        // A few frames in, while the count still climbs towards the most that the pool holds.
+        for (int i = 0; i < 5; ++i) FrameLoop::Step();
         const long before = Testing::Allocations();
-        for (int i = 0; i < 60; ++i) FrameLoop::Step();
+        for (int i = 0; i < 120; ++i) FrameLoop::Step();
         if (Testing::CountsAllocations())
             EXPECT_EQ(Testing::Allocations() - before, 0) << static_cast<int>(mode);
         EXPECT_GT(ps->particleCount(), 400);
