@@ -128,6 +128,14 @@ do
   Frames(1)
   shot = Shot(cam.targetTexture, "lua_horizontal")
   near(pixel(shot, 0, 0.3), background, "edge-on from the front")
+  camObject.transform.position = E.Vector3(0, 10, 0)
+  camObject.transform.rotation = E.Quaternion.Euler(90, 0, 0)
+  Frames(1)
+  shot = Shot(cam.targetTexture, "lua_horizontal_from_above")
+  near(pixel(shot, 0, 0), red, "flat on the ground, seen from above")
+  near(pixel(shot, 0, 0.8), background, "as wide as the particle")
+  camObject.transform.position = E.Vector3(0, 0, -10)
+  camObject.transform.rotation = E.Quaternion.identity
 
   r.renderMode = E.ParticleSystemRenderMode.VerticalBillboard
   ps:Restart()
