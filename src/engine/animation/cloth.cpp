@@ -1,6 +1,6 @@
 #include "engine/animation/cloth.h"
 
-#include "engine/animation/live_list.h"
+#include "engine/base/live_list.h"
 
 #include "engine/animation/limb_ik.h"
 #include "engine/base/log.h"

@@ -3,6 +3,7 @@
 #include "engine/base/error.h"
 #include "engine/base/file.h"
 #include "engine/base/json.h"
+#include "engine/base/live_list.h"
 #include "engine/base/log.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/mesh.h"
@@ -52,31 +53,15 @@ struct World {
     float sessionTime = 0;
     bool tracking = false;
 
-    std::vector<ARCameraManager*> cameras;
-    std::vector<ARPlaneManager*> planeManagers;
-    std::vector<ARPointCloudManager*> cloudManagers;
-    std::vector<ARTrackedImageManager*> imageManagers;
+    Internal::LiveList<ARCameraManager> cameras;
+    Internal::LiveList<ARPlaneManager> planeManagers;
+    Internal::LiveList<ARPointCloudManager> cloudManagers;
+    Internal::LiveList<ARTrackedImageManager> imageManagers;
 };
 
 World& W() {
     static World* w = new World();
     return *w;
-}
-
-template <class T>
-void Join(std::vector<T*>& list, T* item, int& index) {
-    if (index >= 0) return;
-    index = static_cast<int>(list.size());
-    list.push_back(item);
-}
-template <class T, class IndexOf>
-void Leave(std::vector<T*>& list, int& index, IndexOf indexOf) {
-    if (index < 0) return;
-    auto at = static_cast<std::size_t>(index);
-    list[at] = list.back();
-    indexOf(list[at]) = index;
-    list.pop_back();
-    index = -1;
 }
 
 void Hook();
@@ -255,10 +240,10 @@ void StepAll() {
             }
         }
     }
-    for (auto* c : std::vector<ARCameraManager*>(w.cameras)) c->Follow();
-    for (auto* m : std::vector<ARPlaneManager*>(w.planeManagers)) m->Sync();
-    for (auto* m : std::vector<ARPointCloudManager*>(w.cloudManagers)) m->Sync();
-    for (auto* m : std::vector<ARTrackedImageManager*>(w.imageManagers)) m->Sync();
+    w.cameras.RunEach([](ARCameraManager& c) { c.Follow(); });
+    w.planeManagers.RunEach([](ARPlaneManager& m) { m.Sync(); });
+    w.cloudManagers.RunEach([](ARPointCloudManager& m) { m.Sync(); });
+    w.imageManagers.RunEach([](ARTrackedImageManager& m) { m.Sync(); });
 }
 
 void Hook() {
@@ -474,11 +459,11 @@ Ref<Camera> ARCameraManager::camera() const {
 
 void ARCameraManager::OnEnable() {
     Hook();
-    Join(W().cameras, this, listIndex_);
+    W().cameras.Add(this, listIndex_);
 }
 
 void ARCameraManager::OnDisable() {
-    Leave(W().cameras, listIndex_, [](ARCameraManager* c) -> int& { return c->listIndex_; });
+    W().cameras.Remove(listIndex_);
     if (background_) background_->SetActive(false);
 }
 
@@ -635,15 +620,15 @@ Ref<T> MakeTrackable(Component& manager, const std::string& name, const Ref<Mate
 // ---- managers
 
 ARPlaneManager::~ARPlaneManager() {
-    Leave(W().planeManagers, listIndex_, [](ARPlaneManager* m) -> int& { return m->listIndex_; });
+    W().planeManagers.Remove(listIndex_);
 }
 void ARPlaneManager::OnEnable() {
     Hook();
     if (!material_) material_ = PaleMaterial(Color(0.55f, 0.8f, 1, 1));
-    Join(W().planeManagers, this, listIndex_);
+    W().planeManagers.Add(this, listIndex_);
 }
 void ARPlaneManager::OnDisable() {
-    Leave(W().planeManagers, listIndex_, [](ARPlaneManager* m) -> int& { return m->listIndex_; });
+    W().planeManagers.Remove(listIndex_);
 }
 std::vector<Ref<ARPlane>> ARPlaneManager::trackables() const {
     std::vector<Ref<ARPlane>> out;
@@ -665,15 +650,15 @@ void ARPlaneManager::Sync() {
 }
 
 ARPointCloudManager::~ARPointCloudManager() {
-    Leave(W().cloudManagers, listIndex_, [](ARPointCloudManager* m) -> int& { return m->listIndex_; });
+    W().cloudManagers.Remove(listIndex_);
 }
 void ARPointCloudManager::OnEnable() {
     Hook();
     if (!material_) material_ = PaleMaterial(Color(1, 0.85f, 0.3f, 1));
-    Join(W().cloudManagers, this, listIndex_);
+    W().cloudManagers.Add(this, listIndex_);
 }
 void ARPointCloudManager::OnDisable() {
-    Leave(W().cloudManagers, listIndex_, [](ARPointCloudManager* m) -> int& { return m->listIndex_; });
+    W().cloudManagers.Remove(listIndex_);
 }
 std::vector<Ref<ARPointCloud>> ARPointCloudManager::trackables() const {
     std::vector<Ref<ARPointCloud>> out;
@@ -697,14 +682,14 @@ void ARPointCloudManager::Sync() {
 }
 
 ARTrackedImageManager::~ARTrackedImageManager() {
-    Leave(W().imageManagers, listIndex_, [](ARTrackedImageManager* m) -> int& { return m->listIndex_; });
+    W().imageManagers.Remove(listIndex_);
 }
 void ARTrackedImageManager::OnEnable() {
     Hook();
-    Join(W().imageManagers, this, listIndex_);
+    W().imageManagers.Add(this, listIndex_);
 }
 void ARTrackedImageManager::OnDisable() {
-    Leave(W().imageManagers, listIndex_, [](ARTrackedImageManager* m) -> int& { return m->listIndex_; });
+    W().imageManagers.Remove(listIndex_);
 }
 std::vector<Ref<ARTrackedImage>> ARTrackedImageManager::trackables() const {
     std::vector<Ref<ARTrackedImage>> out;
@@ -731,11 +716,8 @@ bool ARRaycastManager::Raycast(Vector2 screenPoint, std::vector<ARRaycastHit>& h
     hits.clear();
     auto cameraObj = sceneObject();
     Ref<Camera> cam;
-    for (auto* c : W().cameras)
-        if (c->isActiveAndEnabled()) {
-            cam = c->camera();
-            break;
-        }
+    for (std::size_t i = 0; i < W().cameras.size() && !cam; ++i)
+        if (W().cameras[i]->isActiveAndEnabled()) cam = W().cameras[i]->camera();
     auto planes = sceneObject()->GetComponent<ARPlaneManager>();
     if (!cam || !planes) return false;
     (void)cameraObj;

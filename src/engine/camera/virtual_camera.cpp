@@ -1,6 +1,7 @@
 #include "engine/camera/virtual_camera.h"
 
 #include "engine/animation/animator.h"
+#include "engine/base/live_list.h"
 #include "engine/base/log.h"
 #include "engine/graphics/camera.h"
 #include "engine/scene/frame_loop.h"
@@ -14,37 +15,19 @@ namespace Engine {
 
 namespace {
 
-std::vector<VirtualCameraBase*>& Rigs() {
-    static std::vector<VirtualCameraBase*> rigs;
+Internal::LiveList<VirtualCameraBase>& Rigs() {
+    static Internal::LiveList<VirtualCameraBase> rigs;
     return rigs;
 }
 
-std::vector<CameraBrain*>& Brains() {
-    static std::vector<CameraBrain*> brains;
+Internal::LiveList<CameraBrain>& Brains() {
+    static Internal::LiveList<CameraBrain> brains;
     return brains;
 }
 
 std::uint64_t& ActivationCounter() {
     static std::uint64_t n = 0;
     return n;
-}
-
-template <class T>
-void Join(std::vector<T*>& list, T* item, int& index) {
-    if (index >= 0) return;
-    index = static_cast<int>(list.size());
-    list.push_back(item);
-}
-
-// Leaves its place by moving the last one into it; `indexOf` gives a member's place field.
-template <class T, class IndexOf>
-void Leave(std::vector<T*>& list, int& index, IndexOf indexOf) {
-    if (index < 0) return;
-    auto at = static_cast<std::size_t>(index);
-    list[at] = list.back();
-    indexOf(list[at]) = index;
-    list.pop_back();
-    index = -1;
 }
 
 bool Finite(Vector3 v) {
@@ -77,17 +60,17 @@ void HookCameraBrains() {
 } // namespace Internal
 
 VirtualCameraBase::~VirtualCameraBase() {
-    Leave(Rigs(), listIndex_, [](VirtualCameraBase* r) -> int& { return r->listIndex_; });
+    Rigs().Remove(listIndex_);
 }
 
 void VirtualCameraBase::OnEnable() {
     Internal::HookCameraBrains();
     activation_ = ++ActivationCounter();
-    Join(Rigs(), this, listIndex_);
+    Rigs().Add(this, listIndex_);
 }
 
 void VirtualCameraBase::OnDisable() {
-    Leave(Rigs(), listIndex_, [](VirtualCameraBase* r) -> int& { return r->listIndex_; });
+    Rigs().Remove(listIndex_);
 }
 
 Ref<VirtualCameraBase> VirtualCameraBase::parentCamera() const {
@@ -118,15 +101,15 @@ bool VirtualCameraBase::isLive() const {
         auto* sd = static_cast<StateDrivenCamera*>(p.Get());
         return sd->LiveChild().Get() == this && p->isLive();
     }
-    for (auto* b : Brains())
-        if (b->ActiveVirtualCamera().Get() == this) return true;
+    for (std::size_t i = 0; i < Brains().size(); ++i)
+        if (Brains()[i]->ActiveVirtualCamera().Get() == this) return true;
     return false;
 }
 
 std::vector<VirtualCameraBase*> VirtualCameraBase::TopLevel() {
     std::vector<VirtualCameraBase*> out;
-    for (auto* r : Rigs())
-        if (!r->parentCamera()) out.push_back(r);
+    for (std::size_t i = 0; i < Rigs().size(); ++i)
+        if (!Rigs()[i]->parentCamera()) out.push_back(Rigs()[i]);
     return out;
 }
 
@@ -194,16 +177,16 @@ CameraState StateDrivenCamera::State() const {
 }
 
 CameraBrain::~CameraBrain() {
-    Leave(Brains(), listIndex_, [](CameraBrain* b) -> int& { return b->listIndex_; });
+    Brains().Remove(listIndex_);
 }
 
 void CameraBrain::OnEnable() {
     Internal::HookCameraBrains();
-    Join(Brains(), this, listIndex_);
+    Brains().Add(this, listIndex_);
 }
 
 void CameraBrain::OnDisable() {
-    Leave(Brains(), listIndex_, [](CameraBrain* b) -> int& { return b->listIndex_; });
+    Brains().Remove(listIndex_);
     active_ = nullptr;
 }
 
@@ -218,16 +201,7 @@ Ref<VirtualCameraBase> CameraBrain::ChooseLive() {
 }
 
 void CameraBrain::PlaceAll() {
-    if (Brains().empty()) return;
-    // A brain's camera may be destroyed by nothing here, but copy in case placing enables others.
-    auto brains = Brains();
-    for (auto* b : brains) {
-        try {
-            b->Place();
-        } catch (...) {
-            Log::CurrentException();
-        }
-    }
+    Brains().RunEach([](CameraBrain& b) { b.Place(); });
 }
 
 void CameraBrain::Place() {

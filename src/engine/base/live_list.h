@@ -1,4 +1,5 @@
-// The enabled components of one kind that a frame step runs (the pose solvers). Each component
+// The enabled components of one kind that a frame step runs (the pose solvers, camera brains,
+// AR managers). Each component
 // keeps its place in the list, so that joining and leaving cost the same whatever the count;
 // leaving moves the last one into the gap. Main thread only; a component leaves when disabled.
 #pragma once
@@ -37,6 +38,10 @@ public:
             }
         }
     }
+
+    bool empty() const noexcept { return items_.empty(); }
+    std::size_t size() const noexcept { return items_.size(); }
+    T* operator[](std::size_t i) const noexcept { return items_[i].first; }
 
 private:
     std::vector<std::pair<T*, int*>> items_;
