@@ -32,7 +32,9 @@ class Writer {
 public:
     void U32(std::uint32_t v) { Raw(&v, 4); }
     void F32(float v) { Raw(&v, 4); }
-    void Raw(const void* p, std::size_t n) { out.append(static_cast<const char*>(p), n); }
+    void Raw(const void* p, std::size_t n) {
+        if (n != 0) out.append(static_cast<const char*>(p), n);
+    }
     template <class T>
     void Floats(const std::vector<T>& v) {
         Raw(v.data(), v.size() * sizeof(T));
@@ -50,6 +52,7 @@ public:
     }
     void Raw(void* p, std::size_t n) {
         if (n > bytes_.size() - at_) Fail("it ends early");
+        if (n == 0) return;
         std::memcpy(p, bytes_.data() + at_, n);
         at_ += n;
     }
