@@ -30,6 +30,12 @@ void TimeCtrlClipBehaviour::OnPlayableCreate(const Ref<Playable>& playable) {
     player = playable->director();
 }
 
+void TimeCtrlClipBehaviour::OnPlayableDestroy(const Ref<Playable>&) {
+    player = nullptr;
+    track = nullptr;
+    self = nullptr;
+}
+
 Ref<PlayableBehaviour> TimeCtrlClip::CreateBehaviour(const Ref<PlayableDirector>&) {
     if (!template_) return MakeRef<TimeCtrlClipBehaviour>();
     auto b = Cast<TimeCtrlClipBehaviour>(DialogueTimeline::CopyTemplate(template_));
@@ -62,6 +68,21 @@ Ref<TimeCtrlClipBehaviour> TimeCtrlTrackBehaviour::currentClip() const {
 
 void TimeCtrlTrackBehaviour::OnGraphStart(const Ref<Playable>& playable) {
     player = DialogueTimeline::TakeDirector(playable, true);
+}
+
+void TimeCtrlTrackBehaviour::OnPlayableDestroy(const Ref<Playable>&) {
+    const Ref<TimeCtrlTrackBehaviour> keep(this); // the track may hold the last handle
+    for (const Ref<TimelineClip>& clip : clipIndextList) {
+        auto a = clip ? Cast<TimeCtrlClip>(clip->asset) : nullptr;
+        if (!a || !a->template_ || a->template_->track.Get() != this) continue;
+        a->template_->track = nullptr;
+        a->template_->self = nullptr;
+    }
+    if (asset && asset->behaviour.Get() == this) asset->behaviour = nullptr;
+    asset = nullptr;
+    player = nullptr;
+    clipNameDic.clear();
+    clipIndextList.clear();
 }
 
 void TimeCtrlTrackBehaviour::SeeInput(const Ref<DialogueTimeline::WatchedClipBehaviour>& b, float w) {

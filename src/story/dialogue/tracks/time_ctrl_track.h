@@ -47,6 +47,8 @@ public:
     /// Acts on the section's mode.
     void ExitClip(const Engine::Ref<Engine::Playable>& playable, const Engine::FrameData& info) override;
     void OnPlayableCreate(const Engine::Ref<Engine::Playable>& playable) override;
+    /// Lets go of the clip, the track's mixer and the director, which refer back to it.
+    void OnPlayableDestroy(const Engine::Ref<Engine::Playable>& playable) override;
 
     /// 128 bits from the system's entropy, as 32 lowercase hexadecimal digits: a seeded game
     /// generator never repeats them.
@@ -79,6 +81,9 @@ public:
     PROPERTY Engine::Ref<TimeCtrlClipBehaviour> currentClip() const;
 
     void OnGraphStart(const Engine::Ref<Engine::Playable>& playable) override;
+    /// Undoes the links that the track's clips, their templates and the track hold to this
+    /// mixer, so that a timeline whose graph is gone is freed.
+    void OnPlayableDestroy(const Engine::Ref<Engine::Playable>& playable) override;
 
 protected:
     void BeginStep() override { _currentClipName.clear(); }
