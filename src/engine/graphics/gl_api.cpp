@@ -6,6 +6,9 @@
 
 namespace Engine::Gl {
 
+std::uint64_t callCount = 0;
+std::uint64_t readBackCount = 0;
+
 namespace {
 struct Cache {
     GLuint program = 0, vao = 0, fbo = 0;

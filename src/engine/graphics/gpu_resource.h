@@ -3,6 +3,8 @@
 // No GL here: public headers include this file.
 #pragma once
 
+#include <cstdint>
+
 namespace Engine::Internal {
 
 class GpuResource {
@@ -28,6 +30,14 @@ void ReleaseAllGpu();
 /// How many objects that can hold device objects exist (tests check that repeated work leaves
 /// the number flat).
 int GpuResourceCount() noexcept;
+
+/// How many calls the engine has made into the device's interface so far, and how many of them
+/// read pixels back (tests compare two frames' calls).
+struct GlCallCounts {
+    std::uint64_t calls = 0;
+    std::uint64_t readBacks = 0;
+};
+GlCallCounts GlCalls() noexcept;
 
 /// A context is open: device objects may be made and used.
 bool DeviceReady() noexcept;

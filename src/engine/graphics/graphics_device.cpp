@@ -281,6 +281,10 @@ int GpuResourceCount() noexcept {
     return n;
 }
 
+GlCallCounts GlCalls() noexcept {
+    return {Gl::callCount, Gl::readBackCount};
+}
+
 bool DeviceReady() noexcept {
     return d.open;
 }

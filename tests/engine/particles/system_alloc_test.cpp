@@ -1,5 +1,6 @@
-// What a GPU particle system costs the processor: a simulated frame allocates nothing and
-// issues as many draws at 256 x 256 as at 16 x 16 (drawing adds one a holder), and 100 enables
+// What a GPU particle system costs the processor: a simulated frame allocates nothing, makes the
+// same device calls at 256 x 256 as at 16 x 16 and reads nothing back, drawing issues as many
+// draws at both sizes (it adds one a holder), and 100 enables
 // and disables leave memory and the count of device objects where they were.
 #include "engine/base/log.h"
 #include "engine/graphics/camera.h"
@@ -72,6 +73,31 @@ TEST_F(ParticleSystemCost, AFrameCostsTheSameAtEverySizeAndAllocatesNothing) {
         SceneObject::DestroyImmediate(ps->sceneObject());
     }
     EXPECT_EQ(draws[0], draws[1]) << "draws beside the holders' own";
+}
+
+TEST_F(ParticleSystemCost, ASimulatedFrameMakesTheSameDeviceCallsAtEverySizeAndReadsNothingBack) {
+    // Calls a frame, from the same clock time on, once the system's textures and shaders exist;
+    // the first round only makes the shaders.
+    std::vector<std::vector<std::uint64_t>> calls;
+    for (int round = 0; round < 2; ++round)
+        for (int side : {16, 256}) {
+            Time::Reset();
+            auto ps = Make(side);
+            for (int i = 0; i < 30; ++i) FrameLoop::Step();
+            std::vector<std::uint64_t> frames;
+            for (int i = 0; i < 40; ++i) { // no camera: simulation only
+                const Internal::GlCallCounts before = Internal::GlCalls();
+                FrameLoop::Step();
+                const Internal::GlCallCounts after = Internal::GlCalls();
+                EXPECT_EQ(after.readBacks, before.readBacks) << side;
+                frames.push_back(after.calls - before.calls);
+            }
+            if (round == 1) calls.push_back(frames);
+            SceneObject::DestroyImmediate(ps->sceneObject());
+            FrameLoop::Step();
+        }
+    EXPECT_GT(calls[0][0], 0u);
+    EXPECT_EQ(calls[0], calls[1]);
 }
 
 TEST_F(ParticleSystemCost, EnablesAndDisablesLeaveNothingBehind) {
