@@ -667,4 +667,36 @@ TEST_F(ParticleSystemTest, ACutVectorFieldIsAnErrorLine) {
     EXPECT_GT(ps->customTime, 0);
 }
 
+TEST_F(ParticleSystemTest, MissingShadersMapsAndMeshesDrawNothingAndNeverCrash) {
+    auto cam = SceneObject::Create("Camera")->AddComponent<Camera>();
+    cam->transform()->position({0, 0, -20});
+    cam->targetTexture(MakeRef<RenderTexture>(64, 64, 24));
+    auto gone = MakeRef<Texture2D>(4, 4, TextureFormat::RGBA32, false);
+    auto empty = MakeRef<Mesh>();
+    gone->Destroy();
+    auto ps = Make([&](PS& p) {
+        p.particleMaterial = MakeRef<Material>(Ref<Shader>()); // shader missing: the error shader
+        p.mainTexture = gone;
+        p.normalMap = gone;
+        p.emitterShape = EmitterShape::Mesh;
+        p.meshEmitter = empty;
+        p.particleType = ParticleType::Mesh;
+        p.meshParticle = nullptr;
+        p.AddBurst(10, 20, 0, 1, false);
+    });
+    for (int i = 0; i < 10; ++i) FrameLoop::Step();
+    EXPECT_TRUE(Logged("No particles created, assign a Mesh!"));
+    EXPECT_TRUE(Logged("the mesh '' cannot be baked: it has no vertices"));
+    EXPECT_TRUE(ps->enabled());
+    // The lit and refracting draw shaders, the particle's mesh and the maps go and come back.
+    ps->lightMode = PS::LightMode::Refraction;
+    ps->SetLightMode();
+    ps->particleType = ParticleType::Billboard;
+    for (int i = 0; i < 5; ++i) FrameLoop::Step();
+    ps->particleMaterial = nullptr;
+    for (int i = 0; i < 5; ++i) FrameLoop::Step();
+    SceneObject::DestroyImmediate(ps->sceneObject());
+    FrameLoop::Step();
+}
+
 } // namespace
