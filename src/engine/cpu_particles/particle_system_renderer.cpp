@@ -200,13 +200,16 @@ Mesh* ParticleSystemRenderer::DrawnMesh() {
             drawn_->name("Particles");
             drawn_->indexFormat(IndexFormat::UInt32);
         }
-        drawn_->vertices(positions_);
-        drawn_->normals(velocities_);
-        drawn_->colors(colors_);
-        drawn_->uv(uv_);
-        drawn_->uv2(corners_);
-        drawn_->uv3(modes_);
-        drawn_->triangles(indices_);
+        drawn_->SetVertices(positions_);
+        drawn_->SetNormals(velocities_);
+        drawn_->SetColors(colors_);
+        drawn_->SetUVs(0, uv_);
+        drawn_->SetUVs(1, corners_);
+        drawn_->SetUVs(2, modes_);
+        if (drawn_->subMeshCount() != 1) drawn_->subMeshCount(1);
+        drawn_->SetIndices(std::span<const int>(indices_), MeshTopology::Triangles, 0, false);
+        drawn_->Reserve(positions_.capacity(), indices_.capacity()); // as much room as the arrays here
+        drawn_->Reserve(positions_.capacity(), indices_.capacity()); // as much room as the arrays here
         drawn_->bounds(bounds_);
     }
     return drawn_.Get();

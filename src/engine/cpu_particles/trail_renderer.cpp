@@ -98,13 +98,15 @@ Mesh* TrailRenderer::DrawnMesh() {
         drawn_->name("Trail");
         drawn_->indexFormat(IndexFormat::UInt32);
     }
-    drawn_->vertices(positions_);
-    drawn_->normals(directions_);
-    drawn_->colors(colors_);
-    drawn_->uv(uv_);
-    drawn_->uv2(corners_);
-    drawn_->uv3(modes_);
-    drawn_->triangles(indices_);
+    drawn_->SetVertices(positions_); // the bounds follow the points
+    drawn_->SetNormals(directions_);
+    drawn_->SetColors(colors_);
+    drawn_->SetUVs(0, uv_);
+    drawn_->SetUVs(1, corners_);
+    drawn_->SetUVs(2, modes_);
+    if (drawn_->subMeshCount() != 1) drawn_->subMeshCount(1);
+    drawn_->SetIndices(std::span<const int>(indices_), MeshTopology::Triangles, 0, false);
+    drawn_->Reserve(positions_.capacity(), indices_.capacity()); // as much room as the arrays here
     // The ribbon reaches half its width beyond its points.
     float reach = std::abs(widthMultiplier);
     for (const Keyframe& k : widthCurve.keys) reach = std::max(reach, std::abs(k.value * widthMultiplier));

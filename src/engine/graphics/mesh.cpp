@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace Engine {
@@ -31,10 +32,66 @@ void Mesh::SetChannel(std::vector<T>& dst, std::vector<T> v, const char* what) {
     dirty_ = true;
 }
 
+namespace {
+/// Copies into dst's storage, growing it by at least half so that a count that climbs frame by
+/// frame reallocates seldom.
+template <class T, class U>
+void CopyInto(std::vector<T>& dst, std::span<const U> v) {
+    if (v.size() > dst.capacity()) dst.reserve(std::max(v.size(), dst.capacity() + dst.capacity() / 2));
+    dst.assign(v.begin(), v.end());
+}
+} // namespace
+
+template <class T>
+void Mesh::CopyChannel(std::vector<T>& dst, std::span<const T> v, const char* what) {
+    RequireReadable(what);
+    if (!v.empty() && v.size() != vertices_.size())
+        throw ArgumentError(
+            fmt::format("mesh '{}': {} {} given for {} vertices", name_, v.size(), what, vertices_.size()));
+    CopyInto(dst, v);
+    dirty_ = true;
+}
+
 void Mesh::vertices(std::vector<Vector3> v) {
     RequireReadable("vertices");
-    bool sizeChanged = v.size() != vertices_.size();
+    const bool sizeChanged = v.size() != vertices_.size();
     vertices_ = std::move(v);
+    VerticesReplaced(sizeChanged);
+}
+
+void Mesh::SetVertices(std::span<const Vector3> v) {
+    RequireReadable("vertices");
+    const bool sizeChanged = v.size() != vertices_.size();
+    CopyInto(vertices_, v);
+    VerticesReplaced(sizeChanged);
+}
+
+void Mesh::SetUVs(int channel, std::span<const Vector2> v) {
+    switch (channel) {
+    case 0:
+        return CopyChannel(uv_, v, "uv");
+    case 1:
+        return CopyChannel(uv2_, v, "uv2");
+    case 2:
+        return CopyChannel(uv3_, v, "uv3");
+    case 3:
+        return CopyChannel(uv4_, v, "uv4");
+    default:
+        throw OutOfRangeError(fmt::format("mesh '{}': no UV channel {} (0 to 3)", name_, channel));
+    }
+}
+
+void Mesh::Reserve(std::size_t vertexCount, std::size_t indexCount) {
+    vertices_.reserve(vertexCount);
+    auto room = [&](auto& c) {
+        if (!c.empty()) c.reserve(vertexCount);
+    };
+    room(normals_), room(tangents_), room(colors_), room(uv_), room(uv2_), room(uv3_), room(uv4_),
+        room(boneWeights_);
+    for (auto& s : submeshes_) s.indices.reserve(indexCount);
+}
+
+void Mesh::VerticesReplaced(bool sizeChanged) {
     if (sizeChanged) {
         // The other channels no longer match the vertices; keep them only when they still do.
         auto fit = [&](auto& c) {
@@ -131,6 +188,11 @@ std::vector<int> Mesh::GetTriangles(int submesh) const {
 
 void Mesh::SetIndices(const std::vector<int>& indices, MeshTopology topology, int submesh,
                       bool calculateBounds) {
+    SetIndices(std::span<const int>(indices), topology, submesh, calculateBounds);
+}
+
+void Mesh::SetIndices(std::span<const int> indices, MeshTopology topology, int submesh,
+                      bool calculateBounds) {
     RequireReadable("SetIndices");
     if (submesh < 0 || submesh >= subMeshCount())
         throw OutOfRangeError(fmt::format("mesh '{}' has no submesh {}", name_, submesh));
@@ -139,17 +201,15 @@ void Mesh::SetIndices(const std::vector<int>& indices, MeshTopology topology, in
             fmt::format("a triangle list needs a multiple of 3 indices, not {}", indices.size()));
     if (topology == MeshTopology::Lines && indices.size() % 2)
         throw ArgumentError(fmt::format("a line list needs a multiple of 2 indices, not {}", indices.size()));
-    std::vector<std::uint32_t> v(indices.size());
-    for (std::size_t k = 0; k < indices.size(); ++k) {
-        int i = indices[k];
+    // Every index is checked before the submesh changes.
+    for (int i : indices) {
         if (i < 0 || i >= vertexCount())
             throw ArgumentError(
                 fmt::format("mesh '{}': index {} lies outside the {} vertices", name_, i, vertexCount()));
         if (indexFormat_ == IndexFormat::UInt16 && i > 65535)
             throw ArgumentError(fmt::format("mesh '{}': index {} needs the 32-bit index format", name_, i));
-        v[k] = static_cast<std::uint32_t>(i);
     }
-    submeshes_[static_cast<std::size_t>(submesh)].indices = std::move(v);
+    CopyInto(submeshes_[static_cast<std::size_t>(submesh)].indices, indices);
     submeshes_[static_cast<std::size_t>(submesh)].topology = topology;
     dirty_ = true;
     if (calculateBounds) RecalculateBounds();
@@ -291,91 +351,95 @@ void Mesh::Upload() {
         glGenVertexArrays(1, &vao);
         glGenBuffers(2, buffers);
         vao_ = vao, vbo_ = buffers[0], ibo_ = buffers[1];
+        vboBytes_ = iboBytes_ = 0;
     }
     const std::size_t n = vertices_.size();
-    const bool hasN = normals_.size() == n && n, hasT = tangents_.size() == n && n,
-               hasC = colors_.size() == n && n;
-    const bool hasUv = uv_.size() == n && n, hasUv2 = uv2_.size() == n && n;
-    const bool hasUv3 = uv3_.size() == n && n, hasUv4 = uv4_.size() == n && n;
-    const bool hasSkin = boneWeights_.size() == n && n;
-    const std::size_t floats = 3 + (hasN ? 3 : 0) + (hasT ? 4 : 0) + (hasC ? 4 : 0) + (hasUv ? 2 : 0) +
-                               (hasUv2 ? 2 : 0) + (hasUv3 ? 2 : 0) + (hasUv4 ? 2 : 0) + (hasSkin ? 8 : 0);
-    std::vector<float> data(n * floats);
-    for (std::size_t i = 0; i < n; ++i) {
-        float* p = &data[i * floats];
-        auto put = [&](const float* src, int count) {
-            std::memcpy(p, src, sizeof(float) * static_cast<std::size_t>(count));
-            p += count;
-        };
-        put(&vertices_[i].x, 3);
-        if (hasN) put(&normals_[i].x, 3);
-        if (hasT) put(&tangents_[i].x, 4);
-        if (hasC) put(&colors_[i].r, 4);
-        if (hasUv) put(&uv_[i].x, 2);
-        if (hasUv2) put(&uv2_[i].x, 2);
-        if (hasUv3) put(&uv3_[i].x, 2);
-        if (hasUv4) put(&uv4_[i].x, 2);
-        if (hasSkin) {
-            // Bone indices travel as floats: exact up to 2^24, far past any skeleton.
+    auto has = [n](const auto& c) { return n && c.size() == n; };
+    const bool hasSkin = has(boneWeights_);
+    // Bone indices travel as floats (exact up to 2^24, far past any skeleton), then the weights.
+    static std::vector<float> skin;
+    if (hasSkin) {
+        skin.resize(n * 8);
+        for (std::size_t i = 0; i < n; ++i) {
             const BoneWeight& w = boneWeights_[i];
-            const float skin[8] = {static_cast<float>(w.boneIndex0),
-                                   static_cast<float>(w.boneIndex1),
-                                   static_cast<float>(w.boneIndex2),
-                                   static_cast<float>(w.boneIndex3),
-                                   w.weight0,
-                                   w.weight1,
-                                   w.weight2,
-                                   w.weight3};
-            put(skin, 8);
+            float* in = &skin[i * 4];
+            float* wt = &skin[(n + i) * 4];
+            in[0] = static_cast<float>(w.boneIndex0), in[1] = static_cast<float>(w.boneIndex1);
+            in[2] = static_cast<float>(w.boneIndex2), in[3] = static_cast<float>(w.boneIndex3);
+            wt[0] = w.weight0, wt[1] = w.weight1, wt[2] = w.weight2, wt[3] = w.weight3;
         }
     }
+    // Each channel is its own block of the vertex buffer, sent straight from the mesh's arrays.
+    struct Block {
+        GLuint location;
+        bool on;
+        int floats;
+        const void* data;
+    };
+    const Block blocks[] = {
+        {0, n > 0, 3, vertices_.data()},
+        {1, has(normals_), 3, normals_.data()},
+        {2, has(tangents_), 4, tangents_.data()},
+        {3, has(colors_), 4, colors_.data()},
+        {4, has(uv_), 2, uv_.data()},
+        {5, has(uv2_), 2, uv2_.data()},
+        {6, has(uv3_), 2, uv3_.data()},
+        {7, has(uv4_), 2, uv4_.data()},
+        {8, hasSkin, 4, skin.data()},
+        {9, hasSkin, 4, skin.data() + n * 4},
+    };
+    std::size_t bytes = 0;
+    for (const Block& k : blocks)
+        if (k.on) bytes += n * sizeof(float) * static_cast<std::size_t>(k.floats);
     Gl::BindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
-                 GL_STATIC_DRAW);
-    const GLsizei stride = static_cast<GLsizei>(floats * sizeof(float));
+    if (bytes != vboBytes_) { // the same size keeps the device's storage
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STATIC_DRAW);
+        vboBytes_ = bytes;
+    }
     std::size_t offset = 0;
-    auto attrib = [&](GLuint loc, bool on, int count) {
-        if (!on) {
-            glDisableVertexAttribArray(loc);
-            return;
+    for (const Block& k : blocks) {
+        if (!k.on) {
+            glDisableVertexAttribArray(k.location);
+            continue;
         }
-        glEnableVertexAttribArray(loc);
-        glVertexAttribPointer(loc, count, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
-        offset += sizeof(float) * static_cast<std::size_t>(count);
-    };
-    attrib(0, true, 3);
-    attrib(1, hasN, 3);
-    attrib(2, hasT, 4);
-    attrib(3, hasC, 4);
-    attrib(4, hasUv, 2);
-    attrib(5, hasUv2, 2);
-    attrib(6, hasUv3, 2);
-    attrib(7, hasUv4, 2);
-    attrib(8, hasSkin, 4);
-    attrib(9, hasSkin, 4);
+        const std::size_t size = n * sizeof(float) * static_cast<std::size_t>(k.floats);
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(size),
+                        k.data);
+        glEnableVertexAttribArray(k.location);
+        glVertexAttribPointer(k.location, k.floats, GL_FLOAT, GL_FALSE, 0,
+                              reinterpret_cast<const void*>(offset));
+        offset += size;
+    }
+    if (skin.capacity() * sizeof(float) > (4u << 20)) std::vector<float>().swap(skin);
 
     std::size_t total = 0;
-    for (auto& s : submeshes_) total += s.indices.size();
+    for (auto& sm : submeshes_) total += sm.indices.size();
     const bool wide = indexFormat_ == IndexFormat::UInt32;
-    std::vector<std::uint8_t> idx(total * (wide ? 4 : 2));
-    std::size_t at = 0;
-    for (auto& s : submeshes_) {
-        s.offset = at;
-        s.count = s.indices.size();
-        for (auto i : s.indices) {
-            if (wide) {
-                std::memcpy(&idx[at * 4], &i, 4);
-            } else {
-                auto v = static_cast<std::uint16_t>(i);
-                std::memcpy(&idx[at * 2], &v, 2);
-            }
-            ++at;
-        }
-    }
+    const std::size_t indexBytes = total * (wide ? 4 : 2);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size()),
-                 idx.empty() ? nullptr : idx.data(), GL_STATIC_DRAW);
+    if (indexBytes != iboBytes_) {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexBytes), nullptr, GL_STATIC_DRAW);
+        iboBytes_ = indexBytes;
+    }
+    static std::vector<std::uint16_t> narrow;
+    std::size_t at = 0;
+    for (auto& sm : submeshes_) {
+        sm.offset = at;
+        sm.count = sm.indices.size();
+        if (sm.count == 0) continue;
+        const void* data = sm.indices.data();
+        if (!wide) {
+            narrow.resize(sm.count);
+            for (std::size_t k = 0; k < sm.count; ++k) narrow[k] = static_cast<std::uint16_t>(sm.indices[k]);
+            data = narrow.data();
+        }
+        const std::size_t size = sm.count * (wide ? 4 : 2);
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(at * (wide ? 4 : 2)),
+                        static_cast<GLsizeiptr>(size), data);
+        at += sm.count;
+    }
+    if (narrow.capacity() * 2 > (4u << 20)) std::vector<std::uint16_t>().swap(narrow);
     dirty_ = false;
     hasDeviceData_ = n > 0;
     ++version_;
@@ -425,4 +489,7 @@ template void Mesh::SetChannel<Vector3>(std::vector<Vector3>&, std::vector<Vecto
 template void Mesh::SetChannel<Vector4>(std::vector<Vector4>&, std::vector<Vector4>, const char*);
 template void Mesh::SetChannel<Vector2>(std::vector<Vector2>&, std::vector<Vector2>, const char*);
 template void Mesh::SetChannel<Color>(std::vector<Color>&, std::vector<Color>, const char*);
+template void Mesh::CopyChannel<Vector3>(std::vector<Vector3>&, std::span<const Vector3>, const char*);
+template void Mesh::CopyChannel<Color>(std::vector<Color>&, std::span<const Color>, const char*);
+template void Mesh::CopyChannel<Vector2>(std::vector<Vector2>&, std::span<const Vector2>, const char*);
 } // namespace Engine

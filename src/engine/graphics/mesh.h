@@ -28,6 +28,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,17 @@ public:
     PROPERTY void uv3(std::vector<Vector2> v) { SetChannel(uv3_, std::move(v), "uv3"); }
     PROPERTY const std::vector<Vector2>& uv4() const noexcept { return uv4_; }
     PROPERTY void uv4(std::vector<Vector2> v) { SetChannel(uv4_, std::move(v), "uv4"); }
+    /// The same as the setters above, copied into the arrays the mesh already holds: a mesh
+    /// refilled every frame with as many vertices as before allocates nothing. Channel 0 to 3
+    /// of SetUVs is uv to uv4.
+    NOSCRIPT void SetVertices(std::span<const Vector3> v);
+    NOSCRIPT void SetNormals(std::span<const Vector3> v) { CopyChannel(normals_, v, "normals"); }
+    NOSCRIPT void SetColors(std::span<const Color> v) { CopyChannel(colors_, v, "colors"); }
+    NOSCRIPT void SetUVs(int channel, std::span<const Vector2> v);
+    /// Keeps room for this many vertices in the positions and in each channel that the mesh
+    /// has, and for this many indices in each submesh, so that refilling up to them allocates
+    /// nothing.
+    NOSCRIPT void Reserve(std::size_t vertexCount, std::size_t indexCount);
 
     /// One a vertex, or empty for a mesh without a skin. Every index must be below the bind
     /// poses' count when the renderer draws (ArgumentError here for a negative one).
@@ -105,6 +117,9 @@ public:
     void SetTriangles(const std::vector<int>& indices, int submesh) {
         SetIndices(indices, MeshTopology::Triangles, submesh);
     }
+    /// SetIndices from any array of indices; the submesh's indices keep their storage.
+    NOSCRIPT void SetIndices(std::span<const int> indices, MeshTopology topology, int submesh,
+                             bool calculateBounds = true);
     std::vector<int> GetTriangles(int submesh) const;
     /// Indices must lie below vertexCount (ArgumentError), a triangle list needs a multiple of
     /// 3 and a line list a multiple of 2; submesh must exist (OutOfRangeError).
@@ -158,6 +173,9 @@ private:
     };
     template <class T>
     void SetChannel(std::vector<T>& dst, std::vector<T> v, const char* what);
+    template <class T>
+    void CopyChannel(std::vector<T>& dst, std::span<const T> v, const char* what);
+    void VerticesReplaced(bool sizeChanged);
     void ReleaseGpu() override;
     void Upload();
     void RequireReadable(const char* what) const;
@@ -177,6 +195,7 @@ private:
     bool dirty_ = true;
     bool hasDeviceData_ = false;
     std::uint32_t vao_ = 0, vbo_ = 0, ibo_ = 0;
+    std::size_t vboBytes_ = 0, iboBytes_ = 0; ///< the device buffers' sizes
     std::uint64_t version_ = 1;
 };
 

@@ -1,10 +1,12 @@
 // A playing particle system allocates nothing: from a few frames after Play up to 500 live
-// particles with every value over life, born and dying every frame, simulated and meshed in each
-// draw mode.
+// particles with every value over life, born and dying every frame, simulated, meshed and drawn
+// by a camera in each draw mode (the mesh is refilled and sent to the device every frame).
 #include "engine/base/log.h"
 #include "engine/cpu_particles/particle_system.h"
 #include "engine/cpu_particles/particle_system_renderer.h"
+#include "engine/graphics/camera.h"
 #include "engine/graphics/graphics_device.h"
+#include "engine/graphics/render_texture.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
@@ -28,6 +30,9 @@ TEST(CpuParticleCost, APlayingSystemAllocatesNothing) {
     auto quad = MakeRef<Mesh>();
     quad->vertices({{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0, 0.5f, 0}});
     quad->triangles({0, 2, 1});
+    auto cam = SceneObject::Create("Camera")->AddComponent<Camera>();
+    cam->transform()->position({0, 0, -10});
+    cam->targetTexture(MakeRef<RenderTexture>(32, 32, 24));
     for (auto mode : {ParticleSystemRenderMode::Billboard, ParticleSystemRenderMode::Stretch,
                       ParticleSystemRenderMode::HorizontalBillboard, ParticleSystemRenderMode::Mesh}) {
         auto obj = SceneObject::Create("Effect");
