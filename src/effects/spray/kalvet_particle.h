@@ -92,6 +92,11 @@ public:
     PROPERTY Engine::Ref<Engine::RenderTexture> _rotationBuffer2() const { return rotation2_; }
     /// The simulation material, made from _shader.
     PROPERTY Engine::Ref<Engine::Material> _material() const { return material_; }
+    /// The per-draw values (the state textures and "_BufferOffset") of the first row; each row
+    /// has its own, as a recorded draw reads its values when the buffer runs.
+    PROPERTY Engine::Ref<Engine::MaterialPropertyBlock> _props() const {
+        return props_.empty() ? nullptr : props_.front();
+    }
     PROPERTY Engine::Ref<Engine::CommandBuffer> _commandBuffer() const { return commandBuffer_; }
     PROPERTY Engine::Ref<CombineMesh> _mesh() const { return mesh_; }
     /// Particles launched so far (reaches _maxParticles after one life).
