@@ -99,7 +99,7 @@ TEST_F(FurTest, FilterLeavesOutQueuesLayersAndShortTagLists) {
 TEST_F(FurTest, StockFurGrowsPastTheSkinWithTheShellCount) {
     auto sun = SceneObject::Create("Sun");
     sun->transform()->rotation(Quaternion::Euler(40, 20, 0));
-    sun->AddComponent<Light>();
+    sun->AddComponent<Light>()->shadows(LightShadows::Hard); // the shadow pass's own variant
     auto material = MakeRef<Material>(Shader::Find("Kalvet/Fur"));
     material->SetColor("_Color", Color(0.9f, 0.6f, 0.3f));
     material->SetFloat("_FurLength", 0.4f);
@@ -120,6 +120,7 @@ TEST_F(FurTest, StockFurGrowsPastTheSkinWithTheShellCount) {
     }
     EXPECT_GT(covered[2], covered[1] + 40) << "eight shells reach past the skin";
     EXPECT_GT(covered[3], covered[2] + 20) << "twenty shells reach further";
+    EXPECT_TRUE(material->shader()->isSupported()) << "every pass and variant drawn compiled";
 }
 
 } // namespace RenderTest
