@@ -3,6 +3,10 @@
 #include "materials_fixture.h"
 
 #include "effects/materials/material_components.h"
+#include "engine/assets/asset_lookup.h"
+#include "engine/assets/template.h"
+
+#include <fmt/format.h>
 
 namespace RenderTest {
 
@@ -45,28 +49,55 @@ protected:
     }
 };
 
+// A room baked apart: two quads lit only by the room's two lightmaps, the right one reading the
+// right half of the second.
+std::string Room(float y, const char* lightmap0, const char* lightmap1) {
+    return fmt::format(R"({{"name": "Room", "roots": [{{"name": "Room", "position": [0, {}, 0],
+  "components": [{{"$type": "PrefabSceneAdapter",
+    "m_Lightmaps": [{{"$asset": "{}"}}, {{"$asset": "{}"}}],
+    "m_RendererInfo": [
+      {{"renderer": {{"$ref": "left"}}, "lightmapIndex": 0, "lightmapOffsetScale": [1, 1, 0, 0]}},
+      {{"renderer": {{"$ref": "right"}}, "lightmapIndex": 1, "lightmapOffsetScale": [0.5, 1, 0.5, 0]}}]}}],
+  "children": [
+    {{"name": "Left", "position": [-1.6, 0, 0], "components": [
+      {{"$type": "Engine.MeshFilter", "sharedMesh": {{"$asset": "quad"}}}},
+      {{"$type": "Engine.MeshRenderer", "$id": "left", "sharedMaterials": [{{"$asset": "lit"}}]}}]}},
+    {{"name": "Right", "position": [1.6, 0, 0], "components": [
+      {{"$type": "Engine.MeshFilter", "sharedMesh": {{"$asset": "quad"}}}},
+      {{"$type": "Engine.MeshRenderer", "$id": "right", "sharedMaterials": [{{"$asset": "lit"}}]}}]}}]}}]}})",
+                       y, lightmap0, lightmap1);
+}
+
 TEST_F(LightmapTest, TwoTemplatesAppendTheirLightmapsAfterTheScenes) {
     LightmapSettings::lightmaps(
         {Lightmap(Color::white()), Lightmap(Color::white()), Lightmap(Color::white())});
-    const Vector4 whole(1, 1, 0, 0), rightHalf(0.5f, 1, 0.5f, 0);
-    auto a0 = BakedQuad({-1.6f, 0.8f, 0}), a1 = BakedQuad({1.6f, 0.8f, 0});
-    auto b0 = BakedQuad({-1.6f, -0.8f, 0}), b1 = BakedQuad({1.6f, -0.8f, 0});
-    PlaceTemplate({a0, a1}, {Strip({Color(1, 0, 0)}), Strip({Color(0, 1, 0)})}, {whole, whole});
-    // The second template's second renderer reads the right half of a lightmap of two colours.
-    PlaceTemplate({b0, b1}, {Strip({Color(0, 0, 1)}), Strip({Color(1, 1, 0), Color(1, 0, 1)})},
-                  {whole, rightHalf});
-    EXPECT_EQ(a0->lightmapIndex(), 3);
-    EXPECT_EQ(a1->lightmapIndex(), 4);
-    EXPECT_EQ(b0->lightmapIndex(), 5);
-    EXPECT_EQ(b1->lightmapIndex(), 6);
-    EXPECT_EQ(b1->lightmapScaleOffset(), rightHalf);
+    MemoryAssets assets;
+    auto quad = Quad(1.5f);
+    quad->uv2(quad->uv());
+    assets.AddAsset("quad", quad);
+    assets.AddAsset("lit", MakeRef<Material>(Shader::Find("Kalvet/Lit")));
+    assets.AddAsset("red", Strip({Color(1, 0, 0)}));
+    assets.AddAsset("greenBlue", Strip({Color(1, 1, 1), Color(0, 1, 1)}));
+    assets.AddAsset("blue", Strip({Color(0, 0, 1)}));
+    assets.AddAsset("yellowMagenta", Strip({Color(1, 1, 0), Color(1, 0, 1)}));
+    auto upper = Template::Parse(Room(0.8f, "red", "greenBlue"), "upper.json", &assets)->Instantiate();
+    auto lower = Template::Parse(Room(-0.8f, "blue", "yellowMagenta"), "lower.json", &assets)->Instantiate();
+    auto index = [](const Ref<SceneObject>& room, const char* child) {
+        return room->transform()->Find(child)->sceneObject()->GetComponent<MeshRenderer>()->lightmapIndex();
+    };
+    EXPECT_EQ(index(upper, "Left"), 3);
+    EXPECT_EQ(index(upper, "Right"), 4);
+    EXPECT_EQ(index(lower, "Left"), 5);
+    EXPECT_EQ(index(lower, "Right"), 6);
     EXPECT_EQ(LightmapSettings::lightmaps().size(), 7u);
     auto shot = Frame();
     ScreenCapture::WriteScreenshot(Picture("lightmapped_templates.png"));
-    EXPECT_TRUE(Near(At(*shot, {-1.6f, 0.8f, 0}), Color(1, 0, 0))) << At(*shot, {-1.6f, 0.8f, 0});
-    EXPECT_TRUE(Near(At(*shot, {1.6f, 0.8f, 0}), Color(0, 1, 0))) << At(*shot, {1.6f, 0.8f, 0});
-    EXPECT_TRUE(Near(At(*shot, {-1.6f, -0.8f, 0}), Color(0, 0, 1))) << At(*shot, {-1.6f, -0.8f, 0});
-    EXPECT_TRUE(Near(At(*shot, {1.6f, -0.8f, 0}), Color(1, 0, 1))) << At(*shot, {1.6f, -0.8f, 0});
+    const std::pair<Vector3, Color> expected[] = {{{-1.6f, 0.8f, 0}, Color(1, 0, 0)},
+                                                  {{1.6f, 0.8f, 0}, Color(0, 1, 1)},
+                                                  {{-1.6f, -0.8f, 0}, Color(0, 0, 1)},
+                                                  {{1.6f, -0.8f, 0}, Color(1, 0, 1)}};
+    for (const auto& [at, colour] : expected)
+        EXPECT_TRUE(Near(At(*shot, at), colour)) << at.x << ", " << at.y << ": " << At(*shot, at);
     // A template without renderer records leaves the list alone.
     PlaceTemplate({}, {Strip({Color(1, 1, 1)})}, {});
     EXPECT_EQ(LightmapSettings::lightmaps().size(), 7u);
