@@ -2,8 +2,10 @@
 // along its normals by _FUR_OFFSET (0 skin to 1 tip, a global the feature sets) times
 // _FurLength. The base shell is the whole skin; outer shells keep only the strands, cells of
 // _FurDensity per UV unit whose own random height reaches the shell, so strands thin towards
-// their tips. Roots are darkened by _FurOcclusion. The shadow pass, drawn once after the shells
-// at the highest quality, darkens the tips that the main light's shadow covers.
+// their tips. Roots are darkened by _FurOcclusion. The shells mark the pixels they cover in
+// stencil bit 128; the shadow pass, drawn once after the shells at the highest quality, darkens
+// those pixels by the main light's shadow at the outer shell (by _FurShadowStrength), once each,
+// and clears the bit again.
 @shader Kalvet/Fur
 @queue Geometry
 @property _MainTex texture white
@@ -41,6 +43,7 @@ vec3 FurColor(vec2 uv, vec3 n) {
 
 @pass FurRendererBase
 @tag LightMode FurRendererBase
+@stencil ref 128 comp Always pass Replace readmask 128 writemask 128
 @vertex
 out vec2 uv;
 out vec3 worldNormal;
@@ -57,6 +60,7 @@ void main() { fragColor = vec4(FurColor(uv, normalize(worldNormal)), 1.0); }
 
 @pass FurRendererLayer
 @tag LightMode FurRendererLayer
+@stencil ref 128 comp Always pass Replace readmask 128 writemask 128
 @vertex
 out vec2 uv;
 out vec3 worldNormal;
@@ -79,7 +83,8 @@ void main() {
 @keywords _ _MAIN_LIGHT_SHADOWS
 @blend DstColor Zero
 @zwrite off
-@ztest LEqual
+@ztest Always
+@stencil ref 128 comp Equal pass Zero readmask 128 writemask 128
 @vertex
 out vec2 uv;
 out vec3 worldPos;
@@ -98,7 +103,6 @@ uniform mat4 _MainLightWorldToShadow;
 uniform vec4 _MainLightShadowParams; // strength, 1 / size, bias, soft
 #endif
 void main() {
-    if (StrandHeight(uv) < _FUR_OFFSET) discard;
     float lit = 1.0;
 #ifdef _MAIN_LIGHT_SHADOWS
     vec4 c = _MainLightWorldToShadow * vec4(worldPos, 1.0);

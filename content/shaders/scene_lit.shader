@@ -7,7 +7,7 @@
 // - Planar shadow: a second pass flattens the object onto the ground at height
 //   "_PlanarShadowDir".w along the light direction "_PlanarShadowDir".xyz, in
 //   "_PlanarShadowColor", fading with distance from the object by "_planarShadowFalloff"; each
-//   pixel is shaded once (stencil). Draw it after the ground it falls on (queue Geometry+50).
+//   pixel is shaded once (stencil bit 64). Draw it after the ground it falls on (queue Geometry+50).
 // Lit by the main light and the ambient colours; "_DarkAreasColor" tints the side turned away
 // from the light, by its alpha.
 @shader Kalvet/SceneLit
@@ -80,7 +80,7 @@ void main() {
 @blend SrcAlpha OneMinusSrcAlpha
 @zwrite off
 @offset -1 -1
-@stencil ref 1 comp NotEqual pass Replace readmask 1 writemask 1
+@stencil ref 64 comp NotEqual pass Replace readmask 64 writemask 64
 @vertex
 out float fade;
 void main() {

@@ -123,4 +123,34 @@ TEST_F(FurTest, StockFurGrowsPastTheSkinWithTheShellCount) {
     EXPECT_TRUE(material->shader()->isSupported()) << "every pass and variant drawn compiled";
 }
 
+TEST_F(FurTest, ShadowPassDarkensShadowedFurOnlyAtTheHighestQuality) {
+    auto sun = SceneObject::Create("Sun");
+    const Quaternion light = Quaternion::Euler(40, 60, 0);
+    sun->transform()->rotation(light);
+    sun->AddComponent<Light>()->shadows(LightShadows::Hard);
+    auto material = MakeRef<Material>(Shader::Find("Kalvet/Fur"));
+    material->SetFloat("_FurLength", 0.1f);
+    Place(Quad(3), material, {0, 0, 0});
+    // A card out of the camera's view, between the light and the fur's left side.
+    const Vector3 shaded(-0.7f, 0, 0), open(0.8f, 0, 0);
+    auto card = Place(Quad(1), Unlit(Color::white()), shaded - light * Vector3::forward() * 6.0f);
+    card->Owner()->transform()->rotation(light);
+    auto mean = [this](const Texture2D& shot, Vector3 at) {
+        Vector3 p = camera->WorldToScreenPoint(at);
+        float sum = 0;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                sum += shot.GetPixel(static_cast<int>(p.x) + dx, static_cast<int>(p.y) + dy).r;
+        return sum / 25;
+    };
+    SetQuality(2);
+    auto middle = Frame();
+    SetQuality(3);
+    auto high = Frame();
+    ScreenCapture::WriteScreenshot(Picture("fur_shadow_quality_3.png"));
+    EXPECT_LT(mean(*high, shaded), mean(*middle, shaded) * 0.6f) << "in the card's shadow";
+    EXPECT_GT(mean(*high, open), mean(*middle, open) * 0.8f) << "in the open";
+    EXPECT_GT(mean(*high, open), 0.2f);
+}
+
 } // namespace RenderTest
