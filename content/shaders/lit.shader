@@ -15,6 +15,9 @@
 @property _DstBlend float 0
 @property _ZWrite float 1
 @property _Cull float 2
+@property kalvet_Lightmap texture white
+@property kalvet_LightmapST vector 1 1 0 0
+@property kalvet_LightmapOn float 0
 @keywords _ _ALPHATEST_ON
 @keywords _ _EMISSION
 
@@ -23,6 +26,9 @@ uniform sampler2D _MainTex;
 uniform vec4 _MainTex_ST;
 uniform vec4 _Color;
 uniform float _Cutoff;
+uniform sampler2D kalvet_Lightmap;
+uniform vec4 kalvet_LightmapST;
+uniform float kalvet_LightmapOn;
 
 @pass Forward
 @tag LightMode Forward
@@ -36,8 +42,10 @@ out vec2 uv;
 out vec3 worldPos;
 out vec3 worldNormal;
 out vec4 color;
+out vec2 lightmapUV;
 void main() {
     uv = in_UV0 * _MainTex_ST.xy + _MainTex_ST.zw;
+    lightmapUV = in_UV1 * kalvet_LightmapST.xy + kalvet_LightmapST.zw;
     worldPos = ObjectToWorldPos(in_Position);
     worldNormal = ObjectToWorldNormal(in_Normal);
     color = in_Color;
@@ -48,6 +56,7 @@ in vec2 uv;
 in vec3 worldPos;
 in vec3 worldNormal;
 in vec4 color;
+in vec2 lightmapUV;
 out vec4 fragColor;
 uniform float _Glossiness;
 uniform vec4 _SpecColor;
@@ -87,6 +96,14 @@ void main() {
 #ifdef _ALPHATEST_ON
     if (albedo.a < _Cutoff) discard;
 #endif
+    if (kalvet_LightmapOn > 0.5) {
+        vec3 baked = albedo.rgb * texture(kalvet_Lightmap, lightmapUV).rgb;
+#ifdef _EMISSION
+        baked += _EmissionColor.rgb;
+#endif
+        fragColor = vec4(baked, albedo.a);
+        return;
+    }
     vec3 n = normalize(worldNormal);
     if (!gl_FrontFacing) n = -n;
     vec3 l = normalize(_MainLightPosition.xyz);

@@ -2,6 +2,7 @@
 
 #include "engine/base/error.h"
 #include "engine/base/log.h"
+#include "engine/graphics/lightmap_settings.h"
 #include "engine/graphics/shader_internal.h"
 #include "engine/graphics/sprite.h"
 #include "engine/graphics/texture.h"
@@ -108,6 +109,7 @@ Renderer::~Renderer() {
 }
 
 void Renderer::OnEnable() {
+    if (lightmapIndex_ >= 0) RefreshLightmap();
     if (registryIndex >= 0) return;
     auto& r = Registry();
     registryIndex = static_cast<int>(r.size());
@@ -353,6 +355,43 @@ void SpriteRenderer::Rebuild() {
 Mesh* SpriteRenderer::DrawnMesh() {
     if (dirty_) Rebuild();
     return quad_.Get();
+}
+
+} // namespace Engine
+
+// ---- lightmaps ----
+
+namespace Engine {
+
+void Renderer::lightmapIndex(int index) {
+    lightmapIndex_ = index;
+    RefreshLightmap();
+}
+
+void Renderer::lightmapScaleOffset(Vector4 scaleOffset) {
+    lightmapScaleOffset_ = scaleOffset;
+    RefreshLightmap();
+}
+
+void Renderer::RefreshLightmap() {
+    static const int map = Shader::PropertyToID("kalvet_Lightmap");
+    static const int st = Shader::PropertyToID("kalvet_LightmapST");
+    static const int on = Shader::PropertyToID("kalvet_LightmapOn");
+    Ref<Texture> texture = Internal::LightmapColor(lightmapIndex_);
+    if (texture) {
+        ownValues_.SetTexture(map, texture);
+        ownValues_.SetVector(st, lightmapScaleOffset_);
+        ownValues_.SetFloat(on, 1);
+        lightmapShown_ = true;
+    } else if (lightmapShown_) {
+        ownValues_.Remove(map);
+        ownValues_.Remove(st);
+        ownValues_.Remove(on);
+        lightmapShown_ = false;
+    } else {
+        return;
+    }
+    RebuildBlocks();
 }
 
 } // namespace Engine

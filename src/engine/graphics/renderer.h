@@ -99,6 +99,17 @@ public:
     PROPERTY bool forceRenderingOff() const noexcept { return forceOff_; }
     PROPERTY void forceRenderingOff(bool on) noexcept { forceOff_ = on; }
 
+    /// Which of the scene's lightmaps (LightmapSettings::lightmaps) lights this renderer; -1 (or
+    /// an index the list lacks): none. Shaders that read lightmaps (Kalvet/Lit) then take their
+    /// light from it through the mesh's second UV set instead of the lights.
+    STORED() PROPERTY int lightmapIndex() const noexcept { return lightmapIndex_; }
+    PROPERTY void lightmapIndex(int index);
+    /// Where the second UV set lies in the lightmap: scale x, scale y, offset x, offset y.
+    STORED() PROPERTY Vector4 lightmapScaleOffset() const noexcept { return lightmapScaleOffset_; }
+    PROPERTY void lightmapScaleOffset(Vector4 scaleOffset);
+    /// Gives the shaders the lightmap in force; the lightmap list calls it when it changes.
+    NOSCRIPT void RefreshLightmap();
+
     /// Seen by at least one camera in the last frame drawn.
     PROPERTY bool isVisible() const noexcept { return visible_; }
     /// The world box around what it draws.
@@ -142,6 +153,9 @@ private:
     bool receiveShadows_ = true;
     bool forceOff_ = false;
     bool visible_ = false;
+    int lightmapIndex_ = -1;
+    Vector4 lightmapScaleOffset_{1, 1, 0, 0};
+    bool lightmapShown_ = false;
     std::int64_t seenFrame_ = -1;
 };
 
