@@ -9,6 +9,7 @@
 #include "engine/graphics/render_pipeline.h"
 #include "engine/graphics/screen.h"
 #include "engine/graphics/shader.h"
+#include "engine/js/environment.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/time.h"
@@ -24,6 +25,12 @@ using namespace Engine;
 namespace {
 
 constexpr int kSize = 64;
+
+class NoFiles final : public Js::Loader {
+public:
+    bool FileExists(const std::string&) override { return false; }
+    std::string ReadFile(const std::string&, std::string&) override { return {}; }
+};
 
 class ScreenEffects : public ::testing::Test, public TestScene::Builders {
 protected:
@@ -209,9 +216,9 @@ TEST_F(ScreenEffects, TheFlickerGridSpawnsAboveTheThresholdAndReadsOnlyWhatFits)
     EXPECT_EQ(parent->transform()->childCount(), 0) << "the last frame's objects are gone";
 }
 
-TEST_F(ScreenEffects, TheSceneChangeTweensThroughTheImageStep) {
+TEST_F(ScreenEffects, TheHubsScriptPlaysTheSceneChangeThroughTheImageStep) {
     // The transition shows "_Factor" / "_Strength" as red over the picture.
-    auto show = Shader::FromSource(R"(@shader Test/SceneChange
+    auto transition = Shader::FromSource(R"(@shader Test/SceneChange
 @property _MainTex texture white
 @pass P
 @ztest Always
@@ -225,35 +232,43 @@ uniform float _Factor;
 uniform float _Strength;
 void main() { fragColor = vec4(_Factor / _Strength, 0.0, 0.0, 1.0); }
 )",
-                                   "change.shader");
-    auto change = cam->sceneObject()->AddComponent<Yarlo::ZWPostProcessSceneChange>();
-    change->shader = show;
-    std::vector<std::string> calls;
-    auto note = [&](const char* what) {
-        return Yarlo::ZWPostProcessSceneChange::Finished([&calls, what,
-                                                          change](Ref<Yarlo::ZWPostProcessSceneChange> c) {
-            calls.push_back(std::string(what) + (c == change ? "" : "?") + (c->enabled() ? " on" : " off"));
-        });
+                                         "change.shader");
+    Js::Environment env(MakeRef<NoFiles>());
+    auto step = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            FrameLoop::Step();
+            env.Tick();
+        }
     };
-    Frame();
-    change->factor = 0.7f;
-    change->PlayForward(1, note("forward"), note("back"), true, 0.5f);
-    EXPECT_EQ(change->factor, 0) << "always from 0";
-    for (int i = 0; i < 5; ++i) Frame();
+    env.Eval(R"(
+const E = Native.Engine;
+globalThis.calls = [];
+const change = E.Camera.main.sceneObject.AddComponent(Native.Yarlo.ZWPostProcessSceneChange);
+globalThis.change = change;
+const note = (what) => (c) => calls.push(what + (c === change ? "" : "?") + (c.enabled ? " on" : " off"));
+globalThis.play = () => { change.factor = 0.7; change.PlayForward(1, note("forward"), note("back"), true, 0.5);
+                          return String(change.factor); };
+globalThis.late = () => { change.enabled = true; change.PlayBack(0.3, note("late")); E.SceneObject.Destroy(change); };
+)",
+             "scene_change.js");
+    auto change = cam->sceneObject()->GetComponent<Yarlo::ZWPostProcessSceneChange>();
+    ASSERT_TRUE(change);
+    change->shader = transition; // as the hub's scene stores it
+    step(1);
+    EXPECT_EQ(env.Eval<std::string>("play()"), "0") << "always from 0";
+    step(5);
     float mid = Frame()->GetPixel(32, 32).r;
     EXPECT_GT(mid, 0.3f);
     EXPECT_LT(mid, 1.0f);
-    for (int i = 0; i < 6; ++i) Frame();
-    EXPECT_EQ(calls, std::vector<std::string>{"forward on"});
-    for (int i = 0; i < 8; ++i) Frame();
-    EXPECT_EQ(calls, (std::vector<std::string>{"forward on", "back off"}));
-    EXPECT_FALSE(change->enabled());
+    step(6);
+    EXPECT_EQ(env.Eval<std::string>("calls.join(', ')"), "forward on");
+    step(8);
+    EXPECT_EQ(env.Eval<std::string>("calls.join(', ')"), "forward on, back off");
+    EXPECT_EQ(env.Eval<std::string>("String(change.enabled)"), "false");
     EXPECT_TRUE(Near(Frame()->GetPixel(32, 32), Color::black())) << "disabled: the picture as drawn";
     // A component destroyed while its tween runs answers nothing.
-    change->enabled(true);
-    change->PlayBack(0.3f, note("late"));
-    SceneObject::DestroyImmediate(change);
-    for (int i = 0; i < 5; ++i) Frame();
-    EXPECT_EQ(calls.size(), 2u);
+    env.Eval("late()");
+    step(6);
+    EXPECT_EQ(env.Eval<std::string>("calls.join(', ')"), "forward on, back off");
     EXPECT_TRUE(logged.empty()) << logged.front();
 }
