@@ -69,7 +69,7 @@ public:
     /// The working copy is the source size shifted right by this many bits; 0 or less shows the
     /// renderer's own picture.
     STORED() int downSample = 1;
-    /// Blur pass pairs; 0 or less shows the renderer's own picture.
+    /// Blur pass pairs (at most 64 are drawn); 0 or less shows the renderer's own picture.
     STORED() int iteration = 5;
     /// Blur again every frame.
     STORED() bool UpdateMode = false;

@@ -14,6 +14,7 @@ using namespace Engine;
 namespace {
 
 const int kColor = Shader::PropertyToID("_Color");
+constexpr int kMaxPassPairs = 64;
 
 /// x >> bits for a shift that scripts set: a negative or oversized shift counts as none or as
 /// all bits, and the result is at least one pixel.
@@ -151,7 +152,10 @@ void ShotCameraBlur::Blur(const Ref<RenderTexture>& target, int down, int iter) 
     Ref<RenderTexture> work =
         RenderTexture::GetTemporary(Shifted(target->width(), down), Shifted(target->height(), down), 0);
     work->filterMode(FilterMode::Bilinear);
-    for (int i = 0; i < iter; ++i) {
+    // Past a few dozen pairs the picture is one colour: a count that scripts set to millions
+    // would only stall the frame.
+    const int pairs = std::min(iter, kMaxPassPairs);
+    for (int i = 0; i < pairs; ++i) {
         Graphics::Blit(target, work, m_material, -1);
         Graphics::Blit(work, target, m_material, -1);
     }

@@ -38,7 +38,7 @@ public:
         texture_blurDict;
     /// Snapshots are taken at the main canvas's size shifted right by this many bits.
     int downSample = 4;
-    /// Blur pass pairs of a snapshot.
+    /// Blur pass pairs of a snapshot (at most 64 are drawn).
     int iteration = 4;
 
     /// The caller's texture. Without one: with bUserPreview, the most recent snapshot another
