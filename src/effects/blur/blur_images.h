@@ -64,7 +64,7 @@ private:
 
 class SCRIPT(Lua) BlurSpriteRender final : public Engine::Component {
 public:
-    enum class SCRIPT() RenderMode { None = 0, Image = 1, Texture = 2, SpriteRenderer = 3 };
+    enum class SCRIPT(Lua) RenderMode { None = 0, Image = 1, Texture = 2, SpriteRenderer = 3 };
 
     /// The working copy is the source size shifted right by this many bits; 0 or less shows the
     /// renderer's own picture.
