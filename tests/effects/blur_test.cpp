@@ -326,3 +326,41 @@ TEST_F(Blur, ASpriteRendererShowsABlurredCopyUntilDisabled) {
     blur->enabled(true);
     EXPECT_EQ(r->sprite()->name(), "Blured_Stripes") << "made anew";
 }
+
+TEST_F(Blur, TheCaptureSlotLeavesOutPopupsOfOverlayAndCameraCanvases) {
+    // A green bar beside a popup's red panel; the popup's root is on "UIPopUp".
+    for (RenderMode mode : {RenderMode::ScreenSpaceOverlay, RenderMode::ScreenSpaceCamera}) {
+        auto root = SceneObject::Create("Canvas");
+        auto canvas = root->AddComponent<Canvas>();
+        canvas->renderMode(mode);
+        if (mode == RenderMode::ScreenSpaceCamera) {
+            canvas->worldCamera(Camera::main());
+            canvas->planeDistance(1);
+        }
+        auto part = [&](const char* name, Ref<Transform> parent, Vector2 at, Color c) {
+            auto rt = UI::CreateObject(name, parent);
+            rt->anchoredPosition(at);
+            rt->sizeDelta({64, 64});
+            rt->sceneObject()->AddComponent<Image>()->color(c);
+            return rt;
+        };
+        auto bar = part("Bar", root->transform(), {-64, 0}, Color(0, 1, 0, 1));
+        auto popup = UI::CreateObject("Popup", root->transform());
+        popup->sceneObject()->layer(Layers::NameToLayer("UIPopUp"));
+        part("Panel", popup, {64, 0}, Color(1, 0, 0, 1));
+        auto capture = MakeRef<RenderTexture>(kSize / 4, kSize / 4, 0);
+        ForwardRenderer::captureTexture(capture);
+        auto screen = Screen();
+        ForwardRenderer::captureTexture(nullptr);
+        const int m = static_cast<int>(mode);
+        EXPECT_TRUE(Red(screen->GetPixel(kSize / 2 + 64, kSize / 2))) << m << ": the screen shows the popup";
+        auto shot = Read(capture);
+        Color green = shot->GetPixel((kSize / 2 - 64) / 4, kSize / 8);
+        EXPECT_TRUE(green.g > 0.9f && green.r < 0.1f) << m << ": other UI is captured";
+        Color behind = shot->GetPixel((kSize / 2 + 64) / 4, kSize / 8);
+        EXPECT_FALSE(Red(behind)) << m << ": the popup is not";
+        EXPECT_TRUE(behind.r == behind.g) << m << ": the checkerboard behind it is";
+        SceneObject::DestroyImmediate(root);
+        (void)bar;
+    }
+}
