@@ -2,6 +2,7 @@
 
 #include "core/app/game_start.h"
 #include "effects/blur/shot_camera_blur.h"
+#include "engine/base/log.h"
 #include "engine/graphics/graphics.h"
 #include "engine/graphics/screen.h"
 #include "engine/ui/canvas.h"
@@ -73,7 +74,15 @@ Sequence BlurRawImage::Capture(Ref<BlurRawImage> self) {
     if (!root) co_return; // outside any popup: no snapshot
     self->m_root = root;
     // The root alone: the capture leaves out the UI under it.
-    if (UIPOPUP_LAYERMASK >= 0) root->layer(UIPOPUP_LAYERMASK);
+    if (UIPOPUP_LAYERMASK >= 0) {
+        root->layer(UIPOPUP_LAYERMASK);
+    } else {
+        static bool told = false;
+        if (!told)
+            Log::Warning("BlurRawImage: the app names no layer \"UIPopUp\" (app.json \"layers\"), so "
+                         "popups show in their own blurred backdrop");
+        told = true;
+    }
     co_await EndOfFrame();
     if (!self->m_texture)
         if (auto blur = ShotCameraBlur::Instance()) {
