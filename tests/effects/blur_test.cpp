@@ -68,6 +68,7 @@ out[#out + 1] = "reused " .. tostring(secondImage.texture == firstImage.texture 
 local uv = secondImage.uvRect
 out[#out + 1] = string.format("uv %.2f %.2f %.2f %.2f", uv.x, uv.y, uv.width, uv.height)
 Frames(1)
+Shot("popup_second")
 first.sceneObject:SetActive(false)
 Frames(1)
 out[#out + 1] = "kept " .. tostring(secondImage.texture ~= nil and secondImage.texture.width > 0)
