@@ -1,5 +1,6 @@
 #include "engine/graphics/camera.h"
 
+#include "engine/base/error.h"
 #include "engine/graphics/screen.h"
 #include "engine/scene/scene_object.h"
 
@@ -85,6 +86,30 @@ float Camera::aspect() const {
     if (aspect_) return *aspect_;
     Rect r = pixelRect();
     return r.height > 0 ? r.width / r.height : 1.0f;
+}
+
+Matrix4x4 Camera::cullingMatrix() const {
+    return culling_ ? *culling_ : projectionMatrix() * worldToCameraMatrix();
+}
+
+void Camera::AddCommandBuffer(CameraEvent event, const Ref<CommandBuffer>& buffer) {
+    if (!buffer) throw ArgumentError("AddCommandBuffer: no buffer");
+    buffers_.emplace_back(event, buffer);
+}
+
+void Camera::RemoveCommandBuffer(CameraEvent event, const Ref<CommandBuffer>& buffer) {
+    std::erase_if(buffers_, [&](const auto& e) { return e.first == event && e.second == buffer; });
+}
+
+void Camera::RemoveCommandBuffers(CameraEvent event) {
+    std::erase_if(buffers_, [&](const auto& e) { return e.first == event; });
+}
+
+std::vector<Ref<CommandBuffer>> Camera::GetCommandBuffers(CameraEvent event) const {
+    std::vector<Ref<CommandBuffer>> out;
+    for (const auto& [e, b] : buffers_)
+        if (e == event) out.push_back(b);
+    return out;
 }
 
 Matrix4x4 Camera::projectionMatrix() const {

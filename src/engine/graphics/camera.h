@@ -10,6 +10,7 @@
 // lower left of the camera's target; viewport positions run from 0 to 1 over the camera's rect;
 // the z of both is the distance in front of the camera.
 #pragma once
+#include "engine/graphics/command_buffer.h"
 #include "engine/graphics/render_texture.h"
 #include "engine/math/bounds.h"
 #include "engine/math/rect.h"
@@ -40,6 +41,32 @@ enum class SCRIPT() AntialiasingMode {
 };
 
 class Camera;
+
+/// Points in a camera's drawing where command buffers added with Camera::AddCommandBuffer run.
+/// Their commands see the camera's colour target ("CameraTarget") with its depth and stencil.
+enum class SCRIPT() CameraEvent {
+    BeforeDepthTexture = 0,
+    AfterDepthTexture = 1,
+    BeforeForwardOpaque = 2,
+    AfterForwardOpaque = 3,
+    BeforeSkybox = 4,
+    AfterSkybox = 5,
+    BeforeForwardAlpha = 6,
+    AfterForwardAlpha = 7,
+    BeforeImageEffects = 8,
+    AfterImageEffects = 9,
+    AfterEverything = 10,
+};
+
+/// A component on a camera's object that rewrites the camera's finished picture: after the
+/// camera's post-processing, each enabled one (in component order) gets the picture so far as
+/// source and writes the next into destination (Graphics::Blit), which the camera then shows.
+/// Both textures are the pipeline's and good for the call only.
+class NOSCRIPT ImageEffect {
+public:
+    virtual ~ImageEffect() = default;
+    virtual void OnRenderImage(const Ref<RenderTexture>& source, const Ref<RenderTexture>& destination) = 0;
+};
 
 /// What the pipeline does for one camera beyond the camera's own settings.
 struct SCRIPT() CameraPipelineData {
@@ -136,6 +163,21 @@ public:
     PROPERTY void worldToCameraMatrix(const Matrix4x4& m) noexcept { view_ = m; }
     void ResetWorldToCameraMatrix() noexcept { view_.reset(); }
     PROPERTY Matrix4x4 cameraToWorldMatrix() const { return worldToCameraMatrix().inverse(); }
+    /// What decides which renderers are drawn: the override when set (a shader that moves
+    /// vertices into view needs a wider one), else projection times world-to-camera.
+    PROPERTY Matrix4x4 cullingMatrix() const;
+    PROPERTY void cullingMatrix(const Matrix4x4& m) noexcept { culling_ = m; }
+    void ResetCullingMatrix() noexcept { culling_.reset(); }
+
+    /// Runs buffer at event each time the camera draws, until removed; a buffer added twice runs
+    /// twice. The camera holds the buffer, not a copy: changes show at the next drawing.
+    void AddCommandBuffer(CameraEvent event, const Ref<CommandBuffer>& buffer);
+    /// Removes every entry of buffer at event.
+    void RemoveCommandBuffer(CameraEvent event, const Ref<CommandBuffer>& buffer);
+    void RemoveCommandBuffers(CameraEvent event);
+    void RemoveAllCommandBuffers() noexcept { buffers_.clear(); }
+    std::vector<Ref<CommandBuffer>> GetCommandBuffers(CameraEvent event) const;
+    PROPERTY int commandBufferCount() const noexcept { return static_cast<int>(buffers_.size()); }
 
     Vector3 WorldToScreenPoint(Vector3 world) const;
     Vector3 ScreenToWorldPoint(Vector3 screen) const;
@@ -167,6 +209,9 @@ public:
     /// The size of what the camera draws into: its target texture or the screen.
     NOSCRIPT Vector2 TargetSize() const;
     NOSCRIPT static const std::vector<Camera*>& Enabled() noexcept;
+    NOSCRIPT const std::vector<std::pair<CameraEvent, Ref<CommandBuffer>>>& CommandBuffers() const noexcept {
+        return buffers_;
+    }
 
 protected:
     void OnEnable() override;
@@ -186,7 +231,8 @@ private:
     int renderingPath_ = -1;
     bool keepDepthNormals_ = false, opaqueTexture_ = false;
     Ref<RenderTexture> keptDepthNormals_;
-    std::optional<Matrix4x4> projection_, view_;
+    std::optional<Matrix4x4> projection_, view_, culling_;
+    std::vector<std::pair<CameraEvent, Ref<CommandBuffer>>> buffers_;
     CameraPipelineData data_;
     int enabledIndex_ = -1;
 };

@@ -74,7 +74,8 @@ public:
     void ClearRenderTarget(bool clearDepth, bool clearColor, Color background, float depth = 1);
     void SetViewport(const Rect& pixels);
     /// A temporary render texture under the property id, bound as a global texture of that name
-    /// until released (or until the camera finishes).
+    /// until released (or until the camera finishes). A width or height of 0 or -1 is the
+    /// camera's; -n is the camera's divided by n.
     void GetTemporaryRT(int nameId, const RenderTextureDescriptor& desc,
                         FilterMode filter = FilterMode::Bilinear);
     void GetTemporaryRT(int nameId, int width, int height, int depthBuffer = 0,

@@ -9,6 +9,8 @@ namespace Engine::Internal {
 /// when the size changes.
 GLuint ScreenFramebuffer();
 GLuint ScreenColorTexture();
+/// While fbo is not 0, ScreenFramebuffer gives it instead: a frame drawn again elsewhere.
+void RedirectScreen(GLuint fbo);
 void ReleaseScreenTarget();
 /// How many times the screen image was made (an unchanged size makes it once).
 int ScreenRebuilds();

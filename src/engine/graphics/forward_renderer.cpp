@@ -111,6 +111,9 @@ void InsertionSort(std::vector<T>& v, Less less) {
         for (std::size_t j = i; j > 0 && less(v[j], v[j - 1]); --j) std::swap(v[j], v[j - 1]);
 }
 
+// True while the frame is drawn again for the capture slot (without the popups).
+bool g_capturing = false;
+
 int g_drawCalls = 0;
 int g_batches = 0; // state set-ups: a new program, material, property block or pass
 std::int64_t g_frame = 0;
@@ -149,8 +152,11 @@ struct CameraState {
         int event;
         RenderPass* custom; // none: built-in
         int builtin;
+        CommandBuffer* buffer = nullptr; // a camera's command buffer
     };
     std::vector<Step> steps;
+    std::vector<Ref<CommandBuffer>> buffers; // held while the camera draws
+    std::vector<Ref<Component>> imageEffects;
 };
 
 // Cameras may draw cameras (a pass that renders a camera into a texture): one state per depth.
@@ -248,6 +254,7 @@ void AddItems(CameraState& cs, Renderer* r, const int* tags, int tagCount, const
     for (std::size_t slot = 0; slot < mats.size(); ++slot) {
         Material* m = mats[slot].Get();
         if (!m || !m->IsAlive()) continue;
+        if (g_capturing && r->LeftOutOfCapture(static_cast<int>(slot))) continue;
         int queue = m->renderQueue();
         if (queue < filter.renderQueueMin || queue > filter.renderQueueMax) continue;
         int submesh = std::min(static_cast<int>(slot), mesh->subMeshCount() - 1);
@@ -518,7 +525,40 @@ void SetLightGlobals(Light* light) {
 
 // ---- camera steps ----
 
-enum Builtin { kShadows, kPrepass, kOpaque, kAfterOpaque, kSkybox, kTransparent, kPost };
+enum Builtin { kShadows, kPrepass, kOpaque, kAfterOpaque, kSkybox, kTransparent, kPost, kImage };
+
+// The image effects run after post-processing and before the passes after it.
+constexpr int kImageStep = 575;
+
+// Where each camera event runs, in the numbering of RenderPassEvent. A buffer runs before the
+// built-in step of the same number, so "before" events take the number of the step they precede.
+int EventOrder(CameraEvent e) {
+    switch (e) {
+    case CameraEvent::BeforeDepthTexture:
+        return static_cast<int>(RenderPassEvent::BeforeRenderingPrePasses);
+    case CameraEvent::AfterDepthTexture:
+        return static_cast<int>(RenderPassEvent::AfterRenderingPrePasses);
+    case CameraEvent::BeforeForwardOpaque:
+        return static_cast<int>(RenderPassEvent::BeforeRenderingOpaques);
+    case CameraEvent::AfterForwardOpaque:
+        return static_cast<int>(RenderPassEvent::AfterRenderingOpaques);
+    case CameraEvent::BeforeSkybox:
+        return static_cast<int>(RenderPassEvent::BeforeRenderingSkybox);
+    case CameraEvent::AfterSkybox:
+        return static_cast<int>(RenderPassEvent::AfterRenderingSkybox);
+    case CameraEvent::BeforeForwardAlpha:
+        return static_cast<int>(RenderPassEvent::BeforeRenderingTransparents);
+    case CameraEvent::AfterForwardAlpha:
+        return static_cast<int>(RenderPassEvent::AfterRenderingTransparents);
+    case CameraEvent::BeforeImageEffects:
+        return kImageStep;
+    case CameraEvent::AfterImageEffects:
+        return kImageStep + 1;
+    case CameraEvent::AfterEverything:
+        return static_cast<int>(RenderPassEvent::AfterRendering);
+    }
+    return static_cast<int>(RenderPassEvent::AfterRendering);
+}
 
 void Cull(CameraState& cs) {
     cs.visible.clear();
@@ -765,8 +805,43 @@ void FinalCopy(CameraState& cs) {
     Gl::Check("copying the camera's picture");
 }
 
+// The camera's image effects, each from the picture so far into the next; the last result goes
+// back into the colour target.
+void RunImageEffects(CameraState& cs) {
+    if (!cs.intermediate) return;
+    const int w = cs.intermediate->width(), h = cs.intermediate->height();
+    const RenderTextureFormat f = cs.intermediate->format();
+    Ref<RenderTexture> src = RenderTexture::GetTemporary(w, h, 0, f);
+    Ref<RenderTexture> dst = RenderTexture::GetTemporary(w, h, 0, f);
+    src->filterMode(FilterMode::Bilinear);
+    dst->filterMode(FilterMode::Bilinear);
+    if (Internal::BindDrawTarget(src.Get())) Internal::DrawFullScreen(cs.intermediate.Get(), nullptr, 0);
+    auto effects = cs.imageEffects; // an effect may change the camera's components
+    for (auto& c : effects) {
+        auto* effect = dynamic_cast<ImageEffect*>(c.Get());
+        if (!c || !effect || !c->isActiveAndEnabled()) continue;
+        try {
+            effect->OnRenderImage(src, dst);
+        } catch (...) {
+            Log::CurrentException();
+            continue; // its half-written result is not shown
+        }
+        std::swap(src, dst);
+    }
+    if (Internal::BindDrawTarget(cs.intermediate.Get())) Internal::DrawFullScreen(src.Get(), nullptr, 0);
+    RenderTexture::ReleaseTemporary(src);
+    RenderTexture::ReleaseTemporary(dst);
+    Gl::Check("the camera's image effects");
+}
+
 void RunStep(CameraState& cs, ScriptableRenderContext& ctx, const CameraState::Step& step,
              const RenderPipelineAsset& asset) {
+    if (step.buffer) {
+        BindIdentifier(RenderTargetIdentifier::CameraTarget());
+        ctx.ExecuteCommandBuffer(Ref<CommandBuffer>(step.buffer));
+        ApplyCameraGlobals(cs);
+        return;
+    }
     if (step.custom) {
         auto cmd = CommandBufferPool::Get("Configure");
         step.custom->Configure(*cmd, cs.data.cameraData.cameraTargetDescriptor);
@@ -824,6 +899,10 @@ void RunStep(CameraState& cs, ScriptableRenderContext& ctx, const CameraState::S
         break;
     case kPost:
         break; // after the queue: it writes the destination
+    case kImage:
+        RunImageEffects(cs);
+        ApplyCameraGlobals(cs);
+        break;
     }
 }
 
@@ -915,6 +994,12 @@ void RenderCamera(Camera& cam, RenderTexture* dest, ScriptableRenderContext& ctx
         rdata = asset.renderers()[static_cast<std::size_t>(index)].Get();
     }
     bool hasFeatures = rdata && !rdata->features().empty();
+    // Image effects and command buffers read the camera's picture: it must be a texture.
+    cs.imageEffects.clear();
+    if (!overlay)
+        for (const Ref<Component>& c : cam.Owner()->Components())
+            if (dynamic_cast<ImageEffect*>(c.Get()) && c->isActiveAndEnabled()) cs.imageEffects.push_back(c);
+    hasFeatures |= !cs.imageEffects.empty() || !cam.CommandBuffers().empty();
     bool needIntermediate =
         !overlay && (cd.renderScale != 1 || cd.msaaSamples > 1 || cd.isHdrEnabled || postActive ||
                      cd.antialiasing != AntialiasingMode::None || cd.requiresDepthTexture || hasFeatures);
@@ -962,6 +1047,8 @@ void RenderCamera(Camera& cam, RenderTexture* dest, ScriptableRenderContext& ctx
     } catch (...) {
         Log::CurrentException();
     }
+    // A listener may have set the culling matrix for this drawing.
+    cs.frustum = Frustum::FromMatrix(cam.cullingMatrix());
     SetLightGlobals(light);
 
     // Features enqueue their passes for this camera.
@@ -981,6 +1068,13 @@ void RenderCamera(Camera& cam, RenderTexture* dest, ScriptableRenderContext& ctx
     cs.steps.clear();
     for (auto& p : cs.renderer.queue_)
         if (p) cs.steps.push_back({static_cast<int>(p->renderPassEvent()), p.Get(), -1});
+    cs.buffers.clear();
+    for (const auto& [e, b] : cam.CommandBuffers())
+        if (b) {
+            cs.buffers.push_back(b);
+            cs.steps.push_back({EventOrder(e), nullptr, -1, b.Get()});
+        }
+    if (!cs.imageEffects.empty()) cs.steps.push_back({kImageStep, nullptr, kImage});
     const std::pair<RenderPassEvent, int> builtins[] = {
         {RenderPassEvent::BeforeRenderingShadows, kShadows},
         {RenderPassEvent::BeforeRenderingPrePasses, kPrepass},
@@ -1000,7 +1094,8 @@ void RenderCamera(Camera& cam, RenderTexture* dest, ScriptableRenderContext& ctx
     // destination only once they are done.
     bool passesAfterPost = false;
     for (const auto& step : cs.steps)
-        if (step.custom && step.event > static_cast<int>(RenderPassEvent::BeforeRenderingPostProcessing))
+        if ((step.custom || step.buffer || step.builtin == kImage) &&
+            step.event > static_cast<int>(RenderPassEvent::BeforeRenderingPostProcessing))
             passesAfterPost = true;
     const bool post = postActive || cd.antialiasing != AntialiasingMode::None;
     for (const auto& step : cs.steps) {
@@ -1038,6 +1133,8 @@ void RenderCamera(Camera& cam, RenderTexture* dest, ScriptableRenderContext& ctx
     if (cs.intermediate) RenderTexture::ReleaseTemporary(cs.intermediate);
     cs.intermediate = nullptr;
     cs.renderer.queue_.clear();
+    cs.buffers.clear();
+    cs.imageEffects.clear();
     Gl::Scissor(false);
 
     try {
@@ -1050,18 +1147,18 @@ void RenderCamera(Camera& cam, RenderTexture* dest, ScriptableRenderContext& ctx
     --g_depth;
 }
 
-void CopyIntoCapture(const Rect& region) {
+// Copies a whole framebuffer of the screen's size into the capture texture, scaled.
+void CopyIntoCapture(GLuint source) {
     Ref<RenderTexture> cap = ForwardRenderer::captureTexture();
-    if (!cap) return;
+    if (!cap || !cap->IsAlive()) return;
     GLuint dst = cap->DrawFramebuffer();
-    if (!dst) return;
+    if (!dst || !source) return;
     cap->BindForDrawing();
     Gl::Scissor(false);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, Internal::ScreenFramebuffer());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, dst);
-    int x = static_cast<int>(region.x), y = static_cast<int>(region.y);
-    glBlitFramebuffer(x, y, x + static_cast<int>(region.width), y + static_cast<int>(region.height), 0, 0,
-                      cap->width(), cap->height(), GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBlitFramebuffer(0, 0, Screen::width(), Screen::height(), 0, 0, cap->width(), cap->height(),
+                      GL_COLOR_BUFFER_BIT, GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, Gl::CurrentFramebuffer());
     Gl::Check("filling the capture slot");
 }
@@ -1106,12 +1203,71 @@ void RenderStack(Camera& base, ScriptableRenderContext& ctx) {
         if (o && o->isActiveAndEnabled() && o->pipelineData().renderType == CameraRenderType::Overlay &&
             o.Get() != &base)
             RenderCamera(*o, dest, ctx, true, nullptr);
-    if (!dest) CopyIntoCapture(region);
 }
 
 std::vector<Camera*>& FrameCameras() {
     static std::vector<Camera*> v;
     return v;
+}
+
+void DrawScreenCameras(ScriptableRenderContext& ctx, bool& screen) {
+    auto& cams = FrameCameras();
+    cams.clear();
+    for (Camera* c : Camera::Enabled())
+        if (c->pipelineData().renderType == CameraRenderType::Base && c->isActiveAndEnabled())
+            cams.push_back(c);
+    InsertionSort(cams, [](Camera* a, Camera* b) { return a->depth() < b->depth(); });
+    for (std::size_t i = 0; i < cams.size(); ++i) {
+        Ref<Camera> keep(cams[i]); // a callback may destroy it
+        if (!keep->isActiveAndEnabled()) continue;
+        screen |= keep->targetTexture().IsNull();
+        RenderStack(*keep, ctx);
+    }
+    if (!screen) {
+        // Nothing draws into the screen: show black rather than an old frame.
+        Gl::BindFramebuffer(Internal::ScreenFramebuffer());
+        Gl::Viewport(0, 0, Screen::width(), Screen::height());
+        Gl::Scissor(false);
+        const float black[4] = {0, 0, 0, 1};
+        Gl::Clear(true, true, true, black);
+    }
+}
+
+// The capture slot gets the finished frame, UI overlays included, but without the UI that sits
+// under an object on the layer "UIPopUp": the frame is drawn a second time into a picture of the
+// screen's size with those left out, while the screen keeps them. Only frames that fill the slot
+// pay for it.
+void FillCaptureSlot(ScriptableRenderContext& ctx) {
+    Ref<RenderTexture> cap = ForwardRenderer::captureTexture();
+    if (!cap) return;
+    if (!cap->IsAlive()) {
+        ForwardRenderer::captureTexture(nullptr);
+        return;
+    }
+    Ref<RenderTexture> frame = RenderTexture::GetTemporary(Screen::width(), Screen::height(), 24);
+    GLuint fbo = frame->DrawFramebuffer();
+    if (!fbo) {
+        RenderTexture::ReleaseTemporary(frame);
+        return;
+    }
+    Internal::RedirectScreen(fbo);
+    g_capturing = true;
+    Gl::BindFramebuffer(fbo);
+    Gl::Viewport(0, 0, Screen::width(), Screen::height());
+    Gl::Scissor(false);
+    const float black[4] = {0, 0, 0, 1};
+    Gl::Clear(true, true, true, black);
+    bool screen = false;
+    try {
+        DrawScreenCameras(ctx, screen);
+        RenderPipelineManager::endFrameRendering().Invoke(ctx); // the overlays
+    } catch (...) {
+        Log::CurrentException();
+    }
+    g_capturing = false;
+    Internal::RedirectScreen(0);
+    CopyIntoCapture(fbo);
+    RenderTexture::ReleaseTemporary(frame);
 }
 
 } // namespace
@@ -1173,8 +1329,16 @@ void ScriptableRenderContext::ExecuteCommandBuffer(const Ref<CommandBuffer>& buf
             break;
         case Op::GetTemp: {
             RenderTextureDescriptor d = c.desc;
-            if (d.width <= 0) d.width = cs ? static_cast<int>(cs->colorRect.width) : Screen::width();
-            if (d.height <= 0) d.height = cs ? static_cast<int>(cs->colorRect.height) : Screen::height();
+            auto side = [](int asked, int full) {
+                return asked < -1
+                           ? std::max(1, static_cast<int>(
+                                             full / std::min(-static_cast<long long>(asked), 1LL << 20)))
+                           : full;
+            };
+            if (d.width <= 0)
+                d.width = side(d.width, cs ? static_cast<int>(cs->colorRect.width) : Screen::width());
+            if (d.height <= 0)
+                d.height = side(d.height, cs ? static_cast<int>(cs->colorRect.height) : Screen::height());
             auto rt = RenderTexture::GetTemporary(d);
             rt->filterMode(c.filter);
             if (cs) {
@@ -1348,6 +1512,9 @@ Ref<RenderTexture> ForwardRenderer::captureTexture() {
 void ForwardRenderer::captureTexture(const Ref<RenderTexture>& rt) {
     Capture() = rt;
 }
+bool ForwardRenderer::capturing() noexcept {
+    return g_capturing;
+}
 
 Event<ScriptableRenderContext&, RenderingData&>& AfterOpaqueForwardPass::rendering() {
     static Event<ScriptableRenderContext&, RenderingData&> e;
@@ -1432,32 +1599,14 @@ void Graphics::RenderFrame() {
     } catch (...) {
         Log::CurrentException();
     }
-    auto& cams = FrameCameras();
-    cams.clear();
-    for (Camera* c : Camera::Enabled())
-        if (c->pipelineData().renderType == CameraRenderType::Base && c->isActiveAndEnabled())
-            cams.push_back(c);
-    InsertionSort(cams, [](Camera* a, Camera* b) { return a->depth() < b->depth(); });
     bool screen = false;
-    for (std::size_t i = 0; i < cams.size(); ++i) {
-        Ref<Camera> keep(cams[i]); // a callback may destroy it
-        if (!keep->isActiveAndEnabled()) continue;
-        screen |= keep->targetTexture().IsNull();
-        RenderStack(*keep, ctx);
-    }
-    if (!screen) {
-        // Nothing draws into the screen: show black rather than an old frame.
-        Gl::BindFramebuffer(Internal::ScreenFramebuffer());
-        Gl::Viewport(0, 0, Screen::width(), Screen::height());
-        Gl::Scissor(false);
-        const float black[4] = {0, 0, 0, 1};
-        Gl::Clear(true, true, true, black);
-    }
+    DrawScreenCameras(ctx, screen);
     try {
         RenderPipelineManager::endFrameRendering().Invoke(ctx);
     } catch (...) {
         Log::CurrentException();
     }
+    FillCaptureSlot(ctx);
     for (std::size_t i = 0; i < Internal::AllRenderers().size(); ++i)
         Internal::AllRenderers()[i]->UpdateVisibility(g_frame);
     Gl::Check("drawing the frame");

@@ -245,10 +245,15 @@ public:
     RenderTargetIdentifier cameraColorTarget() const { return RenderTargetIdentifier::CameraTarget(); }
     RenderTargetIdentifier cameraDepthTarget() const { return RenderTargetIdentifier::CameraTarget(); }
 
-    /// The capture slot: while it holds a texture, every base camera that draws into the screen
-    /// copies its finished picture (with its overlays) into it.
+    /// The capture slot: while it holds a texture, each frame's finished screen picture (camera
+    /// stacks and UI overlays) is copied into it, scaled to its size, but without the UI under
+    /// an object on the layer "UIPopUp" (up to its canvas), which the screen still shows. A frame
+    /// that fills the slot is drawn twice.
     static Ref<RenderTexture> captureTexture();
     static void captureTexture(const Ref<RenderTexture>& rt);
+    /// True while the frame is drawn for the capture slot: what Renderer::LeftOutOfCapture
+    /// names is not drawn then.
+    static bool capturing() noexcept;
     /// Kept for the video capture; the pipeline does not use it yet.
     static bool recordUIVideo;
 

@@ -337,6 +337,12 @@ int RenderTexture::TemporaryCount() {
     return static_cast<int>(Pool().size());
 }
 
+int RenderTexture::TemporariesInUse() {
+    int n = 0;
+    for (const auto& e : Pool()) n += e.rt && e.inUse ? 1 : 0;
+    return n;
+}
+
 void RenderTexture::CollectTemporaries(std::int64_t frame) {
     g_frame = frame;
     auto& pool = Pool();

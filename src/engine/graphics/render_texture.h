@@ -79,6 +79,8 @@ public:
     static void ReleaseTemporary(const Ref<RenderTexture>& rt);
     /// Pooled textures, in use or waiting.
     static int TemporaryCount();
+    /// Pooled textures taken and not given back.
+    static int TemporariesInUse();
     /// Frees pooled textures unused for more than a few frames; the frame hooks call it.
     NOSCRIPT static void CollectTemporaries(std::int64_t frame);
 

@@ -118,6 +118,11 @@ public:
 
     // For the renderer.
     NOSCRIPT virtual Mesh* DrawnMesh() = 0;
+    /// Whether the slot's draw stays out of the capture slot's picture (a popup's UI).
+    NOSCRIPT virtual bool LeftOutOfCapture(int slot) const {
+        (void)slot;
+        return false;
+    }
     /// The bone matrices of a renderer drawn by a shader's skinned variant (into the renderer's
     /// space), for this frame; null for every other renderer.
     NOSCRIPT virtual const Matrix4x4* SkinMatrices(int& count) {

@@ -100,8 +100,17 @@ int Screen::imageRebuilds() noexcept {
 
 namespace Internal {
 
+namespace {
+GLuint g_redirect = 0;
+}
+
+void RedirectScreen(GLuint fbo) {
+    g_redirect = fbo;
+}
+
 GLuint ScreenFramebuffer() {
     if (!DeviceReady()) return 0;
+    if (g_redirect) return g_redirect;
     int w = Screen::width(), h = Screen::height();
     if (s.fbo && s.builtW == w && s.builtH == h) return s.fbo;
     ReleaseScreenTarget();

@@ -107,10 +107,11 @@ public:
         std::uint64_t mesh;
         bool pop;     // the second draw of a stencil mask's graphic, which undoes its stencil
         bool clipped; // has a clipping rectangle
+        bool popup;   // under an object on the layer "UIPopUp": left out of the capture slot
         bool operator==(const Entry& o) const {
             return graphic == o.graphic && material == o.material && texture == o.texture && clip == o.clip &&
                    alpha == o.alpha && tint == o.tint && mesh == o.mesh && pop == o.pop &&
-                   clipped == o.clipped;
+                   clipped == o.clipped && popup == o.popup;
         }
     };
     struct Batch {
@@ -118,6 +119,7 @@ public:
         Texture* texture;
         Vector4 clip;
         int firstIndex, indexCount;
+        bool popup = false;
     };
 
     explicit CanvasBuilder(Canvas& c)
@@ -126,6 +128,9 @@ public:
     void Update();
     Mesh* mesh() { return mesh_.Get(); }
     int batches() const { return static_cast<int>(batches_.size()); }
+    bool popupBatch(int i) const {
+        return i >= 0 && i < static_cast<int>(batches_.size()) && batches_[static_cast<std::size_t>(i)].popup;
+    }
     int vertices() const { return static_cast<int>(positions_.size()); }
     const std::vector<Ref<Material>>& materials() const { return materials_; }
     const std::vector<Ref<MaterialPropertyBlock>>& blocks() const { return blocks_; }
@@ -136,6 +141,7 @@ private:
         Vector4 clip = kNoClip;
         bool clipped = false;
         int stencil = 0;
+        bool popup = false;
     };
     void Walk(Transform* t, State st);
     void Emit(Graphic* g, const State& st, int maskMode);
@@ -149,6 +155,7 @@ private:
     std::vector<Ref<Graphic>> order_;
     bool moved_ = false;
     int ztest_ = kLEqual;
+    int popupLayer_ = -1;
 
     std::vector<Batch> batches_;
     std::vector<Vector3> positions_, normals_;
@@ -201,7 +208,8 @@ void CanvasBuilder::Emit(Graphic* g, const State& st, int maskMode) {
             g->tint_,
             g->meshVersion_,
             maskMode == 2,
-            maskable && st.clipped};
+            maskable && st.clipped,
+            st.popup};
     moved_ |= Place(g);
     if (maskMode != 2) {
         g->depth_ = static_cast<int>(order_.size());
@@ -239,6 +247,7 @@ bool CanvasBuilder::Place(Graphic* g) {
 void CanvasBuilder::Walk(Transform* t, State st) {
     SceneObject* o = t->Owner();
     if (!o || !o->activeInHierarchy()) return;
+    if (popupLayer_ >= 0 && o->layer() == popupLayer_) st.popup = true;
     Graphic* g = nullptr;
     Mask* mask = nullptr;
     RectMask2D* rect = nullptr;
@@ -301,6 +310,7 @@ void CanvasBuilder::Update() {
     Camera* cam = canvas_.EventCamera();
     ztest_ =
         (canvas_.rootCanvas()->renderMode() == RenderMode::ScreenSpaceOverlay || !cam) ? kAlways : kLEqual;
+    popupLayer_ = Layers::NameToLayer("UIPopUp");
     entries_.clear();
     for (const Ref<Graphic>& g : order_) g.Get()->depth_ = -1;
     order_.clear();
@@ -327,8 +337,10 @@ void CanvasBuilder::Assemble() {
                           g->placedMin_.x > e.clip.z || g->placedMin_.y > e.clip.w))
             continue; // wholly outside its clipping rectangle
         if (batches_.empty() || batches_.back().material != e.material ||
-            batches_.back().texture != e.texture || !(batches_.back().clip == e.clip))
-            batches_.push_back({e.material, e.texture, e.clip, static_cast<int>(indices_.size()), 0});
+            batches_.back().texture != e.texture || !(batches_.back().clip == e.clip) ||
+            batches_.back().popup != e.popup)
+            batches_.push_back(
+                {e.material, e.texture, e.clip, static_cast<int>(indices_.size()), 0, e.popup});
         int base = static_cast<int>(positions_.size());
         std::size_t n = vh.positions.size();
         for (std::size_t i = 0; i < n; ++i) {
@@ -488,8 +500,9 @@ void CanvasSystem::DrawOverlays(ScriptableRenderContext& ctx) {
         const Matrix4x4& m = c->Owner()->RawTransform()->localToWorldMatrix();
         Ref<Mesh> mesh(b.mesh());
         for (int i = 0; i < b.batches(); ++i)
-            cmd->DrawMesh(mesh, m, b.materials()[static_cast<std::size_t>(i)], i, 0,
-                          b.blocks()[static_cast<std::size_t>(i)]);
+            if (!ForwardRenderer::capturing() || !b.popupBatch(i))
+                cmd->DrawMesh(mesh, m, b.materials()[static_cast<std::size_t>(i)], i, 0,
+                              b.blocks()[static_cast<std::size_t>(i)]);
     }
     ctx.ExecuteCommandBuffer(cmd);
 }
@@ -565,6 +578,10 @@ Mesh* Canvas::DrawnMesh() {
     Canvas* root = rootCanvas().Get();
     if (root->renderMode() == RenderMode::ScreenSpaceOverlay || !root->worldCamera()) return nullptr;
     return builder_->mesh();
+}
+
+bool Canvas::LeftOutOfCapture(int slot) const {
+    return builder_ && builder_->popupBatch(slot);
 }
 
 int Canvas::batchCount() const noexcept {

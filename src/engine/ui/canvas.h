@@ -108,6 +108,8 @@ public:
 
     // For the renderer and the UI's own classes.
     NOSCRIPT Mesh* DrawnMesh() override;
+    /// The batches of UI under an object on the layer "UIPopUp" (up to this canvas).
+    NOSCRIPT bool LeftOutOfCapture(int slot) const override;
     /// The graphics drawn by this render root, in drawing order (after the last update).
     NOSCRIPT const std::vector<Ref<Graphic>>& DrawnGraphics() const noexcept { return order_; }
     /// Marks the tree below for a new walk (a graphic joined, left, moved or changed).
