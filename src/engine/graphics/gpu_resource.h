@@ -2,6 +2,7 @@
 // go of them when it closes; the object keeps what it needs to make them again on next use.
 // No GL here: public headers include this file.
 #pragma once
+#include <cstdint>
 
 namespace Engine::Internal {
 
@@ -14,7 +15,12 @@ public:
     /// Frees the device objects (the context is still current).
     virtual void ReleaseGpu() = 0;
 
+protected:
+    /// Records that this object now holds bytes of storage on the device (0 once it let go).
+    void HoldDeviceBytes(std::int64_t bytes) noexcept;
+
 private:
+    std::int64_t deviceBytes_ = 0;
     friend void ReleaseAllGpu();
     /// How many objects that can hold device objects exist (tests check that repeated work leaves
     /// the number flat).
@@ -28,6 +34,9 @@ void ReleaseAllGpu();
 /// How many objects that can hold device objects exist (tests check that repeated work leaves
 /// the number flat).
 int GpuResourceCount() noexcept;
+
+/// The bytes of storage that textures, render targets and meshes hold on the device now.
+std::int64_t DeviceBytes() noexcept;
 
 /// A context is open: device objects may be made and used.
 bool DeviceReady() noexcept;

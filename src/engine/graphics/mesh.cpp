@@ -279,6 +279,7 @@ void Mesh::ReleaseGpu() {
         glDeleteBuffers(2, buffers);
     }
     vao_ = vbo_ = ibo_ = 0;
+    HoldDeviceBytes(0);
     dirty_ = true;
     hasDeviceData_ = false;
     ++version_;
@@ -376,6 +377,7 @@ void Mesh::Upload() {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size()),
                  idx.empty() ? nullptr : idx.data(), GL_STATIC_DRAW);
+    HoldDeviceBytes(static_cast<std::int64_t>(data.size() * sizeof(float) + idx.size()));
     dirty_ = false;
     hasDeviceData_ = n > 0;
     ++version_;
