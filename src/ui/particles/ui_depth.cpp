@@ -27,6 +27,11 @@ Vector4 WorldRect(const RectTransform& rt) {
     return {corners[0].x, corners[0].y, corners[2].x, corners[2].y};
 }
 
+// Orders add up with wrapping, as the scripts' 32-bit integers do: any order a script sets is safe.
+std::int32_t Plus(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
 } // namespace
 
 namespace Util {
@@ -45,7 +50,7 @@ void UIDepth::LocalDepth(std::int32_t d) {
 
 std::int32_t UIDepth::Depth() {
     Ref<Canvas> own = Canvas_();
-    return own ? _localDepth + own->sortingOrder() : _localDepth;
+    return own ? Plus(_localDepth, own->sortingOrder()) : _localDepth;
 }
 
 Ref<Canvas> UIDepth::ParentCanvas() {
@@ -62,7 +67,7 @@ void UIDepth::Apply() {
     Ref<Canvas> own = Canvas_();
     if (!own) return;
     own->overrideSorting(true);
-    own->sortingOrder(_parent ? _parent->sortingOrder() + _localDepth : _localDepth);
+    own->sortingOrder(_parent ? Plus(_parent->sortingOrder(), _localDepth) : _localDepth);
 }
 
 void UIDepth::OnAttached() {
@@ -144,7 +149,7 @@ void UIParticle::LocalDepth(std::int32_t d) {
 
 std::int32_t UIParticle::Depth() {
     Ref<Canvas> c = Canvas_();
-    return c ? _localDepth + c->sortingOrder() : _localDepth;
+    return c ? Plus(_localDepth, c->sortingOrder()) : _localDepth;
 }
 
 Vector4 UIParticle::DefaultClipVec() {
@@ -169,7 +174,7 @@ void UIParticle::ApplyDepth() {
     std::erase_if(_renderers, [](const Ref<Renderer>& r) { return !r; });
     for (const Ref<Renderer>& r : _renderers) {
         RecordRenderOrder(r, _savedRenderers);
-        r->sortingOrder(depth + GetRecordOrder(IdOf(r.Get())));
+        r->sortingOrder(Plus(depth, GetRecordOrder(IdOf(r.Get()))));
     }
 }
 

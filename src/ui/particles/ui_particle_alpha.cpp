@@ -96,7 +96,8 @@ void UIParticleAlpha::OnTransformChildrenChanged() {
 }
 
 void UIParticleAlpha::OnUpdate() {
-    if (_alpha != curAlpha_) {
+    // NaN never equals itself: once applied, it counts as unchanged.
+    if (_alpha != curAlpha_ && !(std::isnan(_alpha) && std::isnan(curAlpha_))) {
         curAlpha_ = _alpha;
         Apply();
     }

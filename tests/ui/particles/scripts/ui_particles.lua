@@ -113,6 +113,30 @@ do
   photograph("view_moved")
   near(at(170, 120), blue, "cut at the view's new right edge")
   near(at(150, 120), white, "inside it")
+
+  -- A sprite that joins the effect later is sorted at once (the effect hears its children
+  -- change) and cut by the view like the rest: 150 units wide around (80, 150), base order 6.
+  local spriteObject = E.SceneObject.Create("Sprite")
+  local sr = spriteObject:AddComponent(E.SpriteRenderer)
+  sr.sprite = E.Sprite.Create(E.Texture.white, E.Rect(0, 0, 1, 1), E.Vector2(0.5, 0.5), 1 / 150)
+  sr.color = E.Color(1, 1, 0, 1)
+  sr.sharedMaterial = clipped
+  sr.sortingOrder = 6
+  spriteObject.transform:SetParent(effect.transform, false)
+  check(sr.sortingOrder == 17, "10 + 1 + 6 as it joins, got " .. sr.sortingOrder)
+  Frames(1)
+  photograph("sprite_joined")
+  near(at(120, 120), E.Color(1, 1, 0, 1), "the sprite over the squares")
+  near(at(120, 165), blue, "the sprite cut at the view's top")
+  near(at(50, 120), green, "under Front")
+
+  -- A renderer destroyed under the effect leaves its list; the rest still follow the canvas.
+  E.SceneObject.DestroyImmediate(small.sceneObject)
+  backCanvas.sortingOrder = 12
+  Frames(1)
+  check(big.sortingOrder == 16 and sr.sortingOrder == 19 and #ui.renderers == 2, "the destroyed one dropped")
+  backCanvas.sortingOrder = 10
+  Frames(1)
   E.SceneObject.DestroyImmediate(view)
 end
 
@@ -172,6 +196,10 @@ do
   local own = panel:GetComponent(E.Canvas)
   check(own.overrideSorting and own.sortingOrder == 15, "10 + 5, got " .. own.sortingOrder)
   check(depth.Depth == 20 and depth.ParentCanvas == backCanvas, "own order + local depth")
+  -- Orders wrap as 32-bit integers do, whatever a script sets.
+  depth.LocalDepth = 2147483647
+  check(own.sortingOrder == -2147483648 + 9, "10 + (2^31 - 1) wraps, got " .. own.sortingOrder)
+  depth.LocalDepth = 5
   backCanvas.sortingOrder = 12
   Frames(1)
   check(own.sortingOrder == 17, "follows its parent's order")
