@@ -145,6 +145,8 @@ TEST_F(EffectRun, TargetNameInAnyCaseAndARunWithoutMeasuring) {
     Finish(quiet);
     EXPECT_EQ(Rows(quiet).size(), 1u) << "only the header";
     EXPECT_EQ(quiet->m_CurIndex(), 2) << "yet every effect was loaded and played";
+    EXPECT_TRUE(SceneObject::Find("Fire(Clone)") || SceneObject::Find("Fire")) << "and left as it was";
+    EXPECT_FALSE(quiet->TextRoot->sceneObject()->activeSelf()) << "no read-out";
 }
 
 } // namespace
