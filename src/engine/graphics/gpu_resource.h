@@ -16,7 +16,12 @@ public:
     /// Frees the device objects (the context is still current).
     virtual void ReleaseGpu() = 0;
 
+protected:
+    /// Records that this object now holds bytes of storage on the device (0 once it let go).
+    void HoldDeviceBytes(std::int64_t bytes) noexcept;
+
 private:
+    std::int64_t deviceBytes_ = 0;
     friend void ReleaseAllGpu();
     /// How many objects that can hold device objects exist (tests check that repeated work leaves
     /// the number flat).
@@ -38,6 +43,9 @@ struct GlCallCounts {
     std::uint64_t readBacks = 0;
 };
 GlCallCounts GlCalls() noexcept;
+
+/// The bytes of storage that textures, render targets and meshes hold on the device now.
+std::int64_t DeviceBytes() noexcept;
 
 /// A context is open: device objects may be made and used.
 bool DeviceReady() noexcept;

@@ -253,10 +253,24 @@ bool GraphicsDevice::CheckEveryDraw() noexcept {
     return d.options.checkEveryDraw;
 }
 
+std::int64_t GraphicsDevice::allocatedBytes() noexcept {
+    return Internal::DeviceBytes();
+}
+
 namespace Internal {
 
 namespace {
 GpuResource* g_first = nullptr;
+std::int64_t g_deviceBytes = 0;
+} // namespace
+
+void GpuResource::HoldDeviceBytes(std::int64_t bytes) noexcept {
+    g_deviceBytes += bytes - deviceBytes_;
+    deviceBytes_ = bytes;
+}
+
+std::int64_t DeviceBytes() noexcept {
+    return g_deviceBytes;
 }
 
 GpuResource::GpuResource() {
@@ -266,6 +280,7 @@ GpuResource::GpuResource() {
 }
 
 GpuResource::~GpuResource() {
+    g_deviceBytes -= deviceBytes_;
     if (prev_) prev_->next_ = next_;
     if (next_) next_->prev_ = prev_;
     if (g_first == this) g_first = next_;

@@ -66,6 +66,8 @@ public:
     NOSCRIPT static void NoteError(std::string text);
     /// Whether every draw is followed by an error check.
     NOSCRIPT static bool CheckEveryDraw() noexcept;
+    /// The bytes that textures, render targets and mesh buffers hold on the device now.
+    PROPERTY static std::int64_t allocatedBytes() noexcept;
 };
 
 } // namespace Engine

@@ -339,6 +339,7 @@ void Mesh::ReleaseGpu() {
         glDeleteBuffers(2, buffers);
     }
     vao_ = vbo_ = ibo_ = 0;
+    HoldDeviceBytes(0);
     dirty_ = true;
     hasDeviceData_ = false;
     ++version_;
@@ -440,6 +441,7 @@ void Mesh::Upload() {
         at += sm.count;
     }
     if (narrow.capacity() * 2 > (4u << 20)) std::vector<std::uint16_t>().swap(narrow);
+    HoldDeviceBytes(static_cast<std::int64_t>(vboBytes_ + iboBytes_));
     dirty_ = false;
     hasDeviceData_ = n > 0;
     ++version_;

@@ -174,6 +174,15 @@ bool RenderTexture::Create() {
             GL_FRAMEBUFFER, df == GL_DEPTH24_STENCIL8 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
             GL_RENDERBUFFER, rb);
     }
+    {
+        // The texture (a third more with mips), the multisampled colour and the depth buffer.
+        const std::int64_t pixels = std::int64_t{desc_.width} * desc_.height;
+        std::int64_t bytes = pixels * f.bytesPerPixel * (levels > 1 ? 4 : 3) / 3;
+        if (!depthOnly && samples_ > 1) bytes += pixels * f.bytesPerPixel * samples_;
+        if (!depthOnly && desc_.depthBufferBits > 0)
+            bytes += pixels * (desc_.depthBufferBits >= 24 ? 4 : 2) * (samples_ > 1 ? samples_ : 1);
+        HoldDeviceBytes(bytes);
+    }
     GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (samples_ > 1) {
         GLuint rf = 0;
@@ -221,6 +230,7 @@ void RenderTexture::Release() {
 void RenderTexture::ReleaseGpu() {
     if (!Internal::DeviceReady()) {
         id_ = fbo_ = resolveFbo_ = colorRb_ = depthRb_ = 0;
+        HoldDeviceBytes(0);
         return;
     }
     GLuint fb[2] = {fbo_, resolveFbo_}, rb[2] = {colorRb_, depthRb_};

@@ -160,6 +160,7 @@ void Texture::ReleaseGpu() {
     Gl::ForgetTexture(id);
     if (Internal::DeviceReady()) glDeleteTextures(1, &id);
     id_ = 0;
+    HoldDeviceBytes(0);
     samplingDirty_ = true;
     Touch();
 }
@@ -450,6 +451,10 @@ void Texture2D::Upload(const std::uint8_t* pixels) {
     bool filterable = Internal::IsFilterable(f.internalFormat);
     bool mips = mipChain_ && filterable;
     if (mips && mipsWanted_) glGenerateMipmap(GL_TEXTURE_2D);
+    {
+        const std::int64_t level = std::int64_t{width_} * height_ * Internal::BytesPerPixel(format_);
+        HoldDeviceBytes(mips ? level * 4 / 3 : level); // a full chain adds a third
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, mips ? 1000 : 0);
     samplingDirty_ = true;
     ApplySampling(GL_TEXTURE_2D, filterable, mips);
@@ -655,6 +660,8 @@ std::uint32_t Texture3D::NativeId() {
         glTexImage3D(GL_TEXTURE_3D, 0, static_cast<GLint>(f.internalFormat), width_, height_, depth_, 0,
                      f.format, f.type, data_.data());
         if (mipChain_ && filterable) glGenerateMipmap(GL_TEXTURE_3D);
+        HoldDeviceBytes(std::int64_t{width_} * height_ * depth_ * f.bytesPerPixel *
+                        (mipChain_ && filterable ? 8 : 7) / 7);
         glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAX_LEVEL, mipChain_ && filterable ? 1000 : 0);
         samplingDirty_ = true;
         dirty_ = false;

@@ -277,7 +277,10 @@ void SceneObject::DestroyNow() {
     }
     // Out of the hierarchy and the scene. The components and children stay reachable from this
     // object until its memory goes, but all of them test false.
+    Ref<Transform> parent(transform_.Get()->parent_);
     transform_.Get()->DetachFromParent();
+    if (parent && parent->IsAlive() && parent->Owner() && !parent->Owner()->IsDestroying())
+        parent->OnChildrenChanged();
     for (auto& child : transform_.Get()->children_) child.Get()->parent_ = nullptr;
     transform_.Get()->children_.clear();
     if (scene_) scene_->RemoveRoot(this);

@@ -53,6 +53,7 @@ void Transform::SetParent(const Ref<Transform>& newParent, bool worldPositionSta
         worldScale = lossyScale();
     }
     Ref<Transform> keep(this);
+    Ref<Transform> oldParent(parent_);
     Scene* oldScene = self->RawScene();
     if (parent_)
         DetachFromParent();
@@ -83,6 +84,8 @@ void Transform::SetParent(const Ref<Transform>& newParent, bool worldPositionSta
     Invalidate();
     OnParentChanged(worldPositionStays);
     self->RefreshActive();
+    if (oldParent && oldParent->IsAlive()) oldParent->OnChildrenChanged();
+    if (p && p->IsAlive()) p->OnChildrenChanged();
 }
 
 Ref<Transform> Transform::GetChild(int index) const {
@@ -124,6 +127,8 @@ void Transform::SetSiblingIndex(int index) {
     int n = static_cast<int>(list.size());
     index = index < 0 ? 0 : (index > n ? n : index);
     list.insert(list.begin() + index, keep);
+    Ref<Transform> parent(parent_);
+    parent->OnChildrenChanged();
 }
 
 void Transform::SetAsLastSibling() {

@@ -88,6 +88,8 @@ protected:
     /// Called after the parent changed (worldPositionStays as SetParent was given it), and when
     /// this transform has just replaced the object's plain one.
     virtual void OnParentChanged(bool worldPositionStays) { (void)worldPositionStays; }
+    /// Called after a child joined, left or changed its place among its siblings.
+    virtual void OnChildrenChanged() {}
 
 private:
     friend class SceneObject;

@@ -10,6 +10,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/time.h"
+#include "engine/ui/clipper.h"
 #include "engine/ui/font.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/layout.h"
@@ -450,6 +451,7 @@ void CanvasSystem::UpdateAll() {
         Log::CurrentException();
     }
     LayoutRebuilder::RunPending();
+    ClipperRegistry::Cull();
     // A text may fill the glyph atlas and clear it, which moves every glyph drawn before:
     // then the canvases go once more, and the texts redo their quads.
     for (int pass = 0; pass < 2; ++pass) {

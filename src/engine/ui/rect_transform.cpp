@@ -246,6 +246,16 @@ void RectTransform::OnParentChanged(bool worldPositionStays) {
     }
 }
 
+void RectTransform::OnChildrenChanged() {
+    SceneObject* o = Owner();
+    if (!o || o->IsDestroying()) return;
+    Ref<RectTransform> keep(this);
+    auto comps = o->Components();
+    for (auto& c : comps)
+        if (auto* b = dynamic_cast<UIBehaviour*>(c.Get()); b && b->IsAlive() && b->isActiveAndEnabled())
+            b->OnTransformChildrenChanged();
+}
+
 // ---- RectTransformUtility ----
 
 Camera* RectTransformUtility::CameraOf(const Transform& t) {

@@ -84,6 +84,7 @@ public:
 protected:
     void OnPlacementChanged() override;
     void OnParentChanged(bool worldPositionStays) override;
+    void OnChildrenChanged() override;
 
 private:
     Vector2 AnchorReference() const;

@@ -28,6 +28,8 @@ public:
 
     STORED() PROPERTY std::string text() const { return text_; }
     PROPERTY virtual void text(std::string value);
+    /// The text without a copy.
+    NOSCRIPT const std::string& RawText() const noexcept { return text_; }
     STORED() PROPERTY Ref<Font> font() const;
     PROPERTY void font(const Ref<Font>& f);
     STORED() PROPERTY int fontSize() const noexcept { return fontSize_; }

@@ -23,6 +23,8 @@ public:
     NOSCRIPT virtual void OnRectTransformDimensionsChange() {}
     /// The object moved to another parent.
     NOSCRIPT virtual void OnTransformParentChanged() {}
+    /// A child of the object came, went or moved among its siblings.
+    NOSCRIPT virtual void OnTransformChildrenChanged() {}
     /// A canvas above appeared, went or changed its mode.
     NOSCRIPT virtual void OnCanvasHierarchyChanged() {}
     /// A canvas group above changed alpha, interactable or blocking.
