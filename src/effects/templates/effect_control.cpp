@@ -1,0 +1,132 @@
+#include "effects/templates/effect_control.h"
+
+#include "core/log/debug_helper.h"
+#include "core/time/time_task_manager.h"
+#include "engine/scene/scene_object.h"
+
+#include <algorithm>
+
+using Engine::Ref;
+
+namespace {
+
+/// What a value's multiplier reads: the constant (the larger bound) or the curves' multiplier.
+float Multiplier(const Engine::MinMaxCurve& c) {
+    using Mode = Engine::ParticleCurveMode;
+    return c.mode == Mode::Constant || c.mode == Mode::TwoConstants ? c.constantMax : c.curveMultiplier;
+}
+
+} // namespace
+
+void EffectControl::OnCreate() {
+    auto self = sceneObject();
+    m_animatorList = self->GetComponentsInChildren<Engine::Animator>(false);
+    m_ParticleSystemList = self->GetComponentsInChildren<Engine::ParticleSystem>(false);
+    m_filled = true;
+    float length = 0;
+    for (auto& ps : m_ParticleSystemList) {
+        // The rate over distance enters as a number of seconds; the duration does not enter.
+        length = std::max(length, Multiplier(ps->rateOverDistance));
+        length = std::max(length, Multiplier(ps->startDelay) + Multiplier(ps->startLifetime));
+    }
+    for (auto& animator : m_animatorList) {
+        auto controller = animator->runtimeAnimatorController();
+        if (!controller) continue;
+        auto clips = controller->animationClips();
+        if (!clips.empty() && clips.front()) length = std::max(length, clips.front()->Duration());
+    }
+    m_length = length;
+}
+
+void EffectControl::Play() {
+    if (!m_filled) return;
+    for (auto& ps : m_ParticleSystemList) {
+        if (!ps) continue;
+        ps->Stop();
+        ps->Play();
+    }
+    for (auto& animator : m_animatorList) {
+        if (!animator) continue;
+        auto o = animator->sceneObject();
+        o->SetActive(false);
+        o->SetActive(true);
+        animator->speed(1);
+    }
+}
+
+void EffectControl::Stop() {
+    if (m_filled) {
+        for (auto& ps : m_ParticleSystemList)
+            if (ps) ps->Stop();
+        for (auto& animator : m_animatorList)
+            if (animator) animator->sceneObject()->SetActive(false);
+    }
+    CancelTask();
+}
+
+void EffectControl::Pause() {
+    if (m_filled) {
+        for (auto& ps : m_ParticleSystemList)
+            if (ps) ps->Pause();
+        for (auto& animator : m_animatorList)
+            if (animator) animator->speed(0);
+    }
+    CancelTask();
+}
+
+void EffectControl::CancelTask() {
+    if (!m_task) return;
+    Util::TimeTaskManager::Instance()->RemoveTask(m_task);
+    m_task = nullptr;
+}
+
+// ---- RecordParticleAlpha ----
+
+void RecordParticleAlpha::OnCreate() {
+    m_ParticleSystems = sceneObject()->GetComponentsInChildren<Engine::ParticleSystem>(false);
+    for (auto& ps : m_ParticleSystems) cacheAlphaDic_.emplace_back(ps, ps->mainStartColor().a);
+}
+
+float RecordParticleAlpha::CachedAlpha(const Ref<Engine::ParticleSystem>& ps) const {
+    for (auto& [system, alpha] : cacheAlphaDic_)
+        if (system == ps) return alpha;
+    return -1.0f;
+}
+
+void RecordParticleAlpha::OnEnable() {
+    Restore();
+}
+void RecordParticleAlpha::OnDisable() {
+    Restore();
+}
+
+void RecordParticleAlpha::Restore() {
+    for (auto& [ps, alpha] : cacheAlphaDic_) {
+        if (!ps) continue;
+        Engine::Color c = ps->mainStartColor();
+        c.a = alpha;
+        ps->mainStartColor(c);
+    }
+}
+
+// ---- speed fitted to a lifetime ----
+
+namespace Util {
+
+void ParticleSystemControll::SetParticleSpeed(Ref<Engine::ParticleSystem> par, float time) {
+    if (!par || !(time > 0)) return;
+    if (par->startLifetime.mode != Engine::ParticleCurveMode::Constant) return;
+    par->simulationSpeed = par->startLifetime.constantMax / time;
+}
+
+void ParticleSystemController::SetParticleSpeed(Ref<Engine::SceneObject> obj, float time) {
+    if (!obj) return;
+    auto ps = obj->GetComponent<Engine::ParticleSystem>();
+    if (!ps) {
+        DebugTools::DebugHelper::LogError(obj->name() + " not found ParticleSystem!");
+        return;
+    }
+    ParticleSystemControll::SetParticleSpeed(ps, time);
+}
+
+} // namespace Util
