@@ -269,6 +269,13 @@ void ZWMotionShadowPlayable::DestroyShadows() {
         if (s) Engine::SceneObject::DestroyImmediate(s);
 }
 
+std::vector<Ref<Engine::SceneObject>> ZWMotionShadowPlayable::shadows() const {
+    std::vector<Ref<Engine::SceneObject>> out;
+    for (auto& s : _shadowsGos)
+        if (s) out.push_back(s);
+    return out;
+}
+
 void ZWMotionShadowPlayable::OnPlayableDestroy(const Ref<Engine::Playable>&) {
     DestroyShadows();
 }

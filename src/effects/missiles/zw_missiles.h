@@ -35,7 +35,7 @@
 namespace Yarlo::Game::Utils::Math {
 
 /// Cubic Bezier curves, for scripts and missiles.
-class SCRIPT() ZWMathUtils final : public Engine::Component {
+class SCRIPT(JS) ZWMathUtils final : public Engine::Component {
 public:
     /// (1-t)^3 p0 + 3t(1-t)^2 p1 + 3t^2(1-t) p2 + t^3 p3.
     static Engine::Vector3 Bezier(Engine::Vector3 p0, Engine::Vector3 p1, Engine::Vector3 p2,
@@ -50,7 +50,7 @@ public:
 namespace Yarlo::Game::Render::Object {
 
 /// One missile's flight.
-struct SCRIPT() ZWMissleData {
+struct SCRIPT(JS) ZWMissleData {
     /// Launch and target points (world).
     Engine::Vector3 p0, p3;
     /// Control points near the launch point and near the target.
@@ -64,7 +64,7 @@ struct SCRIPT() ZWMissleData {
 };
 
 /// A missile of a volley: its first child is what shows.
-class SCRIPT() ZWMissle final : public Engine::Component {
+class SCRIPT(JS) ZWMissle final : public Engine::Component {
 public:
     ZWMissleData data;
     /// Takes the first child as the visible part, then Recovery.
@@ -82,7 +82,7 @@ private:
     Engine::Ref<Engine::SceneObject> _content;
 };
 
-class SCRIPT() ZWMultiMisslesPlayable final : public Engine::PlayableBehaviour {
+class SCRIPT(JS) ZWMultiMisslesPlayable final : public Engine::PlayableBehaviour {
 public:
     Engine::Ref<Engine::Transform> startTransform;
     Engine::Ref<Engine::Transform> endTransform;
@@ -111,7 +111,7 @@ private:
     std::vector<ZWMissleData> _missleDatas;
 };
 
-class SCRIPT() ZWMultiMisslesAsset final : public Engine::PlayableAsset {
+class SCRIPT(JS) ZWMultiMisslesAsset final : public Engine::PlayableAsset {
 public:
     STORED() Engine::ExposedReference startTransform;
     /// Its children are the end points.
@@ -129,10 +129,10 @@ public:
     CreateBehaviour(const Engine::Ref<Engine::PlayableDirector>& d) override;
 };
 
-class SCRIPT() ZWMultiMisslesTrack final : public Engine::TrackAsset {};
+class SCRIPT(JS) ZWMultiMisslesTrack final : public Engine::TrackAsset {};
 
 /// On a shadow object: a copy of one mesh renderer that fades out over lifeTime seconds.
-class SCRIPT() ZWMotionShadow final : public Engine::Component {
+class SCRIPT(JS) ZWMotionShadow final : public Engine::Component {
 public:
     Engine::Ref<Engine::SceneObject> originalGo;
     float lifeTime = 0;
@@ -151,7 +151,7 @@ private:
 
 namespace Yarlo::Game::Render::Timeline {
 
-class SCRIPT() ZWMotionShadowPlayable final : public Engine::PlayableBehaviour {
+class SCRIPT(JS) ZWMotionShadowPlayable final : public Engine::PlayableBehaviour {
 public:
     /// Shadows are made under it: the object that plays the timeline.
     Engine::Ref<Engine::Transform> timelineRoot;
@@ -161,7 +161,8 @@ public:
     float initialAlpha = 0.8f;
     /// The track's bound object, read every frame.
     PROPERTY Engine::Ref<Engine::SceneObject> originalGo() const noexcept { return _originalGo; }
-    PROPERTY std::vector<Engine::Ref<Engine::SceneObject>> shadows() const { return _shadowsGos; }
+    /// The shadows of this run that still exist.
+    PROPERTY std::vector<Engine::Ref<Engine::SceneObject>> shadows() const;
 
     NOSCRIPT void Bind(Engine::Ref<Engine::SceneObject> bound) { _originalGo = std::move(bound); }
     void OnPlayableDestroy(const Engine::Ref<Engine::Playable>& playable) override;
@@ -178,7 +179,7 @@ private:
     std::vector<Engine::Ref<Engine::SceneObject>> _shadowsGos;
 };
 
-class SCRIPT() ZWMotionShadowAsset final : public Engine::PlayableAsset {
+class SCRIPT(JS) ZWMotionShadowAsset final : public Engine::PlayableAsset {
 public:
     STORED() int shadowCount = 1;
     /// Maps the shadow's number (0 to 1 over the shadows) to its moment in the clip.
@@ -190,15 +191,15 @@ public:
 };
 
 /// Bound to the object whose mesh the shadows copy (a scene object or one of its components).
-class SCRIPT() ZWMotionShadowTrack final : public Engine::TrackAsset {
+class SCRIPT(JS) ZWMotionShadowTrack final : public Engine::TrackAsset {
 public:
     Engine::Ref<Engine::PlayableBehaviour>
     CreateTrackMixer(const Engine::Ref<Engine::PlayableDirector>& d) override;
 };
 
-class SCRIPT() ZWEventRecordPlayable final : public Engine::PlayableBehaviour {};
+class SCRIPT(JS) ZWEventRecordPlayable final : public Engine::PlayableBehaviour {};
 
-class SCRIPT() ZWEventRecordAsset final : public Engine::PlayableAsset {
+class SCRIPT(JS) ZWEventRecordAsset final : public Engine::PlayableAsset {
 public:
     STORED() std::string eventType = "none";
     STORED() std::string eventParam;
@@ -209,6 +210,6 @@ public:
     }
 };
 
-class SCRIPT() ZWEventRecordTrack final : public Engine::TrackAsset {};
+class SCRIPT(JS) ZWEventRecordTrack final : public Engine::TrackAsset {};
 
 } // namespace Yarlo::Game::Render::Timeline

@@ -33,7 +33,8 @@
 class LightBearer;
 
 /// The scene's light, placed by its author (never made on demand).
-class SCRIPT() LightSource final : public Util::SingleInstance::MonoSingleInstanceNoCreate<LightSource> {
+class SCRIPT(Stored) LightSource final
+    : public Util::SingleInstance::MonoSingleInstanceNoCreate<LightSource> {
 public:
     /// The light on the same object.
     PROPERTY Engine::Ref<Engine::Light> OutputLight();
@@ -64,7 +65,7 @@ private:
 };
 
 /// What the scene's light takes while this bearer is followed.
-class SCRIPT() LightBearer final : public Engine::Component {
+class SCRIPT(Stored) LightBearer final : public Engine::Component {
 public:
     STORED() Engine::Color color { 1, 1, 1, 1 };
     STORED() float intensity = 1;
@@ -80,7 +81,7 @@ protected:
 };
 
 /// On each copy that AutoCreater makes: spins about y and scrolls its textures.
-class SCRIPT() AutoUnit final : public Engine::Component {
+class SCRIPT(Stored) AutoUnit final : public Engine::Component {
 public:
     Engine::Vector3 m_pos;
     float m_rotationSpeed = 0;
@@ -103,7 +104,7 @@ private:
     Engine::Ref<Engine::Transform> m_transform;
 };
 
-class SCRIPT() AutoCreater final : public Engine::Component {
+class SCRIPT(Stored) AutoCreater final : public Engine::Component {
 public:
     STORED() Engine::Ref<Engine::Template> m_obj;
     STORED() int m_num = 0;
@@ -127,7 +128,7 @@ private:
     std::vector<Engine::Ref<Engine::SceneObject>> m_gos;
 };
 
-class SCRIPT() SkinMeshConverter final : public Engine::Component {
+class SCRIPT(Stored) SkinMeshConverter final : public Engine::Component {
 public:
     /// Bakes every skinned mesh below into its mirror; with bReset the mirror is made anew.
     void SimpleSkinMesh(bool bReset);
@@ -147,7 +148,7 @@ private:
 
 namespace KalvetEngine {
 
-class SCRIPT() Destroy final : public Engine::Component {
+class SCRIPT(Stored) Destroy final : public Engine::Component {
 public:
     STORED() float m_time = 3;
     /// Waits t seconds, logs "Time over." and destroys the object.
@@ -158,14 +159,14 @@ protected:
 };
 
 /// A footprint of the shared pool.
-class SCRIPT() FootPrintItem final : public Engine::Object {
+class SCRIPT(Stored) FootPrintItem final : public Engine::Object {
 public:
     float lifeTime = 3;
     Engine::Ref<Engine::SceneObject> _obj;
 };
 
 /// The footprint pool shared by every owner; it outlives scenes. Footprints are not placed.
-class SCRIPT() FootPrintCollect final : public Engine::Component {
+class SCRIPT(Stored) FootPrintCollect final : public Engine::Component {
 public:
     static inline int _MaxCount = 5;
     STORED() float _DeltaTime = 0.2f;
@@ -198,7 +199,7 @@ private:
 
 namespace Assets::Src {
 
-class SCRIPT() UIQueue final : public Engine::Component {
+class SCRIPT(Stored) UIQueue final : public Engine::Component {
 public:
     STORED() int m_renderQueue = 3000;
 

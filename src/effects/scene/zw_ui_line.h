@@ -20,7 +20,7 @@
 namespace Yarlo {
 
 /// A curve through its points (a Catmull-Rom spline; the ends are held).
-class SCRIPT() ZWUILineSpline final : public Engine::Object {
+class SCRIPT(JS) ZWUILineSpline final : public Engine::Object {
 public:
     STORED() std::vector<Engine::Vector2> points;
     /// The point at t, 0 (first point) to 1 (last point), evenly over the spans.
@@ -29,7 +29,7 @@ public:
     static Engine::Ref<ZWUILineSpline> Default();
 };
 
-class SCRIPT() ZWUILine final : public Engine::MaskableGraphic {
+class SCRIPT(JS) ZWUILine final : public Engine::MaskableGraphic {
 public:
     using CallBack = Engine::Callback<void()>;
 

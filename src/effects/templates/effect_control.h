@@ -49,7 +49,7 @@ private:
     bool m_filled = false;
 };
 
-class SCRIPT(Lua) RecordParticleAlpha final : public Engine::Component {
+class SCRIPT(Stored) RecordParticleAlpha final : public Engine::Component {
 public:
     /// The authored start alpha of a particle system under it; -1 when it is not one of them.
     float CachedAlpha(const Engine::Ref<Engine::ParticleSystem>& ps) const;
@@ -72,7 +72,7 @@ private:
 
 namespace Util {
 
-class SCRIPT(Lua) ParticleSystemControll {
+class SCRIPT(Stored) ParticleSystemControll {
 public:
     /// With a constant start lifetime, simulation speed = lifetime / time, so that a particle
     /// lives time seconds; any other lifetime, or a time of 0 or less, changes nothing.

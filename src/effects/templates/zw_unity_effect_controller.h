@@ -36,7 +36,7 @@ namespace Yarlo {
 /// Draws the particle system on its object inside the canvas on the same object: while enabled,
 /// the system's renderer takes the canvas's sorting layer and order each frame, so the particles
 /// sort among the UI as the canvas does. While it is off, the system's renderer draws as set.
-class SCRIPT() ZWEffectUIParticle final : public Engine::Component {
+class SCRIPT(Stored) ZWEffectUIParticle final : public Engine::Component {
 public:
     using Requires = std::tuple<Engine::Canvas>;
 
@@ -48,7 +48,7 @@ private:
     void Follow();
 };
 
-class SCRIPT() ZWUnityEffectController final : public Engine::Component {
+class SCRIPT(JS) ZWUnityEffectController final : public Engine::Component {
 public:
     using FinishAction = Engine::Callback<void(Engine::Ref<ZWUnityEffectController>)>;
 

@@ -170,19 +170,22 @@ TEST_F(Missiles, ShadowsComeAtTheirMomentsFadeAndGo) {
         return Cast<ZWMotionShadowPlayable>(p->behaviour())->shadows();
     };
     std::vector<float> made;
-    Ref<SceneObject> firstShadow;
+    std::vector<Ref<SceneObject>> seen;
     for (int i = 0; i < 110; ++i) {
-        const std::size_t before = shadows().size();
         FrameLoop::Step();
-        if (shadows().size() > before) made.push_back(static_cast<float>(director->time()));
-        if (!firstShadow && !shadows().empty()) firstShadow = shadows()[0];
+        for (auto& s : shadows())
+            if (std::find(seen.begin(), seen.end(), s) == seen.end()) {
+                seen.push_back(s);
+                made.push_back(static_cast<float>(director->time()));
+            }
     }
     ASSERT_EQ(made.size(), 3u);
     EXPECT_NEAR(made[0], 0.0f, 0.011f);
     EXPECT_NEAR(made[1], 0.495f, 0.011f);
     EXPECT_NEAR(made[2], 0.99f, 0.011f);
-    EXPECT_FALSE(firstShadow) << "gone after half a second";
-    auto last = shadows()[2];
+    EXPECT_FALSE(seen[0]) << "gone after half a second";
+    EXPECT_EQ(shadows().size(), 1u) << "only the last lives at 1.1 s";
+    auto last = seen[2];
     ASSERT_TRUE(last);
     EXPECT_EQ(last->name(), "shadow 2");
     EXPECT_EQ(last->transform()->parent(), director->transform());

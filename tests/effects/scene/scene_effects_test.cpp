@@ -183,6 +183,16 @@ TEST_F(SceneEffects, AnAnimatedLineIsWholeAfterItsTimeAndCallsOnce) {
     SceneObject::DestroyImmediate(gone->sceneObject());
     Seconds(1);
     EXPECT_EQ(calls, 1);
+    // Drawn along the default spline, up to the drawn share of its length.
+    auto canvas = SceneObject::Create("Canvas")->AddComponent<Canvas>();
+    auto whole = Yarlo::ZWUILine::CreateLine(canvas->transform());
+    FrameLoop::Step();
+    const auto& mesh = whole->builtMesh();
+    ASSERT_GT(mesh.currentVertCount(), 50);
+    EXPECT_NEAR(mesh.positions.back().x, 100, 3);
+    whole->endRatio(0.5f);
+    FrameLoop::Step();
+    EXPECT_NEAR(whole->builtMesh().positions.back().x, 0, 3) << "half its length: the middle";
     auto spline = Yarlo::ZWUILineSpline::Default();
     EXPECT_EQ(spline->Evaluate(0), Vector2(-100, 0));
     EXPECT_EQ(spline->Evaluate(1), Vector2(100, 0));
