@@ -16,12 +16,21 @@ float Multiplier(const Engine::MinMaxCurve& c) {
     return c.mode == Mode::Constant || c.mode == Mode::TwoConstants ? c.constantMax : c.curveMultiplier;
 }
 
+/// The components of type T on t and below whose objects are switched on, judged by their own
+/// flags below t: the effect wakes while its activation is still reaching its children.
+template <class T>
+void ActiveBelow(const Ref<Engine::Transform>& t, bool isRoot, std::vector<Ref<T>>& out) {
+    auto o = t->sceneObject();
+    if (!isRoot && !o->activeSelf()) return;
+    for (auto& c : o->GetComponents<T>()) out.push_back(c);
+    for (int i = 0; i < t->childCount(); ++i) ActiveBelow(t->GetChild(i), false, out);
+}
+
 } // namespace
 
 void EffectControl::OnCreate() {
-    auto self = sceneObject();
-    m_animatorList = self->GetComponentsInChildren<Engine::Animator>(false);
-    m_ParticleSystemList = self->GetComponentsInChildren<Engine::ParticleSystem>(false);
+    ActiveBelow(transform(), true, m_animatorList);
+    ActiveBelow(transform(), true, m_ParticleSystemList);
     m_filled = true;
     float length = 0;
     for (auto& ps : m_ParticleSystemList) {
@@ -83,7 +92,7 @@ void EffectControl::CancelTask() {
 // ---- RecordParticleAlpha ----
 
 void RecordParticleAlpha::OnCreate() {
-    m_ParticleSystems = sceneObject()->GetComponentsInChildren<Engine::ParticleSystem>(false);
+    ActiveBelow(transform(), true, m_ParticleSystems);
     for (auto& ps : m_ParticleSystems) cacheAlphaDic_.emplace_back(ps, ps->mainStartColor().a);
 }
 
