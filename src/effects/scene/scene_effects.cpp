@@ -224,15 +224,15 @@ Engine::Sequence Destroy::Wait(Ref<Destroy> self, float t) {
     if (self) SceneObject::Destroy(self->sceneObject());
 }
 
-std::vector<Ref<FootPrintItem>>& FootPrintCollect::ItemList() {
+std::vector<Ref<FootPrintItem>>& FootPrintCollect::_FootPrintItemList() {
     static auto& list = *new std::vector<Ref<FootPrintItem>>();
     return list;
 }
-std::vector<Ref<FootPrintItem>>& FootPrintCollect::PoolList() {
+std::vector<Ref<FootPrintItem>>& FootPrintCollect::_FootPrintItemPoolList() {
     static auto& list = *new std::vector<Ref<FootPrintItem>>();
     return list;
 }
-Ref<SceneObject>& FootPrintCollect::RootPool() {
+Ref<SceneObject>& FootPrintCollect::m_rootPool() {
     static auto& root = *new Ref<SceneObject>();
     return root;
 }
@@ -240,8 +240,8 @@ Ref<SceneObject>& FootPrintCollect::RootPool() {
 void FootPrintCollect::OnStart() {
     m_root = SceneObject::Find("FootPrintMain");
     if (!SceneObject::Find("FootPrintPool")) {
-        RootPool() = SceneObject::Create("FootPrintPool");
-        RootPool()->KeepAcrossLoads();
+        m_rootPool() = SceneObject::Create("FootPrintPool");
+        m_rootPool()->KeepAcrossLoads();
     }
     _FootAssetName = "FootPrintCollect_Cube";
     Reset();
@@ -253,7 +253,7 @@ void FootPrintCollect::SetFootPrintAssetName(std::string effectname) {
 }
 
 void FootPrintCollect::Reset() {
-    for (auto* list : {&ItemList(), &PoolList()}) {
+    for (auto* list : {&_FootPrintItemList(), &_FootPrintItemPoolList()}) {
         auto all = std::move(*list);
         list->clear();
         for (auto& item : all)

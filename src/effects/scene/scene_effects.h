@@ -177,9 +177,9 @@ public:
     /// Sets the footprints' template name and empties both pools.
     void SetFootPrintAssetName(std::string effectname);
     PROPERTY std::string footAssetName() const { return _FootAssetName; }
-    PROPERTY static int inUse() { return static_cast<int>(ItemList().size()); }
-    PROPERTY static int idle() { return static_cast<int>(PoolList().size()); }
-    PROPERTY static Engine::Ref<Engine::SceneObject> rootPool() { return RootPool(); }
+    PROPERTY static int inUse() { return static_cast<int>(_FootPrintItemList().size()); }
+    PROPERTY static int idle() { return static_cast<int>(_FootPrintItemPoolList().size()); }
+    PROPERTY static Engine::Ref<Engine::SceneObject> rootPool() { return m_rootPool(); }
 
 protected:
     void OnStart() override;
@@ -187,12 +187,20 @@ protected:
     void OnDestroy() override;
 
 private:
-    static std::vector<Engine::Ref<FootPrintItem>>& ItemList();
-    static std::vector<Engine::Ref<FootPrintItem>>& PoolList();
-    static Engine::Ref<Engine::SceneObject>& RootPool();
+    /// Footprints in use and idle ones, shared by every owner.
+    static std::vector<Engine::Ref<FootPrintItem>>& _FootPrintItemList();
+    static std::vector<Engine::Ref<FootPrintItem>>& _FootPrintItemPoolList();
+    /// "FootPrintPool", kept across scene loads.
+    static Engine::Ref<Engine::SceneObject>& m_rootPool();
     void Reset();
     std::string _FootAssetName;
     Engine::Ref<Engine::SceneObject> m_root;
+    // What placing would track; footprints are not placed.
+    [[maybe_unused]] bool _bDirtyMove = false;
+    [[maybe_unused]] bool _bDirtyY = false;
+    [[maybe_unused]] float _deltaTimeCutDown = 0;
+    Engine::Vector3 _prePlanPos, _prePos;
+    Engine::Ref<Engine::SceneObject> m_FootPrintObj;
 };
 
 } // namespace KalvetEngine

@@ -161,6 +161,17 @@ TEST_F(SceneEffects, TimedRemovalAndRenderQueues) {
     quad->SetActive(true);
     EXPECT_EQ(r->sharedMaterial()->renderQueue(), 3100);
     EXPECT_NE(shared->renderQueue(), 3100) << "its own copy";
+
+    // The footprint pool: one object for every owner; none placed.
+    auto feet = SceneObject::Create("Hero")->AddComponent<KalvetEngine::FootPrintCollect>();
+    SceneObject::Create("Other")->AddComponent<KalvetEngine::FootPrintCollect>();
+    FrameLoop::Step();
+    EXPECT_EQ(feet->footAssetName(), "FootPrintCollect_Cube");
+    auto pool = KalvetEngine::FootPrintCollect::rootPool();
+    ASSERT_TRUE(pool);
+    EXPECT_EQ(SceneObject::Find("FootPrintPool"), pool);
+    EXPECT_EQ(KalvetEngine::FootPrintCollect::inUse(), 0);
+    SceneObject::DestroyImmediate(pool);
 }
 
 TEST_F(SceneEffects, AnAnimatedLineIsWholeAfterItsTimeAndCallsOnce) {
