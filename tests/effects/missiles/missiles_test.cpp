@@ -202,3 +202,29 @@ TEST_F(Missiles, ShadowsComeAtTheirMomentsFadeAndGo) {
     EXPECT_FALSE(last);
     EXPECT_EQ(shadows().size(), 1u);
 }
+
+TEST_F(Missiles, DestroyedMissilesSourcesAndShadowsGiveNothing) {
+    auto volley = Volley(3, 0.2f);
+    SceneObject::DestroyImmediate(volley->missles()[1]->sceneObject());
+    SceneObject::DestroyImmediate(volley->_ends[0]->sceneObject());
+    for (int i = 0; i < 50; ++i) FrameLoop::Step();
+
+    auto hero = SceneObject::Create("Hero");
+    auto asset = MakeRef<ZWMotionShadowAsset>();
+    asset->shadowCount = 4;
+    auto track = MakeRef<ZWMotionShadowTrack>();
+    auto shadowsDirector = SceneObject::Create("Shadows")->AddComponent<PlayableDirector>();
+    auto timeline = OneClip(track, asset, 1);
+    shadowsDirector->SetGenericBinding(track, hero);
+    shadowsDirector->Play(timeline);
+    FrameLoop::Step();
+    SceneObject::DestroyImmediate(hero);
+    for (int i = 0; i < 30; ++i) FrameLoop::Step();
+    auto lone = SceneObject::Create("Lone")->AddComponent<ZWMotionShadow>();
+    lone->CreateShadow(nullptr, 0.1f, 1);
+    for (int i = 0; i < 4; ++i) FrameLoop::Step();
+    EXPECT_FALSE(lone) << "without a source only the timed end happens";
+    SceneObject::DestroyImmediate(shadowsDirector->sceneObject());
+    SceneObject::DestroyImmediate(director->sceneObject());
+    FrameLoop::Step();
+}

@@ -209,3 +209,45 @@ TEST_F(SceneEffects, AnAnimatedLineIsWholeAfterItsTimeAndCallsOnce) {
     EXPECT_EQ(spline->Evaluate(1), Vector2(100, 0));
     EXPECT_EQ(spline->Evaluate(1.0f / 3), Vector2(-50, 40)) << "through its points";
 }
+
+TEST_F(SceneEffects, SkinnedMeshesGetAStaticMirrorBakedEveryFrame) {
+    auto parent = SceneObject::Create("Stage");
+    auto root = SceneObject::CreateChild("Hero", parent->transform());
+    root->transform()->position({3, 0, 0});
+    auto body = SceneObject::CreateChild("Body", root->transform());
+    auto meshes = SceneObject::CreateChild("Meshes", body->transform());
+    auto skinObject = SceneObject::CreateChild("Skin", meshes->transform());
+    auto hip = SceneObject::CreateChild("Hip", root->transform());
+    auto mesh = MakeRef<Mesh>();
+    mesh->vertices({{-0.2f, 0, 0}, {0.2f, 0, 0}, {-0.2f, -1, 0}});
+    mesh->triangles({0, 1, 2});
+    mesh->boneWeights({{1, 0, 0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0, 0}});
+    mesh->bindposes({hip->transform()->worldToLocalMatrix()});
+    auto skin = skinObject->AddComponent<SkinnedMeshRenderer>();
+    skin->sharedMesh(mesh);
+    skin->bones({hip->transform()});
+    skin->sharedMaterial(MakeRef<Material>(Shader::Find("Kalvet/Unlit")));
+    auto converter = root->AddComponent<SkinMeshConverter>();
+    FrameLoop::Step();
+    auto mirror = converter->mirror();
+    ASSERT_TRUE(mirror);
+    EXPECT_EQ(mirror->name(), "Hero_Simple");
+    EXPECT_EQ(mirror->transform()->parent(), parent->transform());
+    EXPECT_EQ(mirror->transform()->position(), Vector3(3, 0, 0));
+    // The chain repeats the names from the converter's object down to the renderer's grandparent.
+    auto copy = mirror->transform()->Find("Hero/Body/Skin");
+    ASSERT_TRUE(copy);
+    auto baked = copy->sceneObject()->GetComponent<MeshFilter>()->sharedMesh();
+    ASSERT_EQ(baked->vertexCount(), 3);
+    const float before = baked->vertices()[2].y;
+    hip->transform()->localPosition({0, 2, 0});
+    FrameLoop::Step();
+    EXPECT_NEAR(copy->sceneObject()->GetComponent<MeshFilter>()->sharedMesh()->vertices()[2].y - before, 2,
+                1e-4f)
+        << "baked again in the new pose";
+    EXPECT_EQ(mirror->transform()->childCount(), 1) << "rebuilt in place";
+    converter->SimpleSkinMesh(true);
+    FrameLoop::Step();
+    EXPECT_FALSE(mirror) << "a reset makes the mirror anew";
+    EXPECT_TRUE(converter->mirror());
+}

@@ -10,6 +10,7 @@
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/time.h"
+#include "engine/ui/canvas.h"
 
 #include <gtest/gtest.h>
 
@@ -213,4 +214,32 @@ TEST_F(EffectTemplates, EffectControlLengthPlaysPausesAndAlphasComeBack) {
     EXPECT_FLOAT_EQ(ps->simulationSpeed, 4);
     Util::ParticleSystemController::SetParticleSpeed(fx, 1);
     EXPECT_TRUE(logged.back().ends_with(" Fx not found ParticleSystem!")) << logged.back();
+}
+
+TEST_F(EffectTemplates, DestroyedPartsAndAMissingScriptHostGiveALineOrNothing) {
+    auto fx = Template::Parse(kEffect, "fx.json")->Instantiate();
+    auto c = fx->GetComponent<ZWUnityEffectController>();
+    SceneObject::DestroyImmediate(Child(fx, "Front"));
+    SceneObject::DestroyImmediate(Child(fx, "Sparks"));
+    c->SetSortingOrder(10, "Default");
+    c->SetSpeed(2);
+    c->SetParticleColor(Color(0, 1, 0, 1));
+    c->Play("", {}, 0, 1);
+    c->Stop({});
+    EXPECT_EQ(Child(fx, "Back")->GetComponent<MeshRenderer>()->sortingOrder(), -40);
+    c->SetClip2(UI::CreateObject("Window"), 1);
+    EXPECT_TRUE(logged.back().ends_with("SetClip2: the script host is not running")) << logged.back();
+    for (int i = 0; i < 5; ++i) FrameLoop::Step();
+    ZWUnityEffectController::Clean(nullptr);
+    ZWUnityEffectController::Clean(fx->transform());
+    FrameLoop::Step();
+    EXPECT_FALSE(fx) << "Clean destroys the effects under it";
+
+    auto bare = SceneObject::Create("Bare")->AddComponent<EffectControl>();
+    bare->Play();
+    bare->Pause();
+    bare->Stop();
+    EXPECT_EQ(bare->GetLength(), 0);
+    Util::ParticleSystemControll::SetParticleSpeed(nullptr, 1);
+    Util::ParticleSystemController::SetParticleSpeed(nullptr, 1);
 }
