@@ -155,6 +155,13 @@ TEST_F(EffectsJs, AnEffectTemplateSortsFinishesOnTimeAndClipsToARectangleAndACir
     EXPECT_TRUE(Black(At(shot, -1.8f, 0)));
     EXPECT_GE(Js<int>("shaderAsks"), 2);
 
+    // A failed shader load keeps the materials' shader; they still get the clip values.
+    Js("removeEffect(); effect(); sortAt(1000); failLoad = true; clip(0)");
+    Frames(4);
+    EXPECT_EQ(Js("cardShader()"), "Kalvet/Sprite -2");
+    shot = Shot("clip_failed_load");
+    EXPECT_TRUE(Red(At(shot, -3, 0))) << "drawn unclipped by its own shader";
+
     // Answers after the region or the effect have gone do nothing.
     Js("lateClip()");
     Frames(4);

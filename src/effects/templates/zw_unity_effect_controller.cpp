@@ -10,6 +10,8 @@
 #include "hub/script_host/zw_puerts_manager.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace Yarlo {
 
@@ -35,6 +37,13 @@ Ref<T> FirstBySelfActive(const Ref<Engine::Transform>& t, bool isRoot) {
     for (int i = 0; i < t->childCount(); ++i)
         if (auto c = FirstBySelfActive<T>(t->GetChild(i), false)) return c;
     return nullptr;
+}
+
+/// A base order plus a remainder, kept inside the int range at its ends.
+int Offset(int base, int remainder) {
+    const long long sum = static_cast<long long>(base) + remainder;
+    return static_cast<int>(
+        std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 bool IsPlainRenderer(const Ref<Engine::Renderer>& r) {
@@ -118,21 +127,21 @@ void ZWUnityEffectController::SetSortingOrder(int order, std::string layerName) 
     for (std::size_t i = 0; i < _renderers.size(); ++i) {
         if (!_renderers[i]) continue;
         _renderers[i]->sortingLayerName(_sortingLayer);
-        _renderers[i]->sortingOrder(order + _renders_originalOrder[i]);
+        _renderers[i]->sortingOrder(Offset(order, _renders_originalOrder[i]));
     }
     for (std::size_t i = 0; i < _particles_canvas.size(); ++i) {
         auto& canvas = _particles_canvas[i];
         if (!canvas) continue;
         canvas->overrideSorting(true);
         canvas->sortingLayerName(_sortingLayer);
-        canvas->sortingOrder(order + _particleSys_originalOrder[i]);
+        canvas->sortingOrder(Offset(order, _particleSys_originalOrder[i]));
     }
     for (std::size_t i = 0; i < _otherCanvas.size(); ++i) {
         auto& canvas = _otherCanvas[i];
         if (!canvas) continue;
         canvas->overrideSorting(true);
         canvas->sortingLayerName(_sortingLayer);
-        canvas->sortingOrder(order + _oC_originalOrder[i]);
+        canvas->sortingOrder(Offset(order, _oC_originalOrder[i]));
     }
     _sortingOrder = order;
 }
@@ -251,19 +260,21 @@ float ZWUnityEffectController::GetCurEffectLength(const std::string& name) {
 void ZWUnityEffectController::RestartTimer() {
     float length = GetCurEffectLength(_curPlayedAnimName) - _earlyBreakTime;
     if (length < _waitCallbackTime) length = _waitCallbackTime;
+    // Values that scripts set may make it no number or endless: the timer runs at most ~30 years.
+    length = std::isnan(length) ? 0.0f : std::clamp(length, 0.0f, 1e9f);
     KillTimer();
     Ref<ZWUnityEffectController> self(this);
     auto value = std::make_shared<float>(0.0f);
     // A length of 0 or less finishes on the next frame.
-    _curTween = Engine::DOTween::To([value] { return *value; }, [value](float v) { *value = v; },
-                                    std::max(length, 0.0f), std::max(length, 0.0f))
-                    ->SetEase(Engine::Ease::Linear)
-                    ->OnComplete([self] {
-                        if (!self) return;
-                        self->KillTimer();
-                        if (self->OnFinishPlayEvent.Count() > 0) self->OnFinishPlayEvent.Invoke(self);
-                        self->_waitCallbackTime = 0;
-                    });
+    _curTween =
+        Engine::DOTween::To([value] { return *value; }, [value](float v) { *value = v; }, length, length)
+            ->SetEase(Engine::Ease::Linear)
+            ->OnComplete([self] {
+                if (!self) return;
+                self->KillTimer();
+                if (self->OnFinishPlayEvent.Count() > 0) self->OnFinishPlayEvent.Invoke(self);
+                self->_waitCallbackTime = 0;
+            });
 }
 
 void ZWUnityEffectController::KillTimer() {

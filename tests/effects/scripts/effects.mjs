@@ -51,6 +51,10 @@ globalThis.lateClip = () => {
     fx.SetClip2(window, 0);
     E.SceneObject.DestroyImmediate(window.sceneObject);
 };
+globalThis.cardShader = () => {
+    const m = fx.transform.Find("Card").sceneObject.GetComponent(E.SpriteRenderer).material;
+    return m.shader.name + " " + m.GetFloat("_MinX");
+};
 globalThis.removeEffect = () => E.SceneObject.DestroyImmediate(fx.sceneObject);
 
 // ---- a volley: from the lower left to three targets along the top ----

@@ -2,6 +2,7 @@
 // from a bundle does; the clip shader's path gives the clipped sprite shader.
 globalThis.later = [];
 globalThis.shaderAsks = 0;
+globalThis.failLoad = false;
 export function jSUpdate() {
     const due = globalThis.later.filter((l) => --l.frames <= 0);
     globalThis.later = globalThis.later.filter((l) => l.frames > 0);
@@ -11,6 +12,7 @@ export function jSFixedUpdate() {}
 export function appDestroy() {}
 export function ResourceLoadAsync(path, requester, done) {
     globalThis.shaderAsks++;
-    const asset = path === "Shaders/Sprites-Default.shader" ? Native.Engine.Shader.Find("Kalvet/Sprite Clip") : null;
+    const found = path === "Shaders/Sprites-Default.shader" && !globalThis.failLoad;
+    const asset = found ? Native.Engine.Shader.Find("Kalvet/Sprite Clip") : null;
     globalThis.later.push({frames: 2, run: () => done(asset)});
 }

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace Engine;
 using Yarlo::ZWUnityEffectController;
 
@@ -242,4 +244,25 @@ TEST_F(EffectTemplates, DestroyedPartsAndAMissingScriptHostGiveALineOrNothing) {
     EXPECT_EQ(bare->GetLength(), 0);
     Util::ParticleSystemControll::SetParticleSpeed(nullptr, 1);
     Util::ParticleSystemController::SetParticleSpeed(nullptr, 1);
+}
+
+TEST_F(EffectTemplates, ExtremeOrdersAndTimesStayInRange) {
+    auto fx = Template::Parse(kEffect, "fx.json")->Instantiate();
+    auto c = fx->GetComponent<ZWUnityEffectController>();
+    c->SetSortingOrder(std::numeric_limits<int>::max(), "Default");
+    EXPECT_EQ(Child(fx, "Front")->GetComponent<MeshRenderer>()->sortingOrder(),
+              std::numeric_limits<int>::max());
+    c->SetSortingOrder(std::numeric_limits<int>::min(), "Default");
+    EXPECT_EQ(Child(fx, "Back")->GetComponent<MeshRenderer>()->sortingOrder(),
+              std::numeric_limits<int>::min());
+    int calls = 0;
+    c->earlyBreakTime(std::numeric_limits<float>::quiet_NaN());
+    c->Play("", [&calls](Ref<ZWUnityEffectController>) { ++calls; }, 0, 1);
+    FrameLoop::Step();
+    FrameLoop::Step();
+    EXPECT_EQ(calls, 1) << "no number: finished on the next frame";
+    c->earlyBreakTime(-std::numeric_limits<float>::infinity());
+    c->Play("", [&calls](Ref<ZWUnityEffectController>) { ++calls; }, 0, 1);
+    for (int i = 0; i < 10; ++i) FrameLoop::Step();
+    EXPECT_EQ(calls, 1) << "endless";
 }
