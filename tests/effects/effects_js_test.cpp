@@ -134,10 +134,12 @@ TEST_F(EffectsJs, AnEffectTemplateSortsFinishesOnTimeAndClipsToARectangleAndACir
 
     // The particles last a second: the finish comes after 1 s at speed 1 and 0.5 s at speed 2.
     for (auto [speed, seconds] : {std::pair{1, 1.0f}, std::pair{2, 0.5f}}) {
-        Js("play(" + std::to_string(speed) + ")");
+        Js("play(" + std::to_string(speed) + ", " + (speed == 1 ? "true" : "false") + ")");
         for (int i = 0; i < 200 && Js<double>("finishedAfter") < 0; ++i) Frames(1);
         EXPECT_NEAR(Js<double>("finishedAfter"), seconds, kStep * 1.5) << "speed " << speed;
     }
+    EXPECT_EQ(Js<int>("extraFinishes"), 1)
+        << "added for the first play; the next play replaces every handler";
 
     // Clipped to the 4 x 4 window about the origin, then also to a circle of 1.5.
     Js("sortAt(1000); clip(0)");
@@ -233,5 +235,9 @@ TEST_F(EffectsJs, MotionShadowsFadeBehindAMovingSquareAndALineDrawsItself) {
     shot = Shot("line_whole");
     EXPECT_GT(At(shot, 3.9f, 0).b, 0.9f);
     EXPECT_EQ(Js<int>("lineDone"), 1);
+    Js("straighten()");
+    shot = Shot("line_straight");
+    EXPECT_GT(At(shot, 0, 3).b, 0.9f) << "along the script's spline";
+    EXPECT_TRUE(Black(At(shot, 2, -1.6f))) << "no longer along the default one";
     EXPECT_EQ(errors, std::vector<std::string>{});
 }

@@ -36,10 +36,11 @@ globalThis.effect = () => {
 };
 globalThis.sortAt = (base) => fx.SetSortingOrder(base, "Default");
 globalThis.sparksOrder = () => fx.transform.Find("Sparks").sceneObject.GetComponent(E.Canvas).sortingOrder;
-globalThis.play = (speed) => {
+globalThis.play = (speed, extra) => {
     const t0 = E.Time.time;
     globalThis.finishedAfter = -1;
     fx.Play("", (c) => { globalThis.finishedAfter = E.Time.time - t0; }, 0, speed);
+    if (extra) fx.OnFinishPlayEvent.Add(onExtraFinish);
 };
 globalThis.clip = (radius) => {
     const window = E.UI.CreateObject("Window", canvasObject.transform);
@@ -156,3 +157,11 @@ globalThis.line = () => {
     l.color = new E.Color(0, 1, 1, 1);
     globalThis.uiLine = l;
 };
+// The line's spline, rewritten by the script: a straight line along y = 3 (in the line's units).
+globalThis.straighten = () => {
+    uiLine.line.points = [new E.Vector2(-100, 75), new E.Vector2(100, 75)];
+    uiLine.SetVerticesDirty();
+};
+// The finish event from the script's side: a handler added beside the one Play gave.
+globalThis.extraFinishes = 0;
+globalThis.onExtraFinish = (c) => { globalThis.extraFinishes++; };
