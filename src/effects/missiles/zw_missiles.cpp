@@ -6,6 +6,7 @@
 #include "engine/scene/sequence.h"
 #include "engine/tween/tween.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Yarlo::Game::Utils::Math {
@@ -67,7 +68,8 @@ void ZWMissle::SetPos(float time, float flightTime) {
         return;
     }
     _progress = (time - data.delay) / flightTime;
-    if (_progress >= 1 || _progress <= 0) {
+    // Also hidden when the progress is no number (a time that is none).
+    if (!(_progress > 0 && _progress < 1)) {
         Show(false);
         return;
     }
@@ -177,6 +179,7 @@ Ref<Engine::MeshRenderer> FirstActiveMeshRenderer(const Ref<Engine::Transform>& 
 } // namespace
 
 void ZWMotionShadow::CreateShadow(Ref<Engine::SceneObject> source, float life, float alpha) {
+    life = std::isfinite(life) ? std::max(life, 0.0f) : 0.0f;
     originalGo = source;
     lifeTime = life;
     initialAlpha = alpha;

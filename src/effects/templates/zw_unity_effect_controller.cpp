@@ -152,9 +152,15 @@ bool ZWUnityEffectController::OwnObjectActive(const Ref<Engine::ParticleSystem>&
 
 void ZWUnityEffectController::SetSpeed(float newSpeed) {
     _playSpeed = newSpeed;
-    if (_animator) _animator->speed(newSpeed);
+    ApplySpeed(newSpeed);
+}
+
+void ZWUnityEffectController::ApplySpeed(float speed) {
+    if (_animator) _animator->speed(speed);
+    // A speed that is no number would stall the particles' clocks: they keep theirs.
+    if (!std::isfinite(speed)) return;
     for (auto& ps : particleSystems)
-        if (OwnObjectActive(ps)) ps->simulationSpeed = newSpeed;
+        if (OwnObjectActive(ps)) ps->simulationSpeed = speed;
 }
 
 void ZWUnityEffectController::SetParticleColor(Engine::Color color) {
@@ -182,9 +188,7 @@ void ZWUnityEffectController::Play(std::string animName, FinishAction finishPlay
     _waitCallbackTime = waitCallbackTime;
     PlayParticle();
     _playSpeed = speed;
-    if (_animator) _animator->speed(speed);
-    for (auto& ps : particleSystems)
-        if (OwnObjectActive(ps)) ps->simulationSpeed = speed;
+    ApplySpeed(speed);
     RestartTimer();
 }
 
@@ -215,7 +219,7 @@ bool ZWUnityEffectController::JudgeIfAnimatorIsPlaying() {
 }
 
 void ZWUnityEffectController::RandomPlayAnimator(float targetTime) {
-    if (!_animator) return;
+    if (!_animator || !std::isfinite(targetTime)) return;
     if (targetTime == 0) {
         auto current = _animator->GetCurrentClip(0);
         if (!current) throw Engine::OutOfRangeError("the animator has no current clip");

@@ -122,6 +122,7 @@ protected:
 
 private:
     void Gather();
+    void ApplySpeed(float speed);
     void RestartTimer();
     void KillTimer();
     void ApplyClip(const Engine::Ref<Engine::Object>& loaded, const Engine::Ref<Engine::Transform>& region,

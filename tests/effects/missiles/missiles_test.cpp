@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace Engine;
 using namespace Yarlo::Game::Render::Object;
 using namespace Yarlo::Game::Render::Timeline;
@@ -134,6 +136,8 @@ TEST_F(Missiles, LaunchesThatFillTheClipLeaveEveryMissileHidden) {
     auto volley = Volley(3, 1.5f); // a flight time of -1: missiles would fly before their launch
     for (auto& m : volley->missles()) {
         m->SetPos(m->data.delay, 0); // 0 / 0
+        EXPECT_FALSE(Shown(m));
+        m->SetPos(std::numeric_limits<float>::quiet_NaN(), 1);
         EXPECT_FALSE(Shown(m));
         EXPECT_FALSE(std::isnan(m->transform()->position().x));
     }
