@@ -1,6 +1,7 @@
 #include "resources/pool/pools.h"
 
 #include "engine/base/log.h"
+#include "engine/cpu_particles/trail_renderer.h"
 #include "engine/scene/time.h"
 
 namespace Util::Pool {
@@ -133,7 +134,14 @@ void ZW_ObjectPool::Recycle(Ref<SceneObject> obj) {
         return;
     }
     obj->SetActive(false);
+    ClearTrailRenderer(obj);
     _pool.push_back(std::move(obj));
+}
+
+void ZW_ObjectPool::ClearTrailRenderer(const Ref<SceneObject>& obj) {
+    // A reused object must not draw a ribbon from where it was pooled to where it shows next.
+    for (auto& trail : obj->GetComponentsInChildren<Engine::TrailRenderer>(true))
+        if (trail) trail->Clear();
 }
 
 void ZW_ObjectPool::DestroyAll() {

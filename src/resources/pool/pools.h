@@ -194,6 +194,8 @@ public:
 
 private:
     Engine::Ref<Engine::SceneObject> Make(Engine::Vector3 position, Engine::Quaternion rotation);
+    /// Drops the points of every trail in the object's hierarchy, inactive ones included.
+    static void ClearTrailRenderer(const Engine::Ref<Engine::SceneObject>& obj);
     std::deque<Engine::Ref<Engine::SceneObject>> _pool;
 };
 

@@ -2,6 +2,7 @@
 #include "resources/pool/pools.h"
 
 #include "engine/base/log.h"
+#include "engine/cpu_particles/trail_renderer.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/time.h"
 
@@ -82,4 +83,24 @@ TEST_F(PoolTest, TheHubsPoolsReuseInstancesAndRecycleLater) {
     auto again = Yarlo::ZW_ObjectPoolManager::CreatePooled(prefab, Vector3(1, 2, 3), Quaternion{});
     EXPECT_TRUE(again->activeSelf());
     EXPECT_EQ(again->transform()->position(), Vector3(1, 2, 3));
+}
+
+TEST_F(PoolTest, RecycledObjectsComeBackWithEmptyTrails) {
+    auto prefab = Template::Parse(R"({"name":"Shot","roots":[{"name":"Shot","children":[{"name":"Tail"}]}]})",
+                                  "shot.json");
+    auto shot = Yarlo::ZW_ObjectPoolManager::CreatePooled(prefab, Vector3(0, 0, 0), Quaternion{});
+    auto tail = shot->transform()->GetChild(0)->sceneObject();
+    auto trail = tail->AddComponent<TrailRenderer>();
+    trail->minVertexDistance = 0.01f;
+    for (int i = 0; i < 5; ++i) {
+        shot->transform()->position(Vector3(static_cast<float>(i), 0, 0));
+        FrameLoop::Step();
+    }
+    ASSERT_GT(trail->positionCount(), 2);
+    tail->SetActive(false);
+    Yarlo::ZW_ObjectPoolManager::DestroyPooled(shot);
+    EXPECT_EQ(trail->positionCount(), 0) << "inactive trails are cleared too";
+    auto again = Yarlo::ZW_ObjectPoolManager::CreatePooled(prefab, Vector3(50, 0, 0), Quaternion{});
+    EXPECT_EQ(again, shot);
+    EXPECT_EQ(trail->positionCount(), 0);
 }
