@@ -242,8 +242,9 @@ TEST_F(EffectTemplates, DestroyedPartsAndAMissingScriptHostGiveALineOrNothing) {
     bare->Pause();
     bare->Stop();
     EXPECT_EQ(bare->GetLength(), 0);
-    Util::ParticleSystemControll::SetParticleSpeed(nullptr, 1);
-    Util::ParticleSystemController::SetParticleSpeed(nullptr, 1);
+    // No system or object is the caller's error, as a script sees it.
+    EXPECT_THROW(Util::ParticleSystemControll::SetParticleSpeed(nullptr, 1), NullError);
+    EXPECT_THROW(Util::ParticleSystemController::SetParticleSpeed(nullptr, 1), NullError);
 }
 
 TEST_F(EffectTemplates, ExtremeOrdersAndTimesStayInRange) {
