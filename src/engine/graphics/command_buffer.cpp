@@ -68,7 +68,12 @@ void CommandBuffer::DrawMesh(const Ref<Mesh>& mesh, const Matrix4x4& matrix, con
     c.material = material;
     c.submesh = submesh;
     c.pass = pass;
-    c.block = block;
+    // The block's values as they are now: a block changed and recorded again draws each time
+    // with the values of its own recording.
+    if (block) {
+        c.block = MakeRef<MaterialPropertyBlock>();
+        c.block->values() = block->values();
+    }
 }
 void CommandBuffer::DrawRenderer(const Ref<Renderer>& renderer, const Ref<Material>& material, int submesh,
                                  int pass) {

@@ -87,6 +87,7 @@ public:
     void Blit(const RenderTargetIdentifier& source, const RenderTargetIdentifier& dest,
               const Ref<Material>& material = nullptr, int pass = -1);
     void CopyTexture(const RenderTargetIdentifier& source, const RenderTargetIdentifier& dest);
+    /// The block's values are copied when recorded.
     void DrawMesh(const Ref<Mesh>& mesh, const Matrix4x4& matrix, const Ref<Material>& material,
                   int submesh = 0, int pass = -1, const Ref<MaterialPropertyBlock>& block = nullptr);
     void DrawRenderer(const Ref<Renderer>& renderer, const Ref<Material>& material, int submesh = 0,

@@ -316,3 +316,26 @@ void main() { o = vec4(texture(_CameraDepthTexture, gl_FragCoord.xy / _ScreenPar
 }
 
 } // namespace GraphicsTest
+
+namespace GraphicsTest {
+
+TEST_F(PipelineTest, ACommandBufferKeepsEachDrawsBlockAsItWasRecorded) {
+    auto cam = MakeCamera(Color::black());
+    auto quad = Quad(1);
+    auto m = MakeRef<Material>(Shader::Find("Kalvet/Unlit"));
+    auto block = MakeRef<MaterialPropertyBlock>();
+    auto cmd = MakeRef<CommandBuffer>();
+    cmd->SetViewProjectionMatrices(Matrix4x4(), Matrix4x4());
+    block->SetColor("_Color", Color(1, 0, 0, 1));
+    cmd->DrawMesh(quad, Matrix4x4::Translate({-0.5f, 0, 0}), m, 0, -1, block);
+    block->SetColor("_Color", Color(0, 1, 0, 1)); // the same block, changed for the second draw
+    cmd->DrawMesh(quad, Matrix4x4::Translate({0.5f, 0, 0}), m, 0, -1, block);
+    cam->AddCommandBuffer(CameraEvent::AfterEverything, cmd);
+    auto shot = Frame();
+    EXPECT_TRUE(Near(shot->GetPixel(kWidth / 4, kHeight / 2), Color(1, 0, 0, 1)))
+        << shot->GetPixel(kWidth / 4, kHeight / 2);
+    EXPECT_TRUE(Near(shot->GetPixel(kWidth * 3 / 4, kHeight / 2), Color(0, 1, 0, 1)))
+        << shot->GetPixel(kWidth * 3 / 4, kHeight / 2);
+}
+
+} // namespace GraphicsTest
