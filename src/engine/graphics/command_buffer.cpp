@@ -71,7 +71,8 @@ void CommandBuffer::DrawMesh(const Ref<Mesh>& mesh, const Matrix4x4& matrix, con
     // The block's values as they are now: a block changed and recorded again draws each time
     // with the values of its own recording.
     if (block) {
-        c.block = MakeRef<MaterialPropertyBlock>();
+        if (blocksUsed_ == blocks_.size()) blocks_.push_back(MakeRef<MaterialPropertyBlock>());
+        c.block = blocks_[blocksUsed_++];
         c.block->values() = block->values();
     }
 }

@@ -64,7 +64,10 @@ public:
         : name_(std::move(name)) {}
     PROPERTY const std::string& name() const noexcept { return name_; }
     PROPERTY void name(std::string n) { name_ = std::move(n); }
-    void Clear() { commands_.clear(); }
+    void Clear() {
+        commands_.clear();
+        blocksUsed_ = 0;
+    }
     PROPERTY int commandCount() const noexcept { return static_cast<int>(commands_.size()); }
 
     void SetRenderTarget(const RenderTargetIdentifier& color);
@@ -154,6 +157,9 @@ private:
     Command& Add(Command::Op op);
     std::string name_;
     std::vector<Command> commands_;
+    /// Copies of the blocks recorded since the last Clear, kept for the next recording.
+    std::vector<Ref<MaterialPropertyBlock>> blocks_;
+    std::size_t blocksUsed_ = 0;
 };
 
 class SCRIPT() CommandBufferPool {
