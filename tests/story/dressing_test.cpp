@@ -458,3 +458,98 @@ TEST_F(DressingTest, LuaSwapsOutfitsOnAWalkingCharacterAndTheSkinFollowsItsBones
         60))
         << "the characters' bundle unloads";
 }
+
+namespace {
+
+// A story timeline whose animation track is bound by its stream name to the dressed hero: the
+// track's "Walk" placeholder becomes the hero's own walk, "Bow" has no match and stays.
+const char* kDirectorLua = R"(
+local RH = Native.Util.Resource.ResourceHelper
+local TP = Native.Util.TimelinePlayer.TimeLinePlayer
+local E = Native.Engine
+results = { frame = 0 }
+local hero, body, c, player, d
+local function v(p) return string.format("%.2f,%.2f,%.2f", p.x, p.y, p.z) end
+
+function Start()
+    hero = E.SceneObject.Create("Hero")
+    hero:SetActive(false)
+    local bones = E.SceneObject.Create("Bones")
+    bones.transform:SetParent(hero.transform, false)
+    local extra = E.SceneObject.Create("Extra")
+    extra.transform:SetParent(hero.transform, false)
+    body = RH.LoadGameObject("HeroModel", nil, false)
+    body.transform:SetParent(bones.transform, false)
+    body:AddComponent(Native.BodyBone)
+    c = hero:AddComponent(Native.AssembledCharacter)
+    c.baseBoneRoot = bones.transform
+    c.extraBoneRoot = extra.transform
+    hero:SetActive(true)
+    c:SetAnimationGroup("HeroMoves", "")
+    c:AddPart(RH.LoadGameObject("Skirt", nil, false):GetComponent(Native.BodyPart), false)
+    player = TP.CreatePlayer(1)
+    d = player:GetNextDirector()
+    d:ChangeTimeLineData(player:LoadResource("Parade"))
+    d:BindAnimatorTrack("Hero", body)
+    local clips = d.m_director.playableAsset.tracks[1].clips
+    results.walkClip = clips[1].asset.clip.name
+    results.bowClip = clips[2].asset.clip.name
+    d:Play(0)
+    results.started = true
+end
+
+function Update()
+    if not results.started then return end
+    results.frame = results.frame + 1
+    local leg = c:GetBone("LegL")
+    if results.frame == 3 then results.walkLeg = v(leg.localPosition) end
+    if results.frame == 13 then results.bowLeg = v(leg.localPosition) end
+    if results.frame == 25 then
+        player:StopAll()
+        E.SceneObject.Destroy(d.sceneObject)
+        E.SceneObject.Destroy(player.sceneObject)
+        E.SceneObject.Destroy(hero)
+        player, d = nil, nil
+        results.done = true
+    end
+end
+)";
+
+} // namespace
+
+TEST_F(DressingTest, ADirectorBindsTheDressedHeroByItsStreamName) {
+    WriteSources();
+    // The hero's walk is a clip named like the timeline's placeholder clip.
+    Write("assets/characters/Walk.clip.json", R"({"loop": true, "length": 1,
+        "bones": [{"path": "Hips/LegL", "property": 0, "times": [0, 1], "values": [0.2, 0, 0, 0.2, 0.5, 0]}]})");
+    Write("assets/characters/HeroController.asset.json", R"({"$type": "Engine.AnimatorController",
+        "layers": [{"name": "Base", "defaultState": "Walk", "states": [{"name": "Walk", "clip": {"$asset": "Walk"}}]}]})");
+    Write("assets/characters/Placeholder.clip.json", R"({"length": 1,
+        "bones": [{"path": "Hips/LegL", "property": 0, "times": [0], "values": [7, 7, 7]}]})");
+    Write("assets/story/Parade.asset.json", R"({"$type": "Engine.TimelineAsset", "tracks": [
+        {"$type": "Engine.AnimationTrack", "name": "Hero", "clips": [
+          {"$type": "Engine.TimelineClip", "start": 0, "duration": 1, "displayName": "Walk",
+           "asset": {"$type": "Engine.AnimationPlayableAsset", "clip": {"$asset": "Placeholder"}}},
+          {"$type": "Engine.TimelineClip", "start": 1, "duration": 1, "displayName": "Bow",
+           "asset": {"$type": "Engine.AnimationPlayableAsset", "clip": {"$asset": "Placeholder"}}}]}]})");
+    Write("assets/lua/LuaMain.lua", kDirectorLua);
+    Engine::Time::UseSteppedClock(0.1f);
+    Play();
+    Stage();
+    ASSERT_TRUE(StepUntil([] { return !LuaResult("done").IsNone(); }));
+    EXPECT_EQ(LuaResult("walkClip").AsString(), "Walk") << "the hero's own walk";
+    EXPECT_EQ(LuaResult("bowClip").AsString(), "Placeholder") << "no bow of its own";
+    EXPECT_EQ(LuaResult("walkLeg").AsString(), "0.20,0.10,0.00") << "the hero's walk at 0.2 s";
+    EXPECT_EQ(LuaResult("bowLeg").AsString(), "7.00,7.00,7.00") << "the placeholder's pose at 1.2 s";
+    // Gone with the player, its director and the hero: nothing holds their bundles any more.
+    EXPECT_TRUE(StepUntil(
+        [] {
+            for (auto& b : Engine::Bundle::GetAllLoadedBundles())
+                if (b->name().find("characters") != std::string::npos ||
+                    b->name().find("story") != std::string::npos)
+                    return false;
+            return true;
+        },
+        60))
+        << "the characters' and the story's bundles unload";
+}
