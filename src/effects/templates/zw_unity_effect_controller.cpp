@@ -52,23 +52,6 @@ bool IsPlainRenderer(const Ref<Engine::Renderer>& r) {
 
 } // namespace
 
-// ---- ZWEffectUIParticle ----
-
-void ZWEffectUIParticle::OnEnable() {
-    Follow();
-}
-void ZWEffectUIParticle::OnLateUpdate() {
-    Follow();
-}
-
-void ZWEffectUIParticle::Follow() {
-    auto canvas = GetComponent<Engine::Canvas>();
-    auto renderer = GetComponent<Engine::ParticleSystemRenderer>();
-    if (!canvas || !renderer) return;
-    renderer->sortingLayerID(canvas->sortingLayerID());
-    renderer->sortingOrder(canvas->sortingOrder());
-}
-
 // ---- ZWUnityEffectController: gathering ----
 
 void ZWUnityEffectController::OnCreate() {
@@ -99,8 +82,8 @@ void ZWUnityEffectController::Gather() {
     for (auto& ps : particleSystems) {
         auto o = ps->sceneObject();
         const bool hadCanvas = static_cast<bool>(o->GetComponent<Engine::Canvas>());
-        auto ui = o->GetComponent<ZWEffectUIParticle>();
-        if (!ui) ui = o->AddComponent<ZWEffectUIParticle>();
+        auto ui = o->GetComponent<UIParticleSystem>();
+        if (!ui) ui = o->AddComponent<UIParticleSystem>();
         _particles.push_back(ui);
         auto canvas = o->GetComponent<Engine::Canvas>();
         _particles_canvas.push_back(canvas);
@@ -110,7 +93,7 @@ void ZWUnityEffectController::Gather() {
     // A camera inside the effect draws its particles itself, not through the UI.
     for (auto& cam : self->GetComponentsInChildren<Engine::Camera>(true))
         for (auto& ps : cam->sceneObject()->GetComponentsInChildren<Engine::ParticleSystem>(true)) {
-            if (auto ui = ps->GetComponent<ZWEffectUIParticle>()) ui->enabled(false);
+            if (auto ui = ps->GetComponent<UIParticleSystem>()) ui->enabled(false);
             if (auto r = ps->GetComponent<Engine::ParticleSystemRenderer>()) r->enabled(true);
         }
 

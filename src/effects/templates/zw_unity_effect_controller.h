@@ -6,8 +6,8 @@
 // rectangle or a circle.
 //
 // It gathers its parts once, when it wakes: parts added later are not seen. Every particle system
-// gets a ZWEffectUIParticle (and with it a canvas), so it sorts with the UI; a system under a
-// camera inside the effect keeps its own renderer.
+// gets a UIParticleSystem (and with it a canvas), so it is drawn inside the UI in its canvas's
+// order; a system under a camera inside the effect keeps its own renderer.
 //
 //     const fx = E.Template ... Instantiate(...).GetComponent(Native.Yarlo.ZWUnityEffectController);
 //     fx.SetSortingOrder(300, "FULL-UI");            // authored 205 -> 305, -250 -> 250
@@ -27,26 +27,12 @@
 #include "engine/scene/transform.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/canvas.h"
+#include "ui/particles/ui_particle_system.h"
 
 #include <string>
 #include <vector>
 
 namespace Yarlo {
-
-/// Draws the particle system on its object inside the canvas on the same object: while enabled,
-/// the system's renderer takes the canvas's sorting layer and order each frame, so the particles
-/// sort among the UI as the canvas does. While it is off, the system's renderer draws as set.
-class SCRIPT(Stored) ZWEffectUIParticle final : public Engine::Component {
-public:
-    using Requires = std::tuple<Engine::Canvas>;
-
-protected:
-    void OnEnable() override;
-    void OnLateUpdate() override;
-
-private:
-    void Follow();
-};
 
 class SCRIPT(JS) ZWUnityEffectController final : public Engine::Component {
 public:
@@ -133,7 +119,7 @@ private:
     std::vector<int> _oC_originalOrder;
     std::vector<Engine::Ref<Engine::Renderer>> _renderers;
     std::vector<int> _renders_originalOrder;
-    std::vector<Engine::Ref<ZWEffectUIParticle>> _particles;
+    std::vector<Engine::Ref<UIParticleSystem>> _particles;
     std::vector<Engine::Ref<Engine::Canvas>> _particles_canvas;
     std::vector<Engine::Ref<Engine::ParticleSystem>> particleSystems;
     std::vector<int> _particleSys_originalOrder;

@@ -104,10 +104,11 @@ TEST_F(EffectTemplates, PartsSortAtTheBasePlusTheirAuthoredRemainder) {
     EXPECT_EQ(Child(fx, "Panel")->GetComponent<Canvas>()->sortingOrder(), 1030);
     EXPECT_EQ(c->sortingOrder(), 1000);
     FrameLoop::Step();
-    EXPECT_EQ(Child(fx, "Sparks")->GetComponent<ParticleSystemRenderer>()->sortingOrder(), 1000)
-        << "the particles draw in their canvas's place";
+    EXPECT_TRUE(Child(fx, "Sparks")->GetComponent<UIParticleSystem>()->enabled());
+    EXPECT_FALSE(Child(fx, "Sparks")->GetComponent<ParticleSystemRenderer>()->enabled())
+        << "the particles draw inside their canvas, in its place";
     auto dust = Child(Child(fx, "Lens"), "Dust");
-    EXPECT_FALSE(dust->GetComponent<Yarlo::ZWEffectUIParticle>()->enabled());
+    EXPECT_FALSE(dust->GetComponent<UIParticleSystem>()->enabled());
     EXPECT_TRUE(dust->GetComponent<ParticleSystemRenderer>()->enabled());
 }
 
