@@ -1,6 +1,7 @@
 #include "scenes/measure/particle_test.h"
 
 #include "core/log/debug_helper.h"
+#include "effects/templates/effect_control.h"
 #include "engine/animation/animator.h"
 #include "engine/animation/animator_controller.h"
 #include "engine/base/error.h"
@@ -131,6 +132,7 @@ void ParticleTest::LoadNext() {
     m_CurRecordInfo.加载时间 = static_cast<float>((Time::realtimeSinceStartup() - start) * 1000);
     ++curIndex_;
     curObject_ = obj;
+    if (!obj->GetComponent<EffectControl>()) obj->AddComponent<EffectControl>();
     if (IsCalculateEffect) curEffect_ = obj->AddComponent<ParticleEffectProfiler>();
     if (obj->layer() == m_UILayer) {
         obj->transform()->SetParent(transform(), false);

@@ -1,6 +1,7 @@
 // The effect test run over a packed game with two effect bundles: a row a measured effect in the
 // result file (header, figures, play length before the 10 s cap, the mesh flag), the read-out
 // while one plays, TargetName in upper case, and a run without measuring that writes no rows.
+#include "effects/templates/effect_control.h"
 #include "engine/base/number.h"
 #include "engine/graphics/camera.h"
 #include "engine/graphics/graphics_device.h"
@@ -145,7 +146,10 @@ TEST_F(EffectRun, TargetNameInAnyCaseAndARunWithoutMeasuring) {
     Finish(quiet);
     EXPECT_EQ(Rows(quiet).size(), 1u) << "only the header";
     EXPECT_EQ(quiet->m_CurIndex(), 2) << "yet every effect was loaded and played";
-    EXPECT_TRUE(SceneObject::Find("Fire(Clone)") || SceneObject::Find("Fire")) << "and left as it was";
+    Ref<SceneObject> fire = SceneObject::Find("Fire(Clone)");
+    if (!fire) fire = SceneObject::Find("Fire");
+    ASSERT_TRUE(fire) << "and left as it was";
+    EXPECT_TRUE(fire->GetComponent<EffectControl>()) << "with an effect control given at its load";
     EXPECT_FALSE(quiet->TextRoot->sceneObject()->activeSelf()) << "no read-out";
 }
 
