@@ -386,8 +386,8 @@ void Mesh::Upload() {
         {5, has(uv2_), 2, uv2_.data()},
         {6, has(uv3_), 2, uv3_.data()},
         {7, has(uv4_), 2, uv4_.data()},
-        {8, hasSkin, 4, skin.data()},
-        {9, hasSkin, 4, skin.data() + n * 4},
+        {8, hasSkin, 4, hasSkin ? skin.data() : nullptr},
+        {9, hasSkin, 4, hasSkin ? skin.data() + n * 4 : nullptr},
     };
     std::size_t bytes = 0;
     for (const Block& k : blocks)
