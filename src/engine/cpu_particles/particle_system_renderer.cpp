@@ -1,5 +1,6 @@
 #include "engine/cpu_particles/particle_system_renderer.h"
 
+#include "engine/cpu_particles/particle_mesh.h"
 #include "engine/cpu_particles/particle_system.h"
 #include "engine/graphics/shader.h"
 #include "engine/scene/scene_object.h"
@@ -35,11 +36,7 @@ constexpr int kOrder[6] = {0, 2, 1, 1, 2, 3};
 } // namespace
 
 ParticleSystemRenderer::ParticleSystemRenderer() {
-    static Ref<Material> shared = [] {
-        auto m = MakeRef<Material>(Shader::Find("Kalvet/Particles"));
-        m->name("Particles-Default");
-        return m;
-    }();
+    static Ref<Material> shared = Internal::MakeParticleMaterial("Particles-Default");
     sharedMaterial(shared);
     shadowCastingMode(ShadowCastingMode::Off);
     receiveShadows(false);
@@ -195,21 +192,9 @@ Mesh* ParticleSystemRenderer::DrawnMesh() {
     if (positions_.empty() || indices_.empty()) return nullptr;
     if (changed_) {
         changed_ = false;
-        if (!drawn_) {
-            drawn_ = MakeRef<Mesh>();
-            drawn_->name("Particles");
-            drawn_->indexFormat(IndexFormat::UInt32);
-        }
-        drawn_->SetVertices(positions_);
-        drawn_->SetNormals(velocities_);
-        drawn_->SetColors(colors_);
-        drawn_->SetUVs(0, uv_);
-        drawn_->SetUVs(1, corners_);
-        drawn_->SetUVs(2, modes_);
-        if (drawn_->subMeshCount() != 1) drawn_->subMeshCount(1);
-        drawn_->SetIndices(std::span<const int>(indices_), MeshTopology::Triangles, 0, false);
-        drawn_->Reserve(positions_.capacity(), indices_.capacity()); // as much room as the arrays here
-        drawn_->Reserve(positions_.capacity(), indices_.capacity()); // as much room as the arrays here
+        Internal::FillParticleMesh(drawn_, "Particles",
+                                   {positions_, velocities_, colors_, uv_, corners_, modes_, indices_,
+                                    positions_.capacity(), indices_.capacity()});
         drawn_->bounds(bounds_);
     }
     return drawn_.Get();

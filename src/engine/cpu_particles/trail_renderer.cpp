@@ -1,6 +1,7 @@
 #include "engine/cpu_particles/trail_renderer.h"
 
 #include "engine/base/error.h"
+#include "engine/cpu_particles/particle_mesh.h"
 #include "engine/graphics/shader.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/time.h"
@@ -12,11 +13,7 @@
 namespace Engine {
 
 TrailRenderer::TrailRenderer() {
-    static Ref<Material> shared = [] {
-        auto m = MakeRef<Material>(Shader::Find("Kalvet/Particles"));
-        m->name("Trail-Default");
-        return m;
-    }();
+    static Ref<Material> shared = Internal::MakeParticleMaterial("Trail-Default");
     sharedMaterial(shared);
     shadowCastingMode(ShadowCastingMode::Off);
     receiveShadows(false);
@@ -93,20 +90,9 @@ Mesh* TrailRenderer::DrawnMesh() {
     if (indices_.empty()) return nullptr;
     if (!changed_) return drawn_.Get();
     changed_ = false;
-    if (!drawn_) {
-        drawn_ = MakeRef<Mesh>();
-        drawn_->name("Trail");
-        drawn_->indexFormat(IndexFormat::UInt32);
-    }
-    drawn_->SetVertices(positions_); // the bounds follow the points
-    drawn_->SetNormals(directions_);
-    drawn_->SetColors(colors_);
-    drawn_->SetUVs(0, uv_);
-    drawn_->SetUVs(1, corners_);
-    drawn_->SetUVs(2, modes_);
-    if (drawn_->subMeshCount() != 1) drawn_->subMeshCount(1);
-    drawn_->SetIndices(std::span<const int>(indices_), MeshTopology::Triangles, 0, false);
-    drawn_->Reserve(positions_.capacity(), indices_.capacity()); // as much room as the arrays here
+    Internal::FillParticleMesh(drawn_, "Trail",
+                               {positions_, directions_, colors_, uv_, corners_, modes_, indices_,
+                                positions_.capacity(), indices_.capacity()});
     // The ribbon reaches half its width beyond its points.
     float reach = std::abs(widthMultiplier);
     for (const Keyframe& k : widthCurve.keys) reach = std::max(reach, std::abs(k.value * widthMultiplier));
