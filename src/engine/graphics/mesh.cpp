@@ -354,6 +354,17 @@ void Mesh::Upload() {
         vao_ = vao, vbo_ = buffers[0], ibo_ = buffers[1];
         vboBytes_ = iboBytes_ = 0;
     }
+    Gl::BindVertexArray(vao_);
+    UploadVertices();
+    UploadIndices();
+    HoldDeviceBytes(static_cast<std::int64_t>(vboBytes_ + iboBytes_));
+    dirty_ = false;
+    hasDeviceData_ = !vertices_.empty();
+    ++version_;
+    Gl::Check("uploading a mesh");
+}
+
+void Mesh::UploadVertices() {
     const std::size_t n = vertices_.size();
     auto has = [n](const auto& c) { return n && c.size() == n; };
     const bool hasSkin = has(boneWeights_);
@@ -392,7 +403,6 @@ void Mesh::Upload() {
     std::size_t bytes = 0;
     for (const Block& k : blocks)
         if (k.on) bytes += n * sizeof(float) * static_cast<std::size_t>(k.floats);
-    Gl::BindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     if (bytes != vboBytes_) { // the same size keeps the device's storage
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STATIC_DRAW);
@@ -413,7 +423,9 @@ void Mesh::Upload() {
         offset += size;
     }
     if (skin.capacity() * sizeof(float) > (4u << 20)) std::vector<float>().swap(skin);
+}
 
+void Mesh::UploadIndices() {
     std::size_t total = 0;
     for (auto& sm : submeshes_) total += sm.indices.size();
     const bool wide = indexFormat_ == IndexFormat::UInt32;
@@ -441,11 +453,6 @@ void Mesh::Upload() {
         at += sm.count;
     }
     if (narrow.capacity() * 2 > (4u << 20)) std::vector<std::uint16_t>().swap(narrow);
-    HoldDeviceBytes(static_cast<std::int64_t>(vboBytes_ + iboBytes_));
-    dirty_ = false;
-    hasDeviceData_ = n > 0;
-    ++version_;
-    Gl::Check("uploading a mesh");
 }
 
 bool Mesh::Bind() {

@@ -178,6 +178,10 @@ private:
     void VerticesReplaced(bool sizeChanged);
     void ReleaseGpu() override;
     void Upload();
+    /// Each channel as its own block of the vertex buffer (the vertex array is bound).
+    void UploadVertices();
+    /// Every submesh's indices, one after another, in the index buffer.
+    void UploadIndices();
     void RequireReadable(const char* what) const;
 
     std::string name_;
