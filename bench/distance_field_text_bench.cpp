@@ -47,10 +47,13 @@ struct ChatWorld {
             rt->sizeDelta({500, 60});
             rt->anchoredPosition({270, static_cast<float>(10 + (i % 190) * 5)});
             auto t = rt->sceneObject()->template AddComponent<T>();
-            if constexpr (std::is_same_v<T, Text>)
+            if constexpr (std::is_same_v<T, Text>) {
                 t->fontSize(32);
-            else
+                // Both draw every line of the wrapped text, as a chat line sized to it shows.
+                t->verticalOverflow(Engine::VerticalWrapMode::Overflow);
+            } else {
                 t->fontSize(32.0f);
+            }
             lines.push_back(t);
         }
         for (int k = 0; k < 3; ++k) Step(); // warm: every glyph drawn once

@@ -499,6 +499,7 @@ template void Mesh::SetChannel<Vector4>(std::vector<Vector4>&, std::vector<Vecto
 template void Mesh::SetChannel<Vector2>(std::vector<Vector2>&, std::vector<Vector2>, const char*);
 template void Mesh::SetChannel<Color>(std::vector<Color>&, std::vector<Color>, const char*);
 template void Mesh::CopyChannel<Vector3>(std::vector<Vector3>&, std::span<const Vector3>, const char*);
+template void Mesh::CopyChannel<Vector4>(std::vector<Vector4>&, std::span<const Vector4>, const char*);
 template void Mesh::CopyChannel<Color>(std::vector<Color>&, std::span<const Color>, const char*);
 template void Mesh::CopyChannel<Vector2>(std::vector<Vector2>&, std::span<const Vector2>, const char*);
 } // namespace Engine

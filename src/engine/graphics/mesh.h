@@ -84,6 +84,7 @@ public:
     /// of SetUVs is uv to uv4.
     NOSCRIPT void SetVertices(std::span<const Vector3> v);
     NOSCRIPT void SetNormals(std::span<const Vector3> v) { CopyChannel(normals_, v, "normals"); }
+    NOSCRIPT void SetTangents(std::span<const Vector4> v) { CopyChannel(tangents_, v, "tangents"); }
     NOSCRIPT void SetColors(std::span<const Color> v) { CopyChannel(colors_, v, "colors"); }
     NOSCRIPT void SetUVs(int channel, std::span<const Vector2> v);
     /// Keeps room for this many vertices in the positions and in each channel that the mesh

@@ -342,21 +342,46 @@ void CanvasBuilder::Assemble() {
             batches_.back().popup != e.popup)
             batches_.push_back(
                 {e.material, e.texture, e.clip, static_cast<int>(indices_.size()), 0, e.popup});
-        int base = static_cast<int>(positions_.size());
-        std::size_t n = vh.positions.size();
+        const int base = static_cast<int>(positions_.size());
+        const std::size_t at = positions_.size();
+        // A stream of quads (six vertices each, two of them repeated) goes in as four vertices
+        // and six indices a quad: the same triangles in the same order, a third fewer vertices.
+        const bool quads = g->quadStream_;
+        const std::size_t n = quads ? vh.positions.size() / 6 * 4 : vh.positions.size();
+        auto append = [&](auto& to, const auto& from) {
+            if (!quads) {
+                to.insert(to.end(), from.begin(), from.end());
+                return;
+            }
+            to.resize(at + n);
+            for (std::size_t q = 0, o = at; q + 6 <= from.size(); q += 6, o += 4)
+                to[o] = from[q], to[o + 1] = from[q + 1], to[o + 2] = from[q + 2], to[o + 3] = from[q + 4];
+        };
+        append(positions_, g->placed_);
+        append(normals_, vh.normals);
+        append(tangents_, vh.tangents);
+        append(uv0_, vh.uv0);
+        append(uv1_, vh.uv1);
+        append(uv2_, vh.uv2);
+        append(uv3_, vh.uv3);
+        colors_.resize(at + n);
         for (std::size_t i = 0; i < n; ++i) {
-            positions_.push_back(g->placed_[i]);
-            normals_.push_back(vh.normals[i]);
-            tangents_.push_back(vh.tangents[i]);
-            Color c = vh.colors[i].ToColor() * e.tint;
+            const std::size_t from = quads ? i / 4 * 6 + (i % 4 == 3 ? 4 : i % 4) : i;
+            Color c = vh.colors[from].ToColor() * e.tint;
             c.a *= e.alpha;
-            colors_.push_back(c);
-            uv0_.push_back(vh.uv0[i]);
-            uv1_.push_back(vh.uv1[i]);
-            uv2_.push_back(vh.uv2[i]);
-            uv3_.push_back(vh.uv3[i]);
+            colors_[at + i] = c;
         }
-        for (int i : vh.indices) indices_.push_back(base + i);
+        const std::size_t first = indices_.size();
+        if (quads) {
+            static constexpr int kQuad[6] = {0, 1, 2, 2, 3, 0};
+            indices_.resize(first + n / 4 * 6);
+            for (std::size_t q = 0; q < n / 4; ++q)
+                for (std::size_t k = 0; k < 6; ++k)
+                    indices_[first + 6 * q + k] = base + static_cast<int>(4 * q) + kQuad[k];
+        } else {
+            indices_.resize(first + vh.indices.size());
+            for (std::size_t i = 0; i < vh.indices.size(); ++i) indices_[first + i] = base + vh.indices[i];
+        }
         batches_.back().indexCount += static_cast<int>(vh.indices.size());
     }
 }
@@ -367,19 +392,22 @@ void CanvasBuilder::Upload() {
         mesh_->name(canvas_.name() + " (canvas)");
     }
     Mesh& m = *mesh_;
-    m.subMeshCount(0);
-    m.indexFormat(positions_.size() > 65535 ? IndexFormat::UInt32 : IndexFormat::UInt16);
-    m.vertices(positions_);
-    m.normals(normals_);
-    m.tangents(tangents_);
-    m.colors(colors_);
-    m.uv(uv0_);
-    m.uv2(uv1_);
-    m.uv3(uv2_);
-    m.uv4(uv3_);
-    if (positions_.size() <= 65535) m.indexFormat(IndexFormat::UInt16);
+    // The arrays are copied into those that the mesh holds: a canvas rebuilt every frame with
+    // as many vertices as before allocates nothing.
+    const IndexFormat format = positions_.size() > 65535 ? IndexFormat::UInt32 : IndexFormat::UInt16;
+    if (format != m.indexFormat()) {
+        m.subMeshCount(0); // no index left that the new format could refuse
+        m.indexFormat(format);
+    }
+    m.SetVertices(positions_);
+    m.SetNormals(normals_);
+    m.SetTangents(tangents_);
+    m.SetColors(colors_);
+    m.SetUVs(0, uv0_);
+    m.SetUVs(1, uv1_);
+    m.SetUVs(2, uv2_);
+    m.SetUVs(3, uv3_);
     m.subMeshCount(static_cast<int>(batches_.size()));
-    std::vector<int> part;
     Vector3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
     for (const Vector3& p : positions_) {
         lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
@@ -387,9 +415,9 @@ void CanvasBuilder::Upload() {
     }
     for (std::size_t b = 0; b < batches_.size(); ++b) {
         const Batch& batch = batches_[b];
-        part.assign(indices_.begin() + batch.firstIndex,
-                    indices_.begin() + batch.firstIndex + batch.indexCount);
-        m.SetIndices(part, MeshTopology::Triangles, static_cast<int>(b), false);
+        m.SetIndices(std::span<const int>(indices_).subspan(static_cast<std::size_t>(batch.firstIndex),
+                                                            static_cast<std::size_t>(batch.indexCount)),
+                     MeshTopology::Triangles, static_cast<int>(b), false);
     }
     m.bounds(positions_.empty() ? Bounds() : Bounds((lo + hi) * 0.5f, hi - lo));
     materials_.resize(batches_.size());

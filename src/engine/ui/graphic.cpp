@@ -141,6 +141,25 @@ void Graphic::OnDidApplyAnimationProperties() {
     SetAllDirty();
 }
 
+namespace {
+// Whether the mesh is the triangle stream of quads that the stream effects leave: indices 0 to
+// n - 1 in order, and in every six vertices the fourth repeats the third and the sixth the first.
+bool IsQuadStream(const VertexHelper& vh) {
+    const std::size_t n = vh.positions.size();
+    if (n == 0 || n % 6 || vh.indices.size() != n) return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (vh.indices[i] != static_cast<int>(i)) return false;
+    auto same = [&vh](std::size_t a, std::size_t b) {
+        return vh.positions[a] == vh.positions[b] && vh.colors[a] == vh.colors[b] && vh.uv0[a] == vh.uv0[b] &&
+               vh.uv1[a] == vh.uv1[b] && vh.uv2[a] == vh.uv2[b] && vh.uv3[a] == vh.uv3[b] &&
+               vh.normals[a] == vh.normals[b] && vh.tangents[a] == vh.tangents[b];
+    };
+    for (std::size_t q = 0; q < n; q += 6)
+        if (!same(q + 3, q + 2) || !same(q + 5, q)) return false;
+    return true;
+}
+} // namespace
+
 void Graphic::Rebuild() {
     if (!verticesDirty_) return;
     verticesDirty_ = false;
@@ -168,6 +187,7 @@ void Graphic::Rebuild() {
     fit(mesh_.uv3, Vector2{});
     std::erase_if(mesh_.indices, [n](int i) { return i < 0 || static_cast<std::size_t>(i) >= n; });
     mesh_.indices.resize(mesh_.indices.size() - mesh_.indices.size() % 3);
+    quadStream_ = IsQuadStream(mesh_);
     ++meshVersion_;
     ++g_meshBuilds;
 }

@@ -152,6 +152,9 @@ private:
     bool materialDirty_ = true;
     int depth_ = -1;
     std::uint64_t meshVersion_ = 0;
+    // The mesh is a stream of quads: vertices 6k to 6k + 5 are the triangles (a, b, c) and
+    // (c, d, a) in that order, each drawn once, so the canvas can take four vertices a quad.
+    bool quadStream_ = false;
     Ref<Material> modified_;
 
     // Where the canvas last placed the mesh (canvas space), kept to redo only what moved.

@@ -476,7 +476,9 @@ void Shadow::ApplyShadow(std::vector<UIVertex>& verts, int start, int end, float
     const int size = static_cast<int>(verts.size());
     start = std::clamp(start, 0, size);
     end = std::clamp(end, start, size);
-    verts.reserve(verts.size() + static_cast<std::size_t>(end - start));
+    // Room grows by doubling: the eight-way outlines call this eight times on one list.
+    const std::size_t need = verts.size() + static_cast<std::size_t>(end - start);
+    if (need > verts.capacity()) verts.reserve(std::max(need, 2 * verts.capacity()));
     const Color32 ec = Color32::FromColor(color_);
     for (int i = start; i < end; ++i) {
         verts.push_back(verts[static_cast<std::size_t>(i)]);

@@ -67,10 +67,44 @@ void VertexHelper::AddUIVertexStream(const std::vector<UIVertex>& verts, const s
 }
 
 void VertexHelper::AddUIVertexTriangleStream(const std::vector<UIVertex>& verts) {
-    int start = currentVertCount();
+    const int start = currentVertCount();
+    Reserve(positions.size() + verts.size(), indices.size() + verts.size());
     for (const auto& v : verts) AddVert(v);
     std::size_t whole = verts.size() - verts.size() % 3;
     for (std::size_t i = 0; i < whole; ++i) indices.push_back(start + static_cast<int>(i));
+}
+
+void VertexHelper::Reserve(std::size_t vertices, std::size_t indexCount) {
+    positions.reserve(vertices), normals.reserve(vertices), tangents.reserve(vertices);
+    colors.reserve(vertices);
+    uv0.reserve(vertices), uv1.reserve(vertices), uv2.reserve(vertices), uv3.reserve(vertices);
+    indices.reserve(indexCount);
+}
+
+namespace {
+// The lists not lent at the moment. The UI builds its meshes on the main thread; each thread
+// keeps its own pool all the same.
+std::vector<std::unique_ptr<std::vector<UIVertex>>>& FreeStreams() {
+    thread_local std::vector<std::unique_ptr<std::vector<UIVertex>>> free;
+    return free;
+}
+} // namespace
+
+VertexStream::VertexStream() {
+    auto& free = FreeStreams();
+    if (free.empty()) {
+        list_ = std::make_unique<std::vector<UIVertex>>();
+    } else {
+        list_ = std::move(free.back());
+        free.pop_back();
+    }
+    list_->clear();
+}
+
+VertexStream::~VertexStream() {
+    // A list grown past a very large text gives its room back instead of holding it.
+    if (list_->capacity() > kKeptVertices) return;
+    FreeStreams().push_back(std::move(list_));
 }
 
 void VertexHelper::PopulateUIVertex(UIVertex& v, int i) const {

@@ -10,13 +10,16 @@
 //     }
 //
 // Effects that work on triangles read GetUIVertexStream (three vertices per triangle, six per
-// quad), change them and put them back with AddUIVertexTriangleStream after Clear. A builder is
-// lent to the mesh step for the length of the call only.
+// quad), change them and put them back with AddUIVertexTriangleStream after Clear; a
+// VertexStream lends them a list whose room is kept between rebuilds. A builder is lent to the
+// mesh step for the length of the call only.
 #pragma once
 #include "engine/math/color.h"
 #include "engine/reflect/annotations.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Engine {
@@ -50,6 +53,8 @@ public:
     void GetUIVertexStream(std::vector<UIVertex>& stream) const;
     void PopulateUIVertex(UIVertex& v, int i) const;
     void SetUIVertex(const UIVertex& v, int i);
+    /// Keeps room for this many vertices in every list and for this many indices.
+    void Reserve(std::size_t vertices, std::size_t indexCount);
 
     /// With exactly four vertices: every uv1 becomes the quad's uv0 normalised across the quad
     /// (from vertex 0 to vertex 2), so one quad spans (0, 0) to (1, 1). Any other count: no change.
@@ -64,6 +69,26 @@ public:
     std::vector<Color32> colors;
     std::vector<Vector2> uv0, uv1, uv2, uv3;
     std::vector<int> indices;
+};
+
+/// A vertex list lent for the length of a mesh step by a pool that keeps its room: an effect
+/// that rewrites the triangle stream at every rebuild allocates nothing once warm.
+///
+///     VertexStream stream;
+///     vh.GetUIVertexStream(stream.list());
+class NOSCRIPT VertexStream {
+public:
+    VertexStream();
+    ~VertexStream();
+    VertexStream(const VertexStream&) = delete;
+    VertexStream& operator=(const VertexStream&) = delete;
+    std::vector<UIVertex>& list() noexcept { return *list_; }
+
+    /// Lists with more room than this are not kept.
+    static constexpr std::size_t kKeptVertices = std::size_t{1} << 16;
+
+private:
+    std::unique_ptr<std::vector<UIVertex>> list_;
 };
 
 } // namespace Engine

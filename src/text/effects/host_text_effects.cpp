@@ -217,7 +217,8 @@ void TextGradient::ModifyMesh(Engine::VertexHelper& vh) {
     if (!isActiveAndEnabled()) return;
     m_outLine = GetComponent<Engine::Outline>();
     bool outlineOn = m_outLine && m_outLine->enabled();
-    std::vector<Engine::UIVertex> list;
+    Engine::VertexStream stream;
+    std::vector<Engine::UIVertex>& list = stream.list();
     vh.GetUIVertexStream(list);
     int n = static_cast<int>(list.size());
     if (n < 1) return;
@@ -258,7 +259,8 @@ void TextSpacing::ModifyMesh(Engine::VertexHelper& vh) {
         int col = static_cast<int>(m_text->alignment()) % 3;
         a = col == 1 ? -0.5f : col == 2 ? -1.0f : 0.0f;
     }
-    std::vector<Engine::UIVertex> list;
+    Engine::VertexStream stream;
+    std::vector<Engine::UIVertex>& list = stream.list();
     vh.GetUIVertexStream(list);
     int n = static_cast<int>(list.size());
     if (n < 1) return;

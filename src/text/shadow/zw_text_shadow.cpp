@@ -59,7 +59,8 @@ namespace Yarlo {
 
 void ZWUITextShadow::ModifyMesh(Engine::VertexHelper& vh) {
     if (!isActiveAndEnabled()) return;
-    std::vector<Engine::UIVertex> list;
+    Engine::VertexStream stream;
+    std::vector<Engine::UIVertex>& list = stream.list();
     vh.GetUIVertexStream(list);
     const std::size_t n = list.size(), chars = n / 6;
     std::vector<float> height(chars);
@@ -88,9 +89,11 @@ void ZWUITextShadow::ModifyMesh(Engine::VertexHelper& vh) {
 
 void ZWBetterOutline::ModifyMesh(Engine::VertexHelper& vh) {
     if (!IsActive()) return;
-    std::vector<Engine::UIVertex> list;
+    Engine::VertexStream stream;
+    std::vector<Engine::UIVertex>& list = stream.list();
     vh.GetUIVertexStream(list);
     const std::size_t n = list.size();
+    list.reserve(9 * n);
     EightWay(effectDistance(), static_cast<int>(n), 0.707f,
              [&](int a, int b, float x, float y) { ApplyShadow(list, a, b, x, y); });
     auto g = graphic();
@@ -129,8 +132,10 @@ void ZWGradientText::ModifyMesh(Engine::VertexHelper& vh) {
 
 void ZWMagicText_Outline::ModifyMesh(Engine::VertexHelper& vh) {
     if (!IsActive()) return;
-    std::vector<Engine::UIVertex> list;
+    Engine::VertexStream stream;
+    std::vector<Engine::UIVertex>& list = stream.list();
     vh.GetUIVertexStream(list);
+    list.reserve(9 * list.size());
     EightWay(effectDistance(), static_cast<int>(list.size()), 0.7f,
              [&](int a, int b, float x, float y) { ApplyShadow(list, a, b, x, y); });
     vh.Clear();
@@ -146,7 +151,8 @@ void UiGradient::ModifyMesh(Engine::VertexHelper& vh) {
     if (!IsActive() || vh.currentVertCount() == 0) return;
     const bool vertical = _dir == DirType::Vertical;
     auto coord = [vertical](Engine::Vector3 p) { return vertical ? p.y : p.x; };
-    std::vector<Engine::UIVertex> list;
+    Engine::VertexStream stream;
+    std::vector<Engine::UIVertex>& list = stream.list();
     vh.GetUIVertexStream(list);
     if (list.empty()) return;
     // The first vertex opens both ends; each later one moves the top, else the bottom.

@@ -78,7 +78,8 @@ void ZWTextSpacing::ModifyMesh(Engine::VertexHelper& vh) {
         return;
     }
     const Align align = AlignmentOf(text->alignment());
-    std::vector<Engine::UIVertex> list;
+    Engine::VertexStream stream;
+    std::vector<Engine::UIVertex>& list = stream.list();
     vh.GetUIVertexStream(list);
     const int size = static_cast<int>(list.size());
 
@@ -130,7 +131,8 @@ void ZWMagicText_WordSpace::offset(float value) {
 
 void ZWMagicText_WordSpace::ModifyMesh(Engine::VertexHelper& vh) {
     if (!IsActive()) return;
-    std::vector<Engine::UIVertex> list;
+    Engine::VertexStream stream;
+    std::vector<Engine::UIVertex>& list = stream.list();
     vh.GetUIVertexStream(list);
     auto text = GetComponent<Engine::Text>();
     if (!text) return;

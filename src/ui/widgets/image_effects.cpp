@@ -96,7 +96,8 @@ void TileImage::ModifyMesh(VertexHelper& vh) {
 
 void ZWUIImageShadow::ModifyMesh(VertexHelper& vh) {
     if (!isActiveAndEnabled()) return;
-    std::vector<UIVertex> stream;
+    VertexStream pooled;
+    std::vector<UIVertex>& stream = pooled.list();
     vh.GetUIVertexStream(stream);
     std::size_t n = stream.size();
     stream.reserve(n * 2);

@@ -2,6 +2,9 @@
 // allocates nothing, and moving one image rebuilds no mesh. This program counts allocations.
 #include "engine/assets/template.h"
 #include "engine/ui/default_controls.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "engine/ui/vertex_helper.h"
 #include "support/allocation_counter.h"
 #include "ui_fixture.h"
 
@@ -90,4 +93,81 @@ TEST_F(CanvasCost, AnIdleScreenFromATemplateAllocatesNothing) {
     Frames(5);
     EXPECT_EQ(Testing::Allocations() - before, 0) << "an idle screen allocates nothing";
     EXPECT_TRUE(screen->transform()->Find("Button")->sceneObject()->activeSelf());
+}
+
+namespace {
+// Outline's four copies made the way the triangle-stream effects make theirs.
+class StreamOutline : public Shadow {
+public:
+    void ModifyMesh(VertexHelper& vh) override {
+        VertexStream stream;
+        std::vector<UIVertex>& list = stream.list();
+        vh.GetUIVertexStream(list);
+        const int n = static_cast<int>(list.size());
+        const Vector2 d = effectDistance();
+        const Vector2 offsets[4] = {{d.x, d.y}, {d.x, -d.y}, {-d.x, d.y}, {-d.x, -d.y}};
+        for (int k = 0; k < 4; ++k) ApplyShadow(list, k * n, (k + 1) * n, offsets[k].x, offsets[k].y);
+        vh.Clear();
+        vh.AddUIVertexTriangleStream(list);
+    }
+};
+} // namespace
+
+// A text outlined through the triangle stream, rebuilt every frame: the canvas takes four
+// vertices a quad from the stream, draws the picture of the indexed Outline, and the effect and
+// the canvas allocate nothing once warm.
+TEST_F(CanvasCost, AStreamOutlineRebuiltEveryFrameDrawsAsTheIndexedOneWithoutAllocating) {
+    auto canvas = MakeCanvas();
+    auto label = [&](float y) {
+        auto rt = UI::CreateObject("Label", canvas->transform());
+        rt->sizeDelta({600, 80});
+        rt->anchoredPosition({0, y});
+        auto t = rt->sceneObject()->AddComponent<Text>();
+        t->fontSize(40);
+        t->text("Outlined letters");
+        t->color(Color::white());
+        return t;
+    };
+    auto indexed = label(150);
+    auto streamed = label(-150);
+    indexed->sceneObject()->AddComponent<Outline>()->effectDistance({3, 3});
+    streamed->sceneObject()->AddComponent<StreamOutline>()->effectDistance({3, 3});
+    Frames(3);
+    const int quads = indexed->builtMesh().currentVertCount() / 4;
+    ASSERT_GT(quads, 5 * 10);
+    EXPECT_EQ(streamed->builtMesh().currentVertCount(), quads * 6);
+    EXPECT_EQ(canvas->vertexCount(), 2 * quads * 4) << "both texts take four vertices a quad";
+
+    // Both outlines drawn where the other would be: the same pixels.
+    auto at = [&](const Ref<Texture2D>& shot, int dy) {
+        std::vector<Color32> px;
+        const int cx = Screen::width() / 2, cy = Screen::height() / 2 + dy;
+        for (int y = cy - 40; y < cy + 40; ++y)
+            for (int x = cx - 300; x < cx + 300; ++x) px.push_back(Color32::FromColor(shot->GetPixel(x, y)));
+        return px;
+    };
+    auto shot = Shot();
+    EXPECT_TRUE(at(shot, 150) == at(shot, -150)) << "the stream draws the indexed outline's picture";
+    long lit = 0;
+    for (const Color32& c : at(shot, -150)) lit += c.r > 128;
+    EXPECT_GT(lit, 500) << "the letters are drawn";
+
+    // What rebuilding costs beyond the text's own layout: the plain text is the measure.
+    auto plain = label(0);
+    auto rebuild = [&](const Ref<Text>& t) {
+        for (int k = 0; k < 3; ++k) {
+            t->SetVerticesDirty();
+            Frames(1);
+        }
+        const std::int64_t builds = Graphic::meshBuilds();
+        long before = Testing::Allocations();
+        for (int k = 0; k < 5; ++k) {
+            t->SetVerticesDirty();
+            Frames(1);
+        }
+        EXPECT_EQ(Graphic::meshBuilds() - builds, 5);
+        return Testing::Allocations() - before;
+    };
+    const long layout = rebuild(plain);
+    EXPECT_EQ(rebuild(streamed), layout) << "the stream effect and the canvas allocate nothing once warm";
 }
