@@ -2,6 +2,8 @@
 
 #include "engine/base/error.h"
 
+#include <algorithm>
+
 namespace Engine {
 
 void VertexHelper::Clear() {
@@ -68,7 +70,12 @@ void VertexHelper::AddUIVertexStream(const std::vector<UIVertex>& verts, const s
 
 void VertexHelper::AddUIVertexTriangleStream(const std::vector<UIVertex>& verts) {
     const int start = currentVertCount();
-    Reserve(positions.size() + verts.size(), indices.size() + verts.size());
+    // Room grows by doubling, so that streams appended one after another copy little.
+    const std::size_t need = positions.size() + verts.size();
+    if (need > positions.capacity()) {
+        const std::size_t room = std::max(need, 2 * positions.capacity());
+        Reserve(room, std::max(indices.size() + verts.size(), room));
+    }
     for (const auto& v : verts) AddVert(v);
     std::size_t whole = verts.size() - verts.size() % 3;
     for (std::size_t i = 0; i < whole; ++i) indices.push_back(start + static_cast<int>(i));
