@@ -226,6 +226,24 @@ int main(int argc, char** argv) {
     } catch (const Engine::Error& e) {
         Refuse("the Java side cannot start: " + e.Message());
     }
+    // Under a stepped clock each frame first lets the Java side's UI thread finish the work that
+    // it was handed (an SDK answer, say), so that what it sends reaches the game at the same frame
+    // in every run, however busy the machine is. What the UI thread posts arrives at the next frame.
+    Engine::JavaRef uiActivity;
+    if (options.step > 0 && Engine::JavaBridge::Current().HasJava()) {
+        uiActivity = Engine::JavaBridge::Current().CurrentActivity();
+        if (uiActivity) {
+            Engine::FrameLoop::Input().Add([&uiActivity] {
+                if (!uiActivity) return;
+                try {
+                    Engine::JavaBridge::Current().Call(uiActivity, "waitForUiThread", {});
+                } catch (const Engine::Error& e) {
+                    Engine::Log::Error("the Java side's UI thread cannot be waited for: " + e.Message());
+                    uiActivity = {};
+                }
+            });
+        }
+    }
     Util::Network::ConnectNetServices();
     Util::DebugTools::ConnectDebugConsole();
     Game::HotUpdate::ConnectHotUpdate();
@@ -241,6 +259,7 @@ int main(int argc, char** argv) {
         }
     }
     Engine::FrameLoop::Run(options.frames);
+    uiActivity = {};
     stageShots.Finish();
     frameTimes.Print();
     int code = 0;
