@@ -113,9 +113,9 @@ jobject Raw(const JavaRef& ref) {
 
 struct Known {
     jclass object, clazz, string, throwable, method, constructor, field, runnable, nativeRunnable;
-    jmethodID getClass, getName, getMessage, getMethods, getConstructors, getField, methodName, methodParams,
-        methodReturn, methodModifiers, ctorParams, fieldType, fieldModifiers, isAssignableFrom, toString,
-        nativeRunnableInit;
+    jmethodID getClass, getName, getMessage, getCause, getMethods, getConstructors, getField, methodName,
+        methodParams, methodReturn, methodModifiers, ctorParams, fieldType, fieldModifiers, isAssignableFrom,
+        toString, nativeRunnableInit;
 };
 Known g_known{};
 
@@ -132,21 +132,47 @@ jstring ToJava(JNIEnv* env, std::string_view s) {
     return env->NewString(reinterpret_cast<const jchar*>(units.data()), static_cast<jsize>(units.size()));
 }
 
-// Turns a pending Java exception into a JavaError. The reading of its name and message must not
-// itself leave an exception pending.
-void ThrowIfPending(JNIEnv* env) {
-    if (!env->ExceptionCheck()) return;
-    jthrowable t = env->ExceptionOccurred();
-    env->ExceptionClear();
-    std::string name = "java.lang.Throwable", message;
+// The class name and message of a throwable; empty parts where reading them failed. Leaves no
+// exception pending.
+std::pair<std::string, std::string> Describe(JNIEnv* env, jthrowable t) {
+    std::string name, message;
     if (jobject cls = env->CallObjectMethod(t, g_known.getClass); cls && !env->ExceptionCheck()) {
         auto n = static_cast<jstring>(env->CallObjectMethod(cls, g_known.getName));
         if (!env->ExceptionCheck()) name = FromJava(env, n);
+        env->DeleteLocalRef(n);
+        env->DeleteLocalRef(cls);
     }
     env->ExceptionClear();
     auto m = static_cast<jstring>(env->CallObjectMethod(t, g_known.getMessage));
     if (!env->ExceptionCheck()) message = FromJava(env, m);
     env->ExceptionClear();
+    env->DeleteLocalRef(m);
+    return {std::move(name), std::move(message)};
+}
+
+// Turns a pending Java exception into a JavaError. Its message ends with the chain of causes, as
+// "; caused by <class>: <message>": an error from a static initializer, say, says nothing itself.
+// The reading of names and messages must not itself leave an exception pending.
+void ThrowIfPending(JNIEnv* env) {
+    if (!env->ExceptionCheck()) return;
+    jthrowable t = env->ExceptionOccurred();
+    env->ExceptionClear();
+    auto [name, message] = Describe(env, t);
+    if (name.empty()) name = "java.lang.Throwable";
+    constexpr int kMostCauses = 8; // a chain can loop through its own throwables
+    jthrowable cause = t;
+    for (int i = 0; i < kMostCauses; ++i) {
+        auto next = static_cast<jthrowable>(env->CallObjectMethod(cause, g_known.getCause));
+        if (env->ExceptionCheck() || !next) break;
+        auto [causeName, causeMessage] = Describe(env, next);
+        message += (message.empty() ? "caused by " : "; caused by ") + causeName;
+        if (!causeMessage.empty()) message += ": " + causeMessage;
+        if (cause != t) env->DeleteLocalRef(cause);
+        cause = next;
+    }
+    if (cause != t) env->DeleteLocalRef(cause);
+    env->ExceptionClear();
+    env->DeleteLocalRef(t);
     throw JavaError(std::move(name), std::move(message));
 }
 
@@ -566,6 +592,7 @@ std::shared_ptr<JniBridge> JniBridge::Start(const JniOptions& options) {
         k.getField = Method(env, k.clazz, "getField", "(Ljava/lang/String;)Ljava/lang/reflect/Field;");
         k.isAssignableFrom = Method(env, k.clazz, "isAssignableFrom", "(Ljava/lang/Class;)Z");
         k.getMessage = Method(env, k.throwable, "getMessage", "()Ljava/lang/String;");
+        k.getCause = Method(env, k.throwable, "getCause", "()Ljava/lang/Throwable;");
         k.methodName = Method(env, k.method, "getName", "()Ljava/lang/String;");
         k.methodParams = Method(env, k.method, "getParameterTypes", "()[Ljava/lang/Class;");
         k.methodReturn = Method(env, k.method, "getReturnType", "()Ljava/lang/Class;");

@@ -99,6 +99,14 @@ TEST(JniBridge, ResultsAndTextCrossIntact) {
     EXPECT_EQ(java.Call(made, "addBig", {std::int64_t{1} << 40}).AsLong(), std::int64_t{1} << 40);
 }
 
+// The Java machine finds its own installation whole: its cryptography reads policy files beside
+// it (the demo's SDK signs its login token with it). RFC 4231's second case.
+TEST(JniBridge, TheJavaMachinesOwnLibrariesWork) {
+    JavaBridge& java = Java();
+    EXPECT_EQ(java.CallStatic(Probe(), "hmacSha256", {"Jefe", "what do ya want for nothing?"}).AsString(),
+              "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+}
+
 TEST(JniBridge, FieldsStaticAndOfInstances) {
     JavaBridge& java = Java();
     JavaRef probe = Probe();
@@ -142,6 +150,11 @@ TEST(JniBridge, JavaExceptionsBecomeErrors) {
         {[&] { java.CallStatic(probe, "fail", {"boom"}); }, "java.lang.IllegalStateException", "boom"},
         {[&] { java.CallStatic(probe, "failWithoutMessage", {}); }, "java.lang.UnsupportedOperationException",
          ""},
+        // The causes follow the message: a failed static initializer says nothing of its own.
+        {[&] { java.CallStatic(probe, "failWithCause", {"disk"}); }, "java.lang.IllegalStateException",
+         "outer; caused by java.lang.RuntimeException: middle; caused by java.io.IOException: disk"},
+        {[&] { java.CallStatic(probe, "unready", {}); }, "java.lang.ExceptionInInitializerError",
+         "caused by java.lang.NumberFormatException: For input string: \"not a number\""},
         {[&] { java.CallStatic(probe, "missing", {}); }, "java.lang.NoSuchMethodError",
          "com.kalvet.test.Probe.missing()"},
         {[&] { java.CallStatic(probe, "join", {"only one"}); }, "java.lang.NoSuchMethodError",

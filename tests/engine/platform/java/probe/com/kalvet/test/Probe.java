@@ -53,6 +53,25 @@ public class Probe {
 
     public static void fail(String message) { throw new IllegalStateException(message); }
     public static void failWithoutMessage() { throw new UnsupportedOperationException(); }
+    public static void failWithCause(String message) {
+        throw new IllegalStateException("outer", new RuntimeException("middle", new java.io.IOException(message)));
+    }
+
+    /** HMAC-SHA256 of text under key, in hex: the Java machine's own cryptography, whole. */
+    public static String hmacSha256(String key, String text) throws java.security.GeneralSecurityException {
+        javax.crypto.Mac mac = javax.crypto.Mac.getInstance("HmacSHA256");
+        mac.init(new javax.crypto.spec.SecretKeySpec(key.getBytes(java.nio.charset.StandardCharsets.UTF_8), "HmacSHA256"));
+        StringBuilder hex = new StringBuilder();
+        for (byte b : mac.doFinal(text.getBytes(java.nio.charset.StandardCharsets.UTF_8)))
+            hex.append(String.format("%02x", b));
+        return hex.toString();
+    }
+
+    /** A class whose static initializer fails: its first use throws ExceptionInInitializerError. */
+    static class Unready {
+        static final int VALUE = Integer.parseInt("not a number");
+    }
+    public static int unready() { return Unready.VALUE; }
 
     /** Sends count messages from a new thread and returns once they are all sent. */
     public static String sendFromThread(String objectName, int count) throws InterruptedException {
